@@ -1,0 +1,54 @@
+// The console layer: every character FAPROBE shows, every key it reads and
+// every clock reading it takes. One console for the whole program.
+//
+// On a terminal the layer keeps an 80x25 screen model (screen.h) and shows
+// it on the terminal at the points that matter. When standard output is not
+// a terminal, it writes the plain bytes to standard output instead.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace faprobe {
+
+// The one item given to WriteFormatted: a text, a 16-bit or a 32-bit integer.
+using FormatItem = std::variant<std::string_view, int16_t, int32_t>;
+
+// Takes over standard input and output: decides once whether each is
+// redirected (a handle that is not a terminal is), puts a terminal into raw
+// mode and sets foreground 7 on background 0. The screen is not cleared.
+void ConsoleStart();
+// The same over the given descriptors (tests use pipes and pseudo-terminals).
+void ConsoleStartOn(int inputFd, int outputFd);
+
+void ClearScreen();
+void SetColor(int foreground, std::source_location where = std::source_location::current());
+void SetColor(int foreground, int background,
+              std::source_location where = std::source_location::current());
+void WriteText(std::string_view text, bool lineEnd);
+void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEnd,
+                    std::source_location where = std::source_location::current());
+// Never waits: "", one character, or NUL and a scan code.
+std::string PollKey();
+// The "? " prompt and one answer, 0 to 255 characters.
+std::string ReadLine(std::source_location where = std::source_location::current());
+// Seconds since midnight of the local time of day, with hundredths.
+float ClockSeconds();
+
+// --- For the ends of the program (program_end.cc) -----------------------
+bool ConsoleOutputRedirected();
+bool ConsoleInputRedirected();
+// Makes the terminal show what the model holds, cursor at the model's cursor.
+void ConsoleFlush();
+// Bytes straight to standard output, not through the screen model.
+void ConsoleWriteRaw(std::string_view bytes);
+// Empties the keyboard buffer, then waits for one key (terminal only).
+void ConsoleWaitForKey();
+// Gives the terminal back: its modes and the cursor's visibility. Safe to
+// run more than once.
+void ConsoleRestore();
+
+}  // namespace faprobe

@@ -1,0 +1,34 @@
+// The host terminal: raw mode, its size, the cursor's visibility, reading
+// keys. The only place that knows termios and escape sequences of keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace faprobe {
+
+bool IsTerminal(int fd);
+
+// Saves the terminal's modes once, then sets raw mode: no echo, no line
+// editing, no signals from keys (Ctrl+C is an ordinary key), output
+// processing kept. Hides the cursor.
+void TerminalEnterRawMode(int inputFd, int outputFd);
+// Gives back the saved modes and shows the cursor. Safe to run twice and
+// from a signal handler.
+void TerminalRestore();
+
+void TerminalSize(int outputFd, int& rows, int& columns);
+
+// Writes all bytes, finishing partial writes.
+void TerminalWriteAll(int outputFd, std::string_view bytes);
+
+// The next key from the terminal as the PC keyboard gives it: "" when none
+// is waiting (only when `wait` is false), one character, or NUL and the
+// scan code for cursor, editing and function keys. A lone ESC is told
+// apart from an escape sequence by a short read timeout. With `wait` the
+// call waits for a key; it returns "" early when a signal arrived.
+std::string TerminalReadKey(int inputFd, bool wait);
+// Drops every key waiting.
+void TerminalDrainKeys(int inputFd);
+
+}  // namespace faprobe

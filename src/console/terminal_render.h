@@ -1,0 +1,27 @@
+// The renderer: from what the terminal shows and what the screen model
+// holds to the bytes that make the terminal show the model. Builds without
+// a terminal, so tests can apply its output to a second model and compare.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace faprobe {
+
+// The UTF-8 form of the code page 437 glyph of `character` (NUL: a blank).
+// Control bytes are glyphs too: nothing from a board's file reaches the
+// terminal as a control sequence.
+std::string_view Cp437Glyph(uint8_t character);
+
+// Appends to `out` the bytes that change a terminal showing `shown` into
+// one showing `target`: changed cells (within the terminal's rows and
+// columns, top-left 80x25), colour codes only when they change, and the
+// cursor moved to the target's cursor. With `shown` null the terminal's
+// contents are unknown and every cell is drawn.
+void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
+                 int terminalColumns, std::string& out);
+
+}  // namespace faprobe

@@ -1,0 +1,58 @@
+#include "dos/host_error.h"
+
+#include <cerrno>
+
+#include "console/error.h"
+
+namespace faprobe {
+
+int ErrorNumberForHostError(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EINVAL:
+      return kBadFileName;
+    case EMFILE:
+    case ENFILE:
+    case EMLINK:
+      return kTooManyFiles;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    case EROFS:      // the host's form of a write-protected disk
+    case EBUSY:      // a sharing violation
+    case ETXTBSY:
+    case EWOULDBLOCK:  // a lock held by another program
+      return kPermissionDenied;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+      return kPathFileAccessError;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case ENOMEM:
+      return kOutOfMemory;
+    case ENOMEDIUM:
+    case ENOTCONN:
+      return kDiskNotReady;
+    case EMEDIUMTYPE:
+      return kDiskMediaError;
+    case ETIMEDOUT:
+      return kDeviceTimeout;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+void RaiseHostError(int err, std::source_location where) {
+  RaiseError(ErrorNumberForHostError(err), where);
+}
+
+}  // namespace faprobe

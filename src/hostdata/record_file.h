@@ -1,0 +1,40 @@
+// RecordFile: a file of fixed-length records numbered from 1. Record n
+// occupies the bytes (n - 1) x L to n x L - 1. Every failure raises its
+// error number (error.h) and does not return.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace faprobe {
+
+struct RecordFile {
+  std::string path;          // the DOS path it was opened with
+  uint16_t recordLength = 0;  // L, greater than 0
+  int handle = -1;            // the open host file, -1 when not open
+};
+
+// Opens `path` for record access, read and write, shared with other
+// programs. A missing file is created empty under its DOS name and opened
+// again. Refused read-write access falls back to write-only, then read-only.
+void open(RecordFile& file, std::string_view path, uint16_t recordLength,
+          std::source_location where = std::source_location::current());
+// The file's current length in bytes.
+int32_t lengthInBytes(const RecordFile& file,
+                      std::source_location where = std::source_location::current());
+// Reads record n into `record` (L bytes); bytes at or past the end of the
+// file read as 0x00. A record number below 1 is error 63.
+void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                std::source_location where = std::source_location::current());
+// Writes the L bytes of `record` as record n, in one write.
+void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                 std::source_location where = std::source_location::current());
+// Closes the file; closing a file that is not open does nothing.
+void close(RecordFile& file);
+// Closes every open record file. Every end of the run uses it.
+void closeAll();
+
+}  // namespace faprobe

@@ -1,0 +1,66 @@
+// The board's record layouts. Each record is held as its bytes, exactly as
+// read, and its fields are read and written through the functions below at
+// the offsets of the layout tables in records.cc. Integers are
+// little-endian whatever the host's byte order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace faprobe {
+
+// DBGROUP.CFG, 128-byte records.
+struct GroupRecord {
+  std::array<uint8_t, 128> bytes{};
+};
+// SYSPATHS.CFG, one 360-byte record.
+struct SysPathsRecord {
+  std::array<uint8_t, 360> bytes{};
+};
+// DATABASE.CFG, 131-byte records.
+struct DatabaseRecord {
+  std::array<uint8_t, 131> bytes{};
+};
+// An area database, 582-byte records.
+struct FileRecord {
+  std::array<uint8_t, 582> bytes{};
+};
+
+// Blanks (0x20 only) removed at both ends; NUL, tab and every other byte stay.
+std::string_view trimBlanks(std::string_view text);
+
+uint8_t groupType(const GroupRecord& record);
+uint8_t groupId(const GroupRecord& record);
+
+// All 40 bytes as stored.
+std::string_view dataPath(const SysPathsRecord& record);
+// dataPath trimmed, with "\" appended unless it already ends in "\".
+std::string dataDir(const SysPathsRecord& record);
+
+std::string_view baseName(const DatabaseRecord& record);  // 8 bytes as stored
+std::string_view filePath(const DatabaseRecord& record);  // 32 bytes as stored
+std::string_view title(const DatabaseRecord& record);     // 32 bytes as stored
+uint8_t areaId(const DatabaseRecord& record);
+// dataDir, then baseName as stored (all 8 bytes), then ".dat".
+std::string areaDatabasePath(std::string_view dataDirectory, const DatabaseRecord& record);
+
+std::string_view stampText(const FileRecord& record);  // 40 bytes as stored
+int16_t missingFlag(const FileRecord& record);
+int16_t clearedWord(const FileRecord& record);
+int32_t fileSize(const FileRecord& record);
+std::string_view fileName(const FileRecord& record);  // 12 bytes as stored
+std::string_view blankedText(const FileRecord& record);
+int32_t raisedPartner(const FileRecord& record);
+int32_t raisedValue(const FileRecord& record);
+
+// The record rules of an area file record (file_record_rules.cc). Only the
+// fields named change; every other byte stays as read.
+void ApplyFoundRule(FileRecord& record);
+void ApplyMissingRule(FileRecord& record);
+void StoreFileSize(FileRecord& record, int32_t size);
+// At most the first 40 bytes of `stamp`, the rest of the field blanks.
+void StoreStampText(FileRecord& record, std::string_view stamp);
+
+}  // namespace faprobe

@@ -1,0 +1,36 @@
+// FAPROBE: checks the file areas of a ZORV board against the disk.
+#include <exception>
+#include <new>
+
+#include "console/console.h"
+#include "console/error.h"
+#include "console/program_end.h"
+#include "console/signals.h"
+#include "hostdata/record_file.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  using namespace faprobe;
+  try {
+    try {
+      ConsoleStart();
+      InstallSignalHandlers();
+      RunFaprobe(CommandTextFromArguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+      RaiseError(kOutOfMemory);
+    }
+  } catch (const RunError& error) {
+    closeAll();
+    return FinishAbort(error);
+  } catch (const BreakRequested&) {
+    closeAll();
+    return FinishBreak();
+  } catch (const ProgramExit& end) {
+    closeAll();
+    return FinishProgram(end.exitCode);
+  } catch (...) {
+    closeAll();
+    return FinishAbort(RunError{kUnprintableError, ErrorAddressOf(std::source_location::current())});
+  }
+  return FinishProgram(0);
+}
