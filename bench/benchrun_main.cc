@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +55,7 @@ struct Measure {
 struct Options {
   std::string faprobe = "build/faprobe";
   std::string baseline = "build/bench/faprobe_baseline";
+  std::string launcher;  // beside the runner by default
   std::string work;
   int reps = 5;
   bool smoke = false;
@@ -70,10 +70,6 @@ constexpr int kRunTimeoutSeconds = 900;
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
 std::vector<std::string> ChildEnvironment(const std::string& root, Output output) {
@@ -118,9 +114,17 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   _exit(127);
 }
 
-Measure Run(std::vector<std::string> arguments, const std::string& root,
-            const std::string& outputPath, Output output) {
+// Runs the program through the launcher, which reports the program's own
+// wall time, processor time and peak memory on a pipe.
+Measure Run(const std::string& launcher, const std::vector<std::string>& program,
+            const std::string& root, const std::string& outputPath, Output output) {
   std::vector<std::string> environment = ChildEnvironment(root, output);
+  int report[2];
+  if (pipe(report) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  fcntl(report[0], F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> arguments{launcher, std::to_string(report[1])};
+  arguments.insert(arguments.end(), program.begin(), program.end());
+
   Measure measure;
   double start = Now();
   pid_t pid = -1;
@@ -132,6 +136,7 @@ Measure Run(std::vector<std::string> arguments, const std::string& root,
     if (pid == 0) StartChild(root, arguments, environment, true, fd);
     close(fd);
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    close(report[1]);
   } else {
     winsize size{};
     size.ws_row = kTerminalRows;
@@ -141,6 +146,7 @@ Measure Run(std::vector<std::string> arguments, const std::string& root,
       StartChild(root, arguments, environment, output == Output::kTerminalOutput, -1);
     }
     if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    close(report[1]);
     // Drain the terminal as fast as it can be read, until the child's side
     // is closed.
     std::vector<char> buffer(1 << 16);
@@ -161,14 +167,22 @@ Measure Run(std::vector<std::string> arguments, const std::string& root,
       measure.outputBytes += static_cast<uint64_t>(got);
     }
   }
-  rusage usage{};
-  if (wait4(pid, &measure.status, 0, &usage) != pid) {
-    throw std::runtime_error(std::string("wait4: ") + std::strerror(errno));
+  int launcherStatus = 0;
+  if (waitpid(pid, &launcherStatus, 0) != pid) {
+    throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
   }
-  measure.seconds = Now() - start;
+  double wall = Now() - start;
   if (master >= 0) close(master);
-  measure.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  measure.peakKb = usage.ru_maxrss;
+  char text[128] = {};
+  ssize_t got = read(report[0], text, sizeof text - 1);
+  close(report[0]);
+  if (got <= 0 ||
+      std::sscanf(text, "%d %lf %lf %ld", &measure.status, &measure.seconds, &measure.cpuSeconds,
+                  &measure.peakKb) != 4) {
+    // The launcher itself failed: report its status and the runner's time.
+    measure.status = launcherStatus == 0 ? (125 << 8) : launcherStatus;
+    measure.seconds = wall;
+  }
   if (output == Output::kFile) {
     struct stat info {};
     if (stat(outputPath.c_str(), &info) == 0) measure.outputBytes = static_cast<uint64_t>(info.st_size);
@@ -315,14 +329,14 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
   const std::vector<std::string> baseline = BaselineArguments(options, scenario.shape, root);
   for (int rep = 1; rep <= options.reps && !result.failed; ++rep) {
     Restore(scenario.shape, root);
-    Measure run = Run(faprobe, root, outputPath, Output::kFile);
+    Measure run = Run(options.launcher, faprobe, root, outputPath, Output::kFile);
     if (!Succeeded(run, "FAPROBE", result)) break;
     result.faprobe.Add(run);
     if (rep == 1) Check(scenario, root, "FAPROBE", true, result);
 
     if (scenario.withBaseline) {
       Restore(scenario.shape, root);
-      Measure base = Run(baseline, root, outputPath + ".baseline", Output::kFile);
+      Measure base = Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile);
       if (!Succeeded(base, "baseline", result)) break;
       result.baseline.Add(base);
       // The baseline does the same work as FAPROBE where every name on disk
@@ -331,12 +345,12 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
     }
     if (scenario.terminal) {
       Restore(scenario.shape, root);
-      Measure tty = Run(faprobe, root, outputPath, Output::kTerminal);
+      Measure tty = Run(options.launcher, faprobe, root, outputPath, Output::kTerminal);
       if (!Succeeded(tty, "FAPROBE on a terminal", result)) break;
       result.terminal.Add(tty);
       if (rep == 1) Check(scenario, root, "FAPROBE on a terminal", true, result);
       Restore(scenario.shape, root);
-      Measure ttyOut = Run(faprobe, root, outputPath, Output::kTerminalOutput);
+      Measure ttyOut = Run(options.launcher, faprobe, root, outputPath, Output::kTerminalOutput);
       if (!Succeeded(ttyOut, "FAPROBE with output on a terminal", result)) break;
       result.terminalOutput.Add(ttyOut);
     }
@@ -440,7 +454,8 @@ void PrintTargets(const std::vector<Result>& results) {
 }
 
 constexpr const char* kUsage =
-    "usage: faprobe_benchrun [--faprobe PATH] [--baseline PATH] [--reps N] [--work DIR]\n"
+    "usage: faprobe_benchrun [--faprobe PATH] [--baseline PATH] [--launcher PATH]\n"
+    "                        [--reps N] [--work DIR]\n"
     "                        [--only NAME,NAME] [--smoke] [--keep]\n"
     "  boards: 10k, 100k, 1m, 1m-other-case, tty-100k (all by default)\n"
     "  --smoke: three small boards, one run each; fails when a run fails or a\n"
@@ -463,6 +478,8 @@ Options ParseOptions(int argc, char** argv) {
       options.faprobe = value();
     } else if (option == "--baseline") {
       options.baseline = value();
+    } else if (option == "--launcher") {
+      options.launcher = value();
     } else if (option == "--reps") {
       options.reps = std::max(1, std::atoi(value().c_str()));
     } else if (option == "--work") {
@@ -490,6 +507,12 @@ int Main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   options.faprobe = std::filesystem::absolute(options.faprobe).string();
   options.baseline = std::filesystem::absolute(options.baseline).string();
+  if (options.launcher.empty()) {
+    options.launcher =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "faprobe_benchlaunch")
+            .string();
+  }
+  options.launcher = std::filesystem::absolute(options.launcher).string();
   // The checker reads the files' times in the run's time zone.
   setenv("TZ", "UTC", 1);
   tzset();
