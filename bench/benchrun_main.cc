@@ -58,6 +58,7 @@ struct Options {
   std::string launcher;  // beside the runner by default
   std::string work;
   int reps = 5;
+  int warmups = 1;  // untimed runs of each program first, so caches are warm for all
   bool smoke = false;
   bool keep = false;
   std::vector<std::string> only;
@@ -327,6 +328,17 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
 
   const std::vector<std::string> faprobe = FaprobeArguments(options, scenario.shape);
   const std::vector<std::string> baseline = BaselineArguments(options, scenario.shape, root);
+  // The first lookups of a fresh board fill the kernel's name caches (the
+  // missing names too); every timed run finds them filled.
+  for (int warmup = 1; warmup <= options.warmups && !result.failed; ++warmup) {
+    Restore(scenario.shape, root);
+    Succeeded(Run(options.launcher, faprobe, root, outputPath, Output::kFile), "FAPROBE", result);
+    if (scenario.withBaseline) {
+      Restore(scenario.shape, root);
+      Succeeded(Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile),
+                "baseline", result);
+    }
+  }
   for (int rep = 1; rep <= options.reps && !result.failed; ++rep) {
     Restore(scenario.shape, root);
     Measure run = Run(options.launcher, faprobe, root, outputPath, Output::kFile);
@@ -455,7 +467,7 @@ void PrintTargets(const std::vector<Result>& results) {
 
 constexpr const char* kUsage =
     "usage: faprobe_benchrun [--faprobe PATH] [--baseline PATH] [--launcher PATH]\n"
-    "                        [--reps N] [--work DIR]\n"
+    "                        [--reps N] [--warmups N] [--work DIR]\n"
     "                        [--only NAME,NAME] [--smoke] [--keep]\n"
     "  boards: 10k, 100k, 1m, 1m-other-case, tty-100k (all by default)\n"
     "  --smoke: three small boards, one run each; fails when a run fails or a\n"
@@ -482,6 +494,8 @@ Options ParseOptions(int argc, char** argv) {
       options.launcher = value();
     } else if (option == "--reps") {
       options.reps = std::max(1, std::atoi(value().c_str()));
+    } else if (option == "--warmups") {
+      options.warmups = std::max(0, std::atoi(value().c_str()));
     } else if (option == "--work") {
       options.work = value();
     } else if (option == "--only") {
@@ -499,7 +513,10 @@ Options ParseOptions(int argc, char** argv) {
       Usage();
     }
   }
-  if (options.smoke) options.reps = 1;
+  if (options.smoke) {
+    options.reps = 1;
+    options.warmups = 0;
+  }
   return options;
 }
 
