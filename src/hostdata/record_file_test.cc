@@ -251,7 +251,7 @@ TEST_F(RecordFileTest, CloseAllClosesEveryOpenFile) {
 // Permission bits do not refuse root, so as root the check runs in a child
 // that has given up root, like an operator's own account.
 TEST_F(RecordFileTest, ReadOnlyDatabaseFailsAtItsFirstWrite) {
-  const Bytes contents = Pattern(582 * 2, 11);
+  const Bytes contents = Pattern(std::size_t{582} * 2, 11);
   WriteWhole(At("AREA.DAT"), contents);
   ASSERT_EQ(chmod(At("AREA.DAT").c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
@@ -276,27 +276,34 @@ TEST_F(RecordFileTest, ReadOnlyDatabaseFailsAtItsFirstWrite) {
 TEST_F(RecordFileTest, ImmutableDatabaseFailsAtItsFirstWrite) {
   const Bytes contents = Pattern(582, 13);
   WriteWhole(At("AREA.DAT"), contents);
-  const int handle = ::open(At("AREA.DAT").c_str(), O_RDONLY);
-  ASSERT_GE(handle, 0);
-  int flags = 0;
-  const bool immutable = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
-                         (flags |= FS_IMMUTABLE_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
-  if (!immutable) {
-    ::close(handle);
-    GTEST_SKIP() << "the file system here cannot mark a file immutable";
-  }
+  // Holds the flag for the test and takes it away again on every way out,
+  // so the temp directory can be removed.
+  struct ImmutableFlag {
+    int handle;
+    int flags = 0;
+    bool set = false;
+    explicit ImmutableFlag(const std::string& path) : handle(::open(path.c_str(), O_RDONLY)) {
+      set = handle >= 0 && ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags |= FS_IMMUTABLE_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~ImmutableFlag() {
+      if (set) {
+        flags &= ~FS_IMMUTABLE_FL;
+        (void)ioctl(handle, FS_IOC_SETFLAGS, &flags);
+      }
+      if (handle >= 0) ::close(handle);
+    }
+  } immutable(At("AREA.DAT"));
+  if (!immutable.set) GTEST_SKIP() << "the file system here cannot mark a file immutable";
 
   RecordFile file;
   open(file, At("AREA.DAT"), 582);
   Bytes record(582);
   readRecord(file, 1, record);
   EXPECT_EQ(record, contents);
+  record[0] ^= 0xFF;
   EXPECT_EQ(ErrorOf([&] { writeRecord(file, 1, record); }), kPathFileAccessError);
   close(file);
-
-  flags &= ~FS_IMMUTABLE_FL;
-  ioctl(handle, FS_IOC_SETFLAGS, &flags);
-  ::close(handle);
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
 }
 
@@ -305,7 +312,7 @@ TEST_F(RecordFileTest, ImmutableDatabaseFailsAtItsFirstWrite) {
 TEST_F(RecordFileTest, ShortWriteIsDiskFull) {
   const Bytes record = Pattern(582, 21);
   const int status = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     RecordFile file;
