@@ -119,6 +119,8 @@ void ReadParameters(std::string_view text, int& first, int& second) {
 // The key of a complete sequence: ESC, its introducer ('[' or 'O'), the
 // parameter text and the final byte. Unknown sequences give "".
 std::string SequenceKey(char introducer, std::string_view parameters, char final) {
+  // Private parameters ("ESC [ ? ...") are terminal reports, not keys.
+  if (!parameters.empty() && parameters[0] >= '<') return {};
   int first = 1;
   int second = 1;
   ReadParameters(parameters, first, second);
@@ -145,6 +147,7 @@ std::string SequenceKey(char introducer, std::string_view parameters, char final
       return ScanKey(*key, modifier);
     }
     case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+arrows
+      if (!parameters.empty()) return {};
       return ScanKey(*LetterKey(static_cast<char>(final - 'a' + 'A')), Modifier::kShift);
     default: {
       const ScanCodes* key = LetterKey(final);
