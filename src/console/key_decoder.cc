@@ -204,7 +204,7 @@ std::size_t Utf8Length(unsigned char lead) {
 
 DecodedKey DecodeHighByte(std::string_view bytes, bool complete) {
   const std::size_t length = Utf8Length(static_cast<unsigned char>(bytes[0]));
-  const auto single = DecodedKey{std::string(1, bytes[0]), 1};
+  DecodedKey single{std::string(1, bytes[0]), 1};
   if (length == 0) return single;  // not UTF-8: the byte as the terminal sent it
   for (std::size_t i = 1; i < length; ++i) {
     if (i == bytes.size()) return complete ? single : DecodedKey{"", 0};
