@@ -47,6 +47,8 @@ void ConsoleFlush();
 void ConsoleWriteRaw(std::string_view bytes);
 // Empties the keyboard buffer, then waits for one key (terminal only).
 void ConsoleWaitForKey();
+// Empties the keyboard buffer (terminal only; redirected input is left alone).
+void ConsoleDrainKeys();
 // Gives the terminal back: its modes and the cursor's visibility. Safe to
 // run more than once.
 void ConsoleRestore();
