@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "board.h"
@@ -67,6 +68,7 @@ struct Options {
 constexpr int kTerminalRows = 25;
 constexpr int kTerminalColumns = 80;
 constexpr int kRunTimeoutSeconds = 900;
+constexpr int kSettleSeconds = 4;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -311,19 +313,28 @@ void Check(const Scenario& scenario, const std::string& root, const std::string&
   }
 }
 
-Result RunScenario(const Scenario& scenario, const Options& options) {
-  Result result{scenario, {}, {}, {}, {}, 0, false};
-  const std::string root = options.work + "/" + scenario.name;
-  const std::string outputPath = options.work + "/" + scenario.name + ".out";
+std::string BoardRoot(const Scenario& scenario, const Options& options) {
+  return options.work + "/" + scenario.name;
+}
+
+void Generate(const Scenario& scenario, const Options& options) {
+  const std::string root = BoardRoot(scenario, options);
   std::filesystem::remove_all(root);
   std::printf("%s: %d areas x %d records, present %.2f, other case %.2f, command \"%s\"\n",
               scenario.name.c_str(), scenario.shape.areas, scenario.shape.recordsPerArea,
               scenario.shape.presentShare, scenario.shape.otherCaseShare,
               CommandText(scenario.shape).c_str());
-  std::fflush(stdout);
   double start = Now();
   GenerateBoard(scenario.shape, root);
   std::printf("  board generated in %.1f s under %s\n", Now() - start, root.c_str());
+  std::fflush(stdout);
+}
+
+Result RunScenario(const Scenario& scenario, const Options& options) {
+  Result result{scenario, {}, {}, {}, {}, 0, false};
+  const std::string root = BoardRoot(scenario, options);
+  const std::string outputPath = options.work + "/" + scenario.name + ".out";
+  std::printf("%s:\n", scenario.name.c_str());
   std::fflush(stdout);
 
   const std::vector<std::string> faprobe = FaprobeArguments(options, scenario.shape);
@@ -548,11 +559,18 @@ int Main(int argc, char** argv) {
   std::vector<Scenario> scenarios = options.smoke ? SmokeScenarios() : FullScenarios();
   std::vector<Result> results;
   bool failed = false;
+  if (!options.only.empty()) {
+    std::erase_if(scenarios, [&](const Scenario& scenario) {
+      return std::find(options.only.begin(), options.only.end(), scenario.name) ==
+             options.only.end();
+    });
+  }
+  // All boards first, then a pause: FAPROBE trusts what it has listed of a
+  // directory only once the directory is a few seconds old, so a board
+  // changed a moment ago costs more. The timed runs are of settled boards.
+  for (const Scenario& scenario : scenarios) Generate(scenario, options);
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   for (const Scenario& scenario : scenarios) {
-    if (!options.only.empty() &&
-        std::find(options.only.begin(), options.only.end(), scenario.name) == options.only.end()) {
-      continue;
-    }
     results.push_back(RunScenario(scenario, options));
     failed = failed || results.back().failed;
   }
