@@ -1,5 +1,7 @@
 #include "dos/dos_path.h"
 
+#include <sys/stat.h>
+
 #include "console/error.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
@@ -40,14 +42,26 @@ HostFilePath ResolveRecordFilePath(std::string_view dosPath, std::source_locatio
       if (IsMissingEntryError(hostError)) {
         RaiseError(kPathNotFound, where);
       }
-      RaiseHostError(hostError, where);
     }
     HostFilePath result{resolved.hostDirectory, true};
     if (resolved.lastName.empty()) {
+      if (index == nullptr) {
+        RaiseHostError(hostError, where);
+      }
       return result;  // the path names a directory; opening it fails there
     }
     if (result.path != "/") {
       result.path.push_back('/');
+    }
+    if (index == nullptr) {
+      // A directory that may be entered but not listed: only the exact
+      // spelling can be had.
+      result.path.append(resolved.lastName);
+      struct stat status {};
+      if (lstat(result.path.c_str(), &status) != 0) {
+        RaiseHostError(hostError, where);
+      }
+      return result;
     }
     if (const std::string* entry = MatchEntry(*index, resolved.lastName)) {
       result.path.append(*entry);

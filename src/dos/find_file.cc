@@ -43,6 +43,7 @@ struct LookupWork {
   std::string hostPath;
   std::string entryName;
   std::string indexFirstDirectory;  // where the exact spelling was last not there
+  std::source_location where;       // the caller's call, for an error report
 };
 
 LookupWork& Work() {
@@ -132,7 +133,7 @@ const DirectoryIndex* IndexOrCode(const ResolvedDosPath& resolved, int16_t& code
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
     } else {
-      RaiseHostError(hostError);
+      RaiseHostError(hostError, Work().where);
     }
   }
   return index;
@@ -144,7 +145,7 @@ bool StatEntry(const std::string& hostPath, struct stat& status) {
     return true;
   }
   if (!IsLookupMissError(errno)) {
-    RaiseHostError(errno);
+    RaiseHostError(errno, Work().where);
   }
   return false;
 }
@@ -172,7 +173,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
       return Take(resolved.lastName, status, mask) ? kFound : kFileNotFound;
     }
     if (!IsLookupMissError(errno)) {
-      RaiseHostError(errno);
+      RaiseHostError(errno, work.where);
     }
   }
   int16_t code = kFound;
@@ -235,7 +236,7 @@ int16_t Search(std::string_view path, uint16_t mask) {
         return kFileNotFound;
       case PathFault::kHostError:
         if (!IsLookupMissError(work.resolved.hostError)) {
-          RaiseHostError(work.resolved.hostError);
+          RaiseHostError(work.resolved.hostError, work.where);
         }
         return kPathNotFoundCode;
       case PathFault::kBadDirectoryName:
@@ -258,7 +259,9 @@ int16_t Search(std::string_view path, uint16_t mask) {
 
 }  // namespace
 
-int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result) {
+int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result,
+                 std::source_location where) {
+  Work().where = where;
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }

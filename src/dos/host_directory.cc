@@ -123,7 +123,7 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
   const DirectoryStamp stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
 
   // The directory's own slot, else an empty one, else the least recently used.
-  DirectoryIndex* slot = &cache.slots[0];
+  DirectoryIndex* slot = cache.slots.data();
   for (DirectoryIndex& candidate : cache.slots) {
     if (candidate.hostPath == hostPath) {
       slot = &candidate;
