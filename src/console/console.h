@@ -12,6 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "console/screen.h"
+
 namespace faprobe {
 
 // The one item given to WriteFormatted: a text, a 16-bit or a 32-bit integer.
@@ -38,6 +40,10 @@ std::string ReadLine(std::source_location where = std::source_location::current(
 // Seconds since midnight of the local time of day, with hundredths.
 float ClockSeconds();
 
+// The screen model as the program has written it (kept only when standard
+// output is a terminal); tests compare it with what a terminal shows.
+const Screen& ConsoleScreen();
+
 // --- For the ends of the program (program_end.cc) -----------------------
 bool ConsoleOutputRedirected();
 bool ConsoleInputRedirected();
@@ -47,6 +53,8 @@ void ConsoleFlush();
 void ConsoleWriteRaw(std::string_view bytes);
 // Empties the keyboard buffer, then waits for one key (terminal only).
 void ConsoleWaitForKey();
+// Empties the keyboard buffer (terminal only; redirected input is left alone).
+void ConsoleDrainKeys();
 // Gives the terminal back: its modes and the cursor's visibility. Safe to
 // run more than once.
 void ConsoleRestore();

@@ -5,6 +5,8 @@
 // function below. A RunError (error.h) is finished by FinishAbort.
 #pragma once
 
+#include <string>
+
 #include "console/error.h"
 
 namespace faprobe {
@@ -33,5 +35,9 @@ struct BreakRequested {};
 int FinishProgram(int exitCode);
 int FinishBreak();
 int FinishAbort(const RunError& error);
+
+// The report line of FinishAbort: a line end, "<message> in module FAPR610B
+// at address SSSS:OOOO", a line end.
+std::string ErrorReportText(const RunError& error);
 
 }  // namespace faprobe

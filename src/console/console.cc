@@ -1,0 +1,391 @@
+// The one console of the program: the screen model and its frames on a
+// terminal, or plain bytes on redirected output; keys from the terminal or
+// bytes from redirected input.
+#include "console/console.h"
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "console/error.h"
+#include "console/format.h"
+#include "console/line_answer.h"
+#include "console/program_end.h"
+#include "console/redirected_input.h"
+#include "console/redirected_output.h"
+#include "console/screen.h"
+#include "console/screen_ops.h"
+#include "console/signals.h"
+#include "console/terminal_io.h"
+#include "console/terminal_render.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr long kFrameIntervalNs = 30'000'000;  // at most one frame per 30 ms while writing
+constexpr std::size_t kLineLimit = 255;
+// The terminal's cursor shows only while ReadLine waits for a key.
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+
+struct ConsoleState {
+  Screen screen;          // what the program has written (terminal output only)
+  Screen shown;           // what the terminal shows, once a frame was drawn
+  bool shownKnown = false;
+  bool cursorShown = false;  // raw mode starts with the cursor hidden
+  bool touched = false;   // the model was written to since the start
+  int pendingBells = 0;
+  bool outputRedirected = true;
+  bool inputRedirected = true;
+  bool terminalTaken = false;  // raw mode entered, to be given back
+  int inputFd = 0;
+  int outputFd = 1;
+  int terminalRows = kScreenRows;
+  int terminalColumns = kScreenColumns;
+  long lastFrameNs = 0;
+  RedirectedOutput out{1, {}, 1};
+  RedirectedInput in{0, {}, 0, false};
+  std::string frame;
+};
+
+ConsoleState& Console() {
+  static ConsoleState state;
+  return state;
+}
+
+long MonotonicNs() {
+  timespec now{};
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+  return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
+
+void DrawFrame(ConsoleState& console, bool showCursor = false) {
+  console.frame.clear();
+  if (console.cursorShown && !showCursor) console.frame.append(kHideCursor);
+  RenderFrame(console.shownKnown ? &console.shown : nullptr, console.screen,
+              console.terminalRows, console.terminalColumns, console.frame);
+  if (console.pendingBells > 0) console.frame.push_back('\a');  // one ring per frame
+  console.pendingBells = 0;
+  if (showCursor && !console.cursorShown) console.frame.append(kShowCursor);
+  console.cursorShown = showCursor;
+  TerminalWriteAll(console.outputFd, console.frame);
+  console.shown = console.screen;
+  console.shownKnown = true;
+  console.lastFrameNs = MonotonicNs();
+}
+
+// During long writing the terminal catches up now and then, not per line.
+void MaybeDrawFrame(ConsoleState& console) {
+  if (console.outputRedirected || !console.touched) return;
+  if (MonotonicNs() - console.lastFrameNs >= kFrameIntervalNs) DrawFrame(console);
+}
+
+// Everything written so far reaches the terminal or the output file.
+void FlushOutput(ConsoleState& console) {
+  if (console.outputRedirected) {
+    RedirectedFlush(console.out);
+  } else if (console.touched) {
+    DrawFrame(console);
+  }
+}
+
+// Writes `text` at the cursor, character by character, with no fit rule.
+void Put(ConsoleState& console, std::string_view text) {
+  if (console.outputRedirected) {
+    RedirectedWrite(console.out, text);
+  } else {
+    console.pendingBells += ScreenWriteText(console.screen, text);
+    console.touched = true;
+  }
+}
+
+void LineEnd(ConsoleState& console) {
+  if (console.outputRedirected) {
+    RedirectedLineEnd(console.out);
+  } else {
+    ScreenLineEnd(console.screen);
+    console.touched = true;
+    MaybeDrawFrame(console);
+  }
+}
+
+// --- ReadLine --------------------------------------------------------------
+
+// The typed line on the screen: it starts where the prompt left the cursor
+// and wraps at the row's end; when it grows past row 24 the text area
+// scrolls and its start moves up.
+struct LineView {
+  int startRow = 1;
+  int startColumn = 1;  // may be 81: the line starts on the next row
+};
+
+int LinearOf(const LineView& view, std::size_t index) {
+  return (view.startRow - 1) * kScreenColumns + (view.startColumn - 1) + static_cast<int>(index);
+}
+
+// Scrolls until the cell of `index` lies within the text area.
+void MakeRoomFor(Screen& screen, LineView& view, std::size_t index) {
+  while (LinearOf(view, index) / kScreenColumns + 1 > kTextAreaRows) {
+    screen.row = kTextAreaRows;
+    ScreenLineEnd(screen);
+    --view.startRow;
+  }
+}
+
+// Shows `line` from the start of the view, blanks the `oldLength - size`
+// cells after it, and puts the cursor at `cursor` (right of the last
+// character when it ends a row: column 81, the row full).
+void ShowLine(Screen& screen, LineView& view, const std::string& line, std::size_t oldLength,
+              std::size_t cursor) {
+  const std::size_t cells = std::max(line.size(), oldLength);
+  const bool atRowEnd = cursor == line.size() && LinearOf(view, cursor) % kScreenColumns == 0 &&
+                        (cursor > 0 || view.startColumn > kScreenColumns);
+  if (cells > 0) MakeRoomFor(screen, view, cells - 1);
+  if (!atRowEnd) MakeRoomFor(screen, view, cursor);
+  for (std::size_t i = 0; i < cells; ++i) {
+    const int linear = LinearOf(view, i);
+    uint8_t character = ' ';
+    if (i < line.size() && line[i] != '\t') character = static_cast<uint8_t>(line[i]);
+    CellAt(screen, linear / kScreenColumns + 1, linear % kScreenColumns + 1) =
+        Cell{character, screen.colorAttribute};
+  }
+  const int linear = LinearOf(view, cursor);
+  if (atRowEnd) {
+    screen.row = linear / kScreenColumns;
+    screen.column = kScreenColumns + 1;
+  } else {
+    screen.row = linear / kScreenColumns + 1;
+    screen.column = linear % kScreenColumns + 1;
+  }
+}
+
+// The next key for ReadLine. Everything written is shown first whenever
+// taking the key may wait.
+std::string NextLineKey(ConsoleState& console, const std::source_location& where) {
+  if (console.inputRedirected) {
+    if (!InputBuffered(console.in)) FlushOutput(console);
+    const int byte = NextInputByte(console.in, where);
+    if (byte < 0) RaiseError(kInputPastEndOfFile, where);
+    return std::string(1, static_cast<char>(byte));
+  }
+  for (;;) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
+    if (console.outputRedirected) {
+      RedirectedFlush(console.out);
+    } else {
+      DrawFrame(console, true);
+    }
+    std::string key = TerminalReadKey(console.inputFd, true);
+    if (!key.empty()) return key;
+  }
+}
+
+enum class Edit { kNone, kEnter, kBreak };
+
+struct LineEditor {
+  std::string line;
+  std::size_t cursor = 0;
+  bool overwrite = false;
+};
+
+// Applies one key to the line. A character that would make the line longer
+// than 255 is dropped and rings the bell.
+Edit ApplyKey(LineEditor& editor, const std::string& key, int& bells) {
+  std::string& line = editor.line;
+  std::size_t& cursor = editor.cursor;
+  if (key.size() == 2 && key[0] == '\0') {
+    switch (static_cast<uint8_t>(key[1])) {
+      case 0:  // Ctrl+Break
+        return Edit::kBreak;
+      case 71:  // Home
+        cursor = 0;
+        break;
+      case 79:  // End
+        cursor = line.size();
+        break;
+      case 75:  // Left
+        if (cursor > 0) --cursor;
+        break;
+      case 77:  // Right
+        if (cursor < line.size()) ++cursor;
+        break;
+      case 83:  // Del
+        if (cursor < line.size()) line.erase(cursor, 1);
+        break;
+      case 117:  // Ctrl+End: delete to the end of the line
+        line.erase(cursor);
+        break;
+      case 82:  // Ins: insert or overwrite
+        editor.overwrite = !editor.overwrite;
+        break;
+      default:
+        break;
+    }
+    return Edit::kNone;
+  }
+  if (key.size() != 1) return Edit::kNone;
+  const auto code = static_cast<uint8_t>(key[0]);
+  switch (code) {
+    case 13:
+      return Edit::kEnter;
+    case 3:
+      return Edit::kBreak;
+    case 27:
+      line.clear();
+      cursor = 0;
+      return Edit::kNone;
+    case 8:
+      if (cursor > 0) line.erase(--cursor, 1);
+      return Edit::kNone;
+    default:
+      break;
+  }
+  if (code < 32 && code != 9) return Edit::kNone;  // other control keys do nothing
+  if (editor.overwrite && cursor < line.size()) {
+    line[cursor++] = static_cast<char>(code);
+  } else if (line.size() >= kLineLimit) {
+    ++bells;
+  } else {
+    line.insert(cursor++, 1, static_cast<char>(code));
+  }
+  return Edit::kNone;
+}
+
+}  // namespace
+
+void ConsoleStart() { ConsoleStartOn(0, 1); }
+
+void ConsoleStartOn(int inputFd, int outputFd) {
+  ConsoleRestore();
+  ConsoleState& console = Console();
+  console = ConsoleState{};
+  // A closed pipe on standard output is a write error, not the end of the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  console.inputFd = inputFd;
+  console.outputFd = outputFd;
+  console.out.fd = outputFd;
+  console.in.fd = inputFd;
+  console.inputRedirected = !IsTerminal(inputFd);
+  console.outputRedirected = !IsTerminal(outputFd);
+  if (!console.inputRedirected || !console.outputRedirected) {
+    // Keys come one by one, unechoed, from a terminal input even when the
+    // output goes to a file.
+    TerminalEnterRawMode(inputFd, outputFd);
+    console.terminalTaken = true;
+  }
+  if (!console.outputRedirected) {
+    TerminalSize(outputFd, console.terminalRows, console.terminalColumns);
+  }
+}
+
+void ClearScreen() {
+  ConsoleState& console = Console();
+  if (console.outputRedirected) return;  // nothing reaches redirected output
+  ScreenClear(console.screen);
+  console.touched = true;
+}
+
+void SetColor(int foreground, std::source_location where) {
+  ConsoleState& console = Console();
+  ScreenSetColor(console.screen, foreground, console.screen.background, where);
+}
+
+void SetColor(int foreground, int background, std::source_location where) {
+  ScreenSetColor(Console().screen, foreground, background, where);
+}
+
+void WriteText(std::string_view text, bool lineEnd) {
+  ConsoleState& console = Console();
+  const int column = console.outputRedirected ? console.out.outputColumn : console.screen.column;
+  if (FitRuleWantsLineEnd(column, text.size())) LineEnd(console);
+  Put(console, text);
+  if (lineEnd) LineEnd(console);
+}
+
+void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEnd,
+                    std::source_location where) {
+  ConsoleState& console = Console();
+  Put(console, RenderFormatted(format, item, where));
+  if (lineEnd) LineEnd(console);
+}
+
+std::string PollKey() {
+  ConsoleState& console = Console();
+  MaybeDrawFrame(console);
+  if (!console.inputRedirected) return TerminalReadKey(console.inputFd, false);
+  if (!InputBuffered(console.in)) FlushOutput(console);  // the read may wait on a pipe
+  const int byte = NextInputByte(console.in);
+  if (byte < 0) EndProgram();
+  return std::string(1, static_cast<char>(byte));
+}
+
+std::string ReadLine(std::source_location where) {
+  ConsoleState& console = Console();
+  const bool onScreen = !console.outputRedirected;
+  for (;;) {
+    Put(console, "? ");
+    LineEditor editor;
+    LineView view{console.screen.row, console.screen.column};
+    std::size_t shownLength = 0;
+    Edit edit = Edit::kNone;
+    while (edit == Edit::kNone) {
+      const std::string key = NextLineKey(console, where);
+      edit = ApplyKey(editor, key, console.pendingBells);
+      if (edit == Edit::kBreak) editor.cursor = editor.line.size();
+      if (onScreen) {
+        ShowLine(console.screen, view, editor.line, shownLength, editor.cursor);
+        shownLength = editor.line.size();
+        console.touched = true;
+      }
+    }
+    if (console.outputRedirected) RedirectedWrite(console.out, editor.line, where);
+    if (edit == Edit::kBreak) BreakEnd();
+    // The line end starts from the row the cursor stood on.
+    LineEnd(console);
+    if (std::optional<std::string> answer = AnswerFromLine(editor.line)) return *answer;
+    LineEnd(console);
+    Put(console, "Redo from start");
+    LineEnd(console);
+  }
+}
+
+const Screen& ConsoleScreen() { return Console().screen; }
+
+bool ConsoleOutputRedirected() { return Console().outputRedirected; }
+bool ConsoleInputRedirected() { return Console().inputRedirected; }
+
+void ConsoleFlush() { FlushOutput(Console()); }
+
+void ConsoleWriteRaw(std::string_view bytes) {
+  WriteAllBytes(Console().outputFd, bytes);  // the ends of the program write what they can
+}
+
+void ConsoleWaitForKey() {
+  ConsoleState& console = Console();
+  if (console.inputRedirected) return;
+  TerminalDrainKeys(console.inputFd);
+  while (TerminalReadKey(console.inputFd, true).empty()) {
+    if (PendingSignal() != 0) return;  // a terminating signal ends the wait
+  }
+}
+
+void ConsoleDrainKeys() {
+  ConsoleState& console = Console();
+  if (!console.inputRedirected) TerminalDrainKeys(console.inputFd);
+}
+
+void ConsoleRestore() {
+  ConsoleState& console = Console();
+  if (!console.terminalTaken) return;
+  console.terminalTaken = false;
+  TerminalRestore();
+}
+
+}  // namespace faprobe

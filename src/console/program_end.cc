@@ -1,0 +1,106 @@
+#include "console/program_end.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "console/console.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::string_view kModuleName = "FAPR610B";
+constexpr long kPauseBeforeKeyWaitNs = 300'000'000;
+
+void AppendHex4(std::string& out, uint16_t value) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    out.push_back(kDigits[static_cast<std::size_t>((value >> shift) & 0xF)]);
+  }
+}
+
+// The prompt after a report or a break, when neither standard handle is
+// redirected: an empty line, the prompt, a short pause, then one key that
+// is not shown. Keys pressed before or during the pause do not count.
+void HitAnyKey() {
+  if (ConsoleInputRedirected() || ConsoleOutputRedirected()) return;
+  ConsoleWriteRaw("\r\nHit any key to return to system");
+  const timespec pause{0, kPauseBeforeKeyWaitNs};
+  nanosleep(&pause, nullptr);
+  ConsoleWaitForKey();  // empties the keyboard buffer first
+  ConsoleDrainKeys();   // the second half of a key that came as two
+  ConsoleWriteRaw("\r\n");
+}
+
+void RestoreQuietly() noexcept {
+  try {
+    ConsoleRestore();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void EndProgram() { throw ProgramExit{0}; }
+
+void EndBySignal(int signalNumber) { throw ProgramExit{128 + signalNumber}; }
+
+void BreakEnd() { throw BreakRequested{}; }
+
+std::string ErrorReportText(const RunError& error) {
+  std::string text = "\r\n";
+  text.append(ErrorMessage(error.number));
+  text.append(" in ");
+  text.append("module ");
+  text.append(kModuleName);
+  text.append(" at address ");
+  AppendHex4(text, error.address.segment);
+  text.push_back(':');
+  AppendHex4(text, error.address.offset);
+  text.append("\r\n");
+  return text;
+}
+
+int FinishProgram(int exitCode) {
+  try {
+    ConsoleFlush();
+  } catch (const RunError& error) {
+    // Output that could not be written is a failure, not a normal end.
+    return FinishAbort(error);
+  } catch (...) {
+  }
+  RestoreQuietly();
+  return exitCode;
+}
+
+int FinishBreak() {
+  try {
+    ConsoleDrainKeys();
+    try {
+      ConsoleFlush();  // the typed text first, so that the mark lands after it
+    } catch (...) {
+    }
+    ConsoleWriteRaw("*Break*");
+    HitAnyKey();
+  } catch (...) {
+  }
+  RestoreQuietly();
+  return 0;
+}
+
+int FinishAbort(const RunError& error) {
+  try {
+    try {
+      ConsoleFlush();
+    } catch (...) {
+    }
+    ConsoleWriteRaw(ErrorReportText(error));
+    HitAnyKey();
+  } catch (...) {
+  }
+  RestoreQuietly();
+  return 255;
+}
+
+}  // namespace faprobe

@@ -1,0 +1,42 @@
+#include "console/redirected_input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/program_end.h"
+#include "console/signals.h"
+#include "dos/host_error.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::size_t kInputBlock = std::size_t{64} * 1024;
+
+}  // namespace
+
+bool InputBuffered(const RedirectedInput& in) { return in.next < in.block.size(); }
+
+int NextInputByte(RedirectedInput& in, std::source_location where) {
+  while (!InputBuffered(in)) {
+    if (in.ended) return -1;
+    in.block.resize(kInputBlock);
+    in.next = 0;
+    const ssize_t got = ::read(in.fd, in.block.data(), in.block.size());
+    if (got < 0) {
+      const int err = errno;
+      in.block.clear();
+      if (err == EINTR) {
+        if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
+        continue;
+      }
+      RaiseHostError(err, where);
+    }
+    in.block.resize(static_cast<std::size_t>(got));
+    if (got == 0) in.ended = true;
+  }
+  return static_cast<unsigned char>(in.block[in.next++]);
+}
+
+}  // namespace faprobe

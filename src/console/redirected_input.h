@@ -1,0 +1,27 @@
+// Redirected input: when standard input is not a terminal, keys are the
+// bytes of standard input, read in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+
+namespace faprobe {
+
+struct RedirectedInput {
+  int fd = 0;
+  std::string block;      // the last block read
+  std::size_t next = 0;   // the next byte of `block` to give
+  bool ended = false;     // the end of input was seen
+};
+
+// True when a byte is waiting in the block, so that taking it cannot wait.
+bool InputBuffered(const RedirectedInput& in);
+
+// The next byte of input (0 to 255), or -1 at the end of input. An
+// interrupted read is retried unless a terminating signal is pending; then
+// the run ends at this safe point. A failed read raises the error number of
+// its host error.
+int NextInputByte(RedirectedInput& in, std::source_location where = std::source_location::current());
+
+}  // namespace faprobe

@@ -1,0 +1,45 @@
+// Redirected output: when standard output is not a terminal, the console
+// writes plain bytes instead of drawing a screen. A line end is 13 10, and
+// so is a 10 or a 13 inside a text; every other byte goes out as it is,
+// with no wrapping at column 80. outputColumn follows what was written and
+// serves the fit rule in place of the screen's column.
+//
+// Bytes are collected in a buffer and written in large blocks; the console
+// flushes before every wait and at every end of the program.
+#pragma once
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace faprobe {
+
+constexpr std::size_t kRedirectedBlock = std::size_t{64} * 1024;
+
+struct RedirectedOutput {
+  int fd = -1;
+  std::string buffer;    // bytes not yet written to fd
+  int outputColumn = 1;  // 1 after a line end, 11 or 12; tab stops 9, 17, ...
+};
+
+// Adds the bytes of `text` by the byte rules; writes the buffer out once it
+// holds a block.
+void RedirectedWrite(RedirectedOutput& out, std::string_view text,
+                     std::source_location where = std::source_location::current());
+// A line end: 13 10.
+void RedirectedLineEnd(RedirectedOutput& out,
+                       std::source_location where = std::source_location::current());
+// Writes everything buffered. A failed write drops the buffer and raises
+// the error number of its host error (a closed pipe: 57, a full disk: 61).
+void RedirectedFlush(RedirectedOutput& out,
+                     std::source_location where = std::source_location::current());
+// The same for the ends of the program: never raises; gives the errno of a
+// failed write, or 0.
+int RedirectedFlushQuietly(RedirectedOutput& out) noexcept;
+
+// Writes all of `bytes` to `fd`, finishing partial writes and retrying
+// interrupted ones. Gives 0 or the errno of the failure.
+int WriteAllBytes(int fd, std::string_view bytes) noexcept;
+
+}  // namespace faprobe

@@ -1,0 +1,77 @@
+// The handlers only note the signal; the run acts on it at its next safe
+// point. A crash signal gives the terminal back before the process dies,
+// so a fault never leaves the terminal raw.
+#include "console/signals.h"
+
+#include <signal.h>
+
+#include <array>
+#include <csignal>
+
+#include "console/terminal_io.h"
+
+namespace faprobe {
+
+namespace {
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+constexpr std::array<int, 4> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+// The actions found for the crash signals, given back before the signal is
+// raised again (so a sanitizer's own report still comes).
+std::array<struct sigaction, kCrashSignals.size()> previousCrashActions{};
+
+// A stack of its own, so a stack overflow still reaches the handler.
+alignas(16) char crashStack[64 * 1024];
+
+void NoteSignal(int signalNumber) {
+  if (pendingSignal == 0) pendingSignal = signalNumber;
+}
+
+void OnCrash(int signalNumber) {
+  TerminalRestore();
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    if (kCrashSignals[i] == signalNumber) {
+      sigaction(signalNumber, &previousCrashActions[i], nullptr);
+    }
+  }
+  // The signal is blocked while its handler runs; raised again it comes
+  // once the handler returns, or the faulting instruction repeats.
+  (void)raise(signalNumber);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  static bool installed = false;  // twice would chain the crash handler to itself
+  if (installed) return;
+  installed = true;
+  struct sigaction note {};
+  note.sa_handler = NoteSignal;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = 0;  // no SA_RESTART: a waiting read or poll returns EINTR
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &note, nullptr);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+
+  stack_t alternate{};
+  alternate.ss_sp = crashStack;
+  alternate.ss_size = sizeof crashStack;
+  sigaltstack(&alternate, nullptr);
+  struct sigaction crash {};
+  crash.sa_handler = OnCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_ONSTACK;
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    sigaction(kCrashSignals[i], &crash, &previousCrashActions[i]);
+  }
+}
+
+int PendingSignal() { return pendingSignal; }
+
+void NoteHangup() { NoteSignal(SIGHUP); }
+
+}  // namespace faprobe

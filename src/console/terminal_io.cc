@@ -1,0 +1,197 @@
+// The host terminal through termios and a handful of VT sequences. The
+// terminal's modes are saved when raw mode is entered, and
+// given back by TerminalRestore on every way out of the program, signal
+// handlers included: that path uses only tcsetattr() and write().
+#include "console/terminal_io.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "console/key_decoder.h"
+#include "console/signals.h"
+#include "dos/host_error.h"
+
+namespace faprobe {
+
+namespace {
+
+// How long the rest of an escape sequence may take to arrive after its
+// ESC. A key's sequence comes in one write; a lone ESC waits this long.
+constexpr int kSequenceWaitMs = 30;
+
+// Hides the cursor while the program draws.
+constexpr char kHideCursor[] = "\x1b[?25l";
+// Default colours, autowrap on, the cursor shown.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+struct termios savedModes {};
+bool modesSaved = false;
+// What TerminalRestore has to give back; cleared before it does, so a
+// second run (a signal during the first) does nothing.
+volatile std::sig_atomic_t rawInputFd = -1;
+volatile std::sig_atomic_t takenOutputFd = -1;
+
+// Bytes read from the terminal and not yet made into a key.
+std::string pendingBytes;
+
+void WriteQuietly(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+enum class Waited { kBytes, kNothing, kSignal };
+
+// Waits up to `timeoutMs` (-1: without end) for input and reads what is
+// there. Terminating signals are blocked outside the wait, so one that
+// comes just before it still ends the wait.
+Waited ReadWaiting(int fd, int timeoutMs) {
+  sigset_t terminating;
+  sigset_t previous;
+  sigemptyset(&terminating);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&terminating, signalNumber);
+  sigprocmask(SIG_BLOCK, &terminating, &previous);
+  if (PendingSignal() != 0) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return Waited::kSignal;
+  }
+  pollfd input{fd, POLLIN, 0};
+  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  const int ready = ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
+  const int pollError = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (ready < 0) {
+    if (pollError == EINTR) return PendingSignal() != 0 ? Waited::kSignal : Waited::kNothing;
+    RaiseHostError(pollError);
+  }
+  if (ready == 0) return Waited::kNothing;
+
+  char buffer[256];
+  ssize_t count = 0;
+  do {
+    count = read(fd, buffer, sizeof buffer);
+  } while (count < 0 && errno == EINTR && PendingSignal() == 0);
+  if (count > 0) {
+    pendingBytes.append(buffer, static_cast<std::size_t>(count));
+    return Waited::kBytes;
+  }
+  if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+    return PendingSignal() != 0 ? Waited::kSignal : Waited::kNothing;
+  }
+  if (count < 0 && errno != EIO) RaiseHostError(errno);
+  // End of input or EIO: the terminal is gone. The run ends as on SIGHUP.
+  NoteHangup();
+  return Waited::kSignal;
+}
+
+}  // namespace
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+void TerminalEnterRawMode(int inputFd, int outputFd) {
+  if (IsTerminal(inputFd)) {
+    // The modes found are saved when raw mode is not on already, so a
+    // second call never takes raw mode for the terminal's own.
+    if (rawInputFd < 0) {
+      modesSaved = false;
+      if (tcgetattr(inputFd, &savedModes) != 0) RaiseHostError(errno);
+      modesSaved = true;
+    }
+    struct termios raw = savedModes;
+    // No line editing, echo or signal keys; no flow control or CR
+    // translation on input. Output processing stays.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(inputFd, TCSANOW, &raw) != 0) RaiseHostError(errno);
+    rawInputFd = inputFd;
+  }
+  if (IsTerminal(outputFd)) {
+    takenOutputFd = outputFd;
+    TerminalWriteAll(outputFd, kHideCursor);
+  }
+}
+
+void TerminalRestore() {
+  const int inputFd = rawInputFd;
+  rawInputFd = -1;
+  if (inputFd >= 0 && modesSaved) tcsetattr(inputFd, TCSANOW, &savedModes);
+  const int outputFd = takenOutputFd;
+  takenOutputFd = -1;
+  if (outputFd >= 0) WriteQuietly(outputFd, kGiveBack, sizeof kGiveBack - 1);
+}
+
+void TerminalShowCursor(int outputFd, bool shown) {
+  TerminalWriteAll(outputFd, shown ? "\x1b[?25h" : kHideCursor);
+}
+
+void TerminalSize(int outputFd, int& rows, int& columns) {
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  } else {
+    rows = 25;
+    columns = 80;
+  }
+}
+
+void TerminalWriteAll(int outputFd, std::string_view bytes) {
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(outputFd, next, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd output{outputFd, POLLOUT, 0};
+        poll(&output, 1, -1);
+        continue;
+      }
+      RaiseHostError(errno);
+    }
+    next += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+std::string TerminalReadKey(int inputFd, bool wait) {
+  for (;;) {
+    if (!pendingBytes.empty()) {
+      DecodedKey decoded = DecodeKey(pendingBytes, false);
+      if (decoded.length == 0) {
+        // An ESC or a character that may go on: give the rest a moment.
+        if (ReadWaiting(inputFd, kSequenceWaitMs) == Waited::kBytes) continue;
+        decoded = DecodeKey(pendingBytes, true);
+      }
+      pendingBytes.erase(0, decoded.length);
+      if (!decoded.key.empty()) return decoded.key;
+      continue;
+    }
+    const Waited waited = ReadWaiting(inputFd, wait ? -1 : 0);
+    if (waited == Waited::kBytes) continue;
+    if (!wait || waited == Waited::kSignal) return {};
+  }
+}
+
+void TerminalDrainKeys(int inputFd) {
+  pendingBytes.clear();
+  if (IsTerminal(inputFd)) tcflush(inputFd, TCIFLUSH);
+  // What a pipe holds, or what came after the flush.
+  for (int round = 0; round < 64 && ReadWaiting(inputFd, 0) == Waited::kBytes; ++round) {
+  }
+  pendingBytes.clear();
+}
+
+}  // namespace faprobe

@@ -1,0 +1,125 @@
+// The renderer: the cells that differ between what the terminal shows and
+// what the screen model holds, drawn as code page 437 glyphs in UTF-8 with
+// the 16 PC colours.
+//
+// Terminal sizes: the screen is the terminal's top-left 80x25 cells. On a
+// terminal with fewer rows or columns the part of the screen that fits is
+// drawn and the rest is left out (nothing is folded or shifted); the cursor
+// is kept inside the terminal. When the size changes, the caller draws the
+// next frame with `shown` null, since cells outside the old size were never
+// drawn.
+//
+// Line wrap: every frame that draws cells turns the terminal's autowrap off
+// (DECAWM) while drawing and back on at its end, and the cursor is placed
+// with CUP before each run of cells, so a character in column 80 of row 25
+// never makes the terminal wrap or scroll.
+#include "console/terminal_render.h"
+
+#include <algorithm>
+#include <array>
+
+namespace faprobe {
+
+namespace {
+
+// Code page 437 as UTF-8, byte 0x00 to 0xFF. The control bytes have the
+// glyphs the PC screen shows for them.
+constexpr std::array<std::string_view, 256> kCp437 = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < 12);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void AppendCursorMove(int row, int column, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(row, out);
+  out.push_back(';');
+  AppendNumber(column, out);
+  out.push_back('H');
+}
+
+// The SGR sequence of a cell attribute: bits 0-3 the foreground (8 to 15 as
+// the bright colours 90-97), bits 4-6 the background, bit 7 blink. Always
+// from a reset, so no attribute of an earlier code lingers.
+void AppendColor(uint8_t attribute, std::string& out) {
+  // PC colour order (blue first) to ANSI order (red first).
+  static constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  out += "\x1b[0;";
+  AppendNumber((foreground < 8 ? 30 : 90) + kAnsi[static_cast<std::size_t>(foreground & 7)], out);
+  out.push_back(';');
+  AppendNumber(40 + kAnsi[static_cast<std::size_t>(background)], out);
+  if ((attribute & 0x80) != 0) out += ";5";
+  out.push_back('m');
+}
+
+}  // namespace
+
+std::string_view Cp437Glyph(uint8_t character) { return kCp437[character]; }
+
+void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
+                 int terminalColumns, std::string& out) {
+  const int rows = std::clamp(terminalRows, 0, kScreenRows);
+  const int columns = std::clamp(terminalColumns, 0, kScreenColumns);
+  if (rows == 0 || columns == 0) return;
+
+  bool drawing = false;
+  int atRow = 0;        // where the terminal's cursor stands; 0: not known
+  int atColumn = 0;
+  int attribute = -1;   // the terminal's current colours; -1: not known
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& cell = CellAt(target, r, c);
+      if (shown != nullptr && CellAt(*shown, r, c) == cell) continue;
+      if (!drawing) {
+        out += "\x1b[?25l\x1b[?7l";
+        drawing = true;
+      }
+      if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);
+      if (attribute != cell.attribute) {
+        AppendColor(cell.attribute, out);
+        attribute = cell.attribute;
+      }
+      out += kCp437[cell.character];
+      atRow = r;
+      // With autowrap off the cursor stays on the last column.
+      atColumn = c < kScreenColumns && c < terminalColumns ? c + 1 : 0;
+    }
+  }
+  // The colours go back to the terminal's own, so nothing written outside
+  // a frame (the error report) takes the last cell's colours.
+  if (drawing) out += "\x1b[0m\x1b[?7h";
+
+  // Column 81 (the row is full) shows on column 80.
+  const int cursorRow = std::clamp(target.row, 1, rows);
+  const int cursorColumn = std::clamp(target.column, 1, columns);
+  const bool cursorMoved = shown == nullptr || shown->row != target.row ||
+                           shown->column != target.column;
+  if (drawing || cursorMoved) AppendCursorMove(cursorRow, cursorColumn, out);
+}
+
+}  // namespace faprobe

@@ -1,0 +1,199 @@
+#include "console/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/vt_screen.h"
+
+namespace faprobe {
+namespace {
+
+using testing::ApplyVt;
+using testing::MakeVtScreen;
+using testing::VtCellAt;
+using testing::VtScreen;
+
+// What a terminal cell must hold to show a model cell.
+testing::VtCell Expected(const Cell& cell) {
+  return {std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
+          (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+}
+
+// Every cell of the terminal within the model's 80x25 shows the model.
+void ExpectShows(VtScreen& vt, const Screen& model) {
+  ASSERT_TRUE(vt.faults.empty()) << vt.faults.front();
+  EXPECT_EQ(vt.scrolls, 0);
+  EXPECT_EQ(vt.wraps, 0);
+  for (int r = 1; r <= std::min(vt.rows, kScreenRows); ++r) {
+    for (int c = 1; c <= std::min(vt.columns, kScreenColumns); ++c) {
+      ASSERT_EQ(VtCellAt(vt, r, c), Expected(CellAt(model, r, c))) << "row " << r << " column " << c;
+    }
+  }
+  EXPECT_EQ(vt.row, std::min(model.row, vt.rows));
+  EXPECT_EQ(vt.column, std::min({model.column, kScreenColumns, vt.columns}));
+  EXPECT_TRUE(vt.autowrap);
+}
+
+// A screen with every byte in every colour: byte b in attribute 255 - b.
+Screen AllBytesScreen() {
+  Screen screen;
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    screen.cells[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i % 256),
+                                                 static_cast<uint8_t>(255 - (i * 7) % 256)};
+  }
+  screen.row = 24;
+  screen.column = 81;
+  return screen;
+}
+
+void Write(Screen& screen, int row, int column, std::string_view text, uint8_t attribute) {
+  for (char ch : text) CellAt(screen, row, column++) = {static_cast<uint8_t>(ch), attribute};
+}
+
+TEST(Cp437GlyphTest, EveryByteIsOneDistinctPrintableCharacter) {
+  std::set<std::string_view> seen;
+  for (int b = 0; b < 256; ++b) {
+    const std::string_view glyph = Cp437Glyph(static_cast<uint8_t>(b));
+    VtScreen vt = MakeVtScreen(1, 2);
+    ApplyVt(vt, glyph);
+    EXPECT_TRUE(vt.faults.empty()) << "byte " << b;
+    EXPECT_EQ(vt.column, 2) << "byte " << b << " is not one character";
+    if (b != 0) {
+      EXPECT_TRUE(seen.insert(glyph).second) << "byte " << b << " shares its glyph";
+    }
+  }
+  EXPECT_EQ(Cp437Glyph(0), " ");
+  EXPECT_EQ(Cp437Glyph(0x01), "☺");
+  EXPECT_EQ(Cp437Glyph(0x1B), "←");
+  EXPECT_EQ(Cp437Glyph(0x7F), "⌂");
+  EXPECT_EQ(Cp437Glyph(0x80), "Ç");
+  EXPECT_EQ(Cp437Glyph(0xB3), "│");
+  EXPECT_EQ(Cp437Glyph(0xC9), "╔");
+  EXPECT_EQ(Cp437Glyph(0xDB), "█");
+  EXPECT_EQ(Cp437Glyph(0xE1), "ß");
+  EXPECT_EQ(Cp437Glyph(0xFE), "■");
+  EXPECT_EQ(Cp437Glyph(0xFF), "\u00A0");
+}
+
+// Screens drawn in full on an unknown terminal, and as a change from an
+// earlier screen, must leave the terminal showing the model.
+TEST(RenderFrameTest, DrawsScreensOnTerminalsOfEverySize) {
+  Screen banner;
+  Write(banner, 1, 1, "FAPROBE", 0x0F);
+  Write(banner, 2, 1, "blinking", 0x8C);
+  Write(banner, 25, 73, "row25end", 0x4E);  // ends in the last cell
+  banner.row = 3;
+  struct Case {
+    const char* name;
+    Screen screen;
+    int rows, columns;
+  } cases[] = {
+      {"all bytes and colours", AllBytesScreen(), 25, 80},
+      {"banner", banner, 25, 80},
+      {"banner on a larger terminal", banner, 50, 132},
+      {"all bytes on a larger terminal", AllBytesScreen(), 30, 100},
+      {"all bytes on a smaller terminal", AllBytesScreen(), 20, 60},
+      {"banner on a tiny terminal", banner, 1, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::string out;
+    RenderFrame(nullptr, test.screen, test.rows, test.columns, out);
+    VtScreen vt = MakeVtScreen(test.rows, test.columns);
+    // Cells outside the model's 80x25 are not the renderer's.
+    for (testing::VtCell& cell : vt.cells) cell.glyph = "x";
+    ApplyVt(vt, out);
+    ExpectShows(vt, test.screen);
+    if (test.rows > kScreenRows) {
+      EXPECT_EQ(VtCellAt(vt, kScreenRows + 1, 1).glyph, "x");
+    }
+    if (test.columns > kScreenColumns) {
+      EXPECT_EQ(VtCellAt(vt, 1, kScreenColumns + 1).glyph, "x");
+    }
+  }
+}
+
+TEST(RenderFrameTest, DrawsOnlyWhatChanged) {
+  Screen before = AllBytesScreen();
+  std::string full;
+  RenderFrame(nullptr, before, 25, 80, full);
+  VtScreen vt = MakeVtScreen(25, 80);
+  ApplyVt(vt, full);
+
+  // One cell changed: a cursor move, its colour and its glyph, no more.
+  Screen after = before;
+  CellAt(after, 10, 40) = {'A', 0x1E};
+  std::string diff;
+  RenderFrame(&before, after, 25, 80, diff);
+  ApplyVt(vt, diff);
+  ExpectShows(vt, after);
+  EXPECT_LT(diff.size(), 60u) << diff;
+
+  // Nothing changed: nothing to write.
+  std::string none;
+  RenderFrame(&after, after, 25, 80, none);
+  EXPECT_EQ(none, "");
+
+  // Only the cursor moved: only a cursor move.
+  Screen moved = after;
+  moved.row = 5;
+  moved.column = 7;
+  std::string move;
+  RenderFrame(&after, moved, 25, 80, move);
+  EXPECT_EQ(move, "\x1b[5;7H");
+
+  // A run of cells in one colour costs one colour code.
+  Screen line = moved;
+  Write(line, 3, 1, std::string(80, 'L'), 0x0A);
+  std::string run;
+  RenderFrame(&moved, line, 25, 80, run);
+  std::size_t colourCodes = 0;
+  for (std::size_t at = run.find('m'); at != std::string::npos; at = run.find('m', at + 1)) {
+    ++colourCodes;
+  }
+  EXPECT_EQ(colourCodes, 2u) << "the run's colour and the reset at the frame's end";
+  ApplyVt(vt, run);
+  ApplyVt(vt, move);
+  ExpectShows(vt, line);
+}
+
+TEST(RenderFrameTest, ScrolledScreenIsDrawnAsItsChanges) {
+  Screen before;
+  for (int r = 1; r <= 24; ++r) Write(before, r, 1, "line " + std::to_string(r), 0x07);
+  Screen after = before;
+  for (int r = 1; r < 24; ++r) {
+    for (int c = 1; c <= 80; ++c) CellAt(after, r, c) = CellAt(before, r + 1, c);
+  }
+  for (int c = 1; c <= 80; ++c) CellAt(after, 24, c) = {' ', 0x07};
+  after.row = 24;
+  VtScreen vt = MakeVtScreen(25, 80);
+  std::string out;
+  RenderFrame(nullptr, before, 25, 80, out);
+  ApplyVt(vt, out);
+  out.clear();
+  RenderFrame(&before, after, 25, 80, out);
+  ApplyVt(vt, out);
+  ExpectShows(vt, after);
+}
+
+// Bytes of a board's file that are escape sequences reach the terminal as
+// glyphs: every ESC sent is one of the renderer's own sequences.
+TEST(RenderFrameTest, EscapeSequencesInTextShowAsGlyphs) {
+  Screen screen;
+  const std::string title =
+      "\x1b]0;owned\x07\x1b[2J\x1b[H\x9b" "31m\x1bP1$q\x1b\\\r\n\x08\x7f\x90\x9d";
+  Write(screen, 1, 1, title, 0x07);
+  Write(screen, 24, 70, title, 0x07);
+  std::string out;
+  RenderFrame(nullptr, screen, 25, 80, out);
+  VtScreen vt = MakeVtScreen(25, 80);
+  ApplyVt(vt, out);
+  ExpectShows(vt, screen);  // no faults: no foreign sequence, control or C1 byte
+  EXPECT_EQ(VtCellAt(vt, 1, 1).glyph, "←");
+  EXPECT_EQ(VtCellAt(vt, 1, 2).glyph, "]");
+}
+
+}  // namespace
+}  // namespace faprobe

@@ -1,0 +1,42 @@
+// A small VT terminal for tests: applies the bytes the renderer writes to a
+// grid of cells and reports any byte or sequence it does not know, so a
+// test sees both what the terminal would show and that nothing else was
+// sent.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace faprobe::testing {
+
+struct VtCell {
+  std::string glyph = " ";  // the UTF-8 character shown
+  int foreground = 7;       // PC colour numbers 0-15
+  int background = 0;       // 0-7
+  bool blink = false;
+  bool operator==(const VtCell&) const = default;
+};
+
+struct VtScreen {
+  int rows = 25;
+  int columns = 80;
+  std::vector<VtCell> cells;  // rows x columns
+  int row = 1;
+  int column = 1;
+  bool pendingWrap = false;   // a character went into the last column
+  bool autowrap = true;
+  bool cursorVisible = true;
+  VtCell pen;                 // colours of the next character
+  int scrolls = 0;            // times the contents moved up a row
+  int wraps = 0;              // times a character went on to the next row
+  std::vector<std::string> faults;  // bytes a renderer must never send
+};
+
+VtScreen MakeVtScreen(int rows, int columns);
+// Applies `bytes`: CUP, SGR (0, 5, 30-37, 40-47, 90-97), ?7h/?7l,
+// ?25h/?25l and UTF-8 characters. Anything else is noted in `faults`.
+void ApplyVt(VtScreen& screen, std::string_view bytes);
+VtCell& VtCellAt(VtScreen& screen, int row, int column);
+
+}  // namespace faprobe::testing
