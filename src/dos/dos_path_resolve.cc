@@ -80,14 +80,6 @@ void PopName(ResolvedDosPath& out) {
   }
 }
 
-void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {
-  out.assign(directory);
-  if (out != "/") {
-    out.push_back('/');
-  }
-  out.append(name);
-}
-
 bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
     struct stat status {};

@@ -150,14 +150,6 @@ bool StatEntry(const std::string& hostPath, struct stat& status) {
   return false;
 }
 
-void JoinHostPath(const std::string& directory, std::string_view name, std::string& out) {
-  out.assign(directory);
-  if (out != "/") {
-    out.push_back('/');
-  }
-  out.append(name);
-}
-
 // Two ways to the entry: a stat of the exact spelling, which settles it at
 // once when that entry is there, or the directory's index first, which
 // settles a missing name with one stat of the directory and finds another

@@ -166,6 +166,14 @@ const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name
   return found == index.firstByFolded.end() ? nullptr : &index.names[found->second];
 }
 
+void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {
+  out.assign(directory);
+  if (out != "/") {
+    out.push_back('/');
+  }
+  out.append(name);
+}
+
 void ForgetDirectoryIndexes() {
   for (DirectoryIndex& slot : Cache().slots) {
     slot = DirectoryIndex{};

@@ -54,6 +54,9 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
 // ASCII letter case. Null when no entry matches.
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name);
 
+// `directory`, "/" and `name` into `out` (no second "/" after the root).
+void JoinHostPath(std::string_view directory, std::string_view name, std::string& out);
+
 // Forgets every directory listed so far.
 void ForgetDirectoryIndexes();
 
