@@ -74,7 +74,7 @@ TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
                LastArea('A')});
   PutFile(board.driveC / "FILES" / "UTILS" / "TOOL.ZIP", "tool", kSomeTime);
   PutFile(board.driveC / "FILES" / "UTILS" / "Editor.Arc", "editor", kSomeTime);
-  PutFile(board.driveC / "files" / "bee" / "README.1ST", "read me", kSomeTime);
+  PutFile(board.driveC / "FILES" / "bee" / "README.1ST", "read me", kSomeTime);
 
   const std::string utils = Joined({FileRecordBytes("tool.zip", 0, 1),
                                     FileRecordBytes("  EDITOR.ARC", 5, 2),
