@@ -119,6 +119,8 @@ void ReadParameters(std::string_view text, int& first, int& second) {
 // The key of a complete sequence: ESC, its introducer ('[' or 'O'), the
 // parameter text and the final byte. Unknown sequences give "".
 std::string SequenceKey(char introducer, std::string_view parameters, char final) {
+  // Private parameters ("ESC [ ? ...") are terminal reports, not keys.
+  if (!parameters.empty() && parameters[0] >= '<') return {};
   int first = 1;
   int second = 1;
   ReadParameters(parameters, first, second);
@@ -145,6 +147,7 @@ std::string SequenceKey(char introducer, std::string_view parameters, char final
       return ScanKey(*key, modifier);
     }
     case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+arrows
+      if (!parameters.empty()) return {};
       return ScanKey(*LetterKey(static_cast<char>(final - 'a' + 'A')), Modifier::kShift);
     default: {
       const ScanCodes* key = LetterKey(final);
@@ -201,7 +204,7 @@ std::size_t Utf8Length(unsigned char lead) {
 
 DecodedKey DecodeHighByte(std::string_view bytes, bool complete) {
   const std::size_t length = Utf8Length(static_cast<unsigned char>(bytes[0]));
-  const auto single = DecodedKey{std::string(1, bytes[0]), 1};
+  DecodedKey single{std::string(1, bytes[0]), 1};
   if (length == 0) return single;  // not UTF-8: the byte as the terminal sent it
   for (std::size_t i = 1; i < length; ++i) {
     if (i == bytes.size()) return complete ? single : DecodedKey{"", 0};

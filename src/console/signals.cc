@@ -37,7 +37,7 @@ void OnCrash(int signalNumber) {
   }
   // The signal is blocked while its handler runs; raised again it comes
   // once the handler returns, or the faulting instruction repeats.
-  raise(signalNumber);
+  (void)raise(signalNumber);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The host terminal through termios and a handful of VT sequences. The
-// terminal's modes are saved once, when raw mode is first entered, and
+// terminal's modes are saved when raw mode is entered, and
 // given back by TerminalRestore on every way out of the program, signal
 // handlers included: that path uses only tcsetattr() and write().
 #include "console/terminal_io.h"
@@ -100,7 +100,10 @@ bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
 void TerminalEnterRawMode(int inputFd, int outputFd) {
   if (IsTerminal(inputFd)) {
-    if (!modesSaved) {
+    // The modes found are saved when raw mode is not on already, so a
+    // second call never takes raw mode for the terminal's own.
+    if (rawInputFd < 0) {
+      modesSaved = false;
       if (tcgetattr(inputFd, &savedModes) != 0) RaiseHostError(errno);
       modesSaved = true;
     }
@@ -127,6 +130,10 @@ void TerminalRestore() {
   const int outputFd = takenOutputFd;
   takenOutputFd = -1;
   if (outputFd >= 0) WriteQuietly(outputFd, kGiveBack, sizeof kGiveBack - 1);
+}
+
+void TerminalShowCursor(int outputFd, bool shown) {
+  TerminalWriteAll(outputFd, shown ? "\x1b[?25h" : kHideCursor);
 }
 
 void TerminalSize(int outputFd, int& rows, int& columns) {

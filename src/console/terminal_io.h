@@ -17,6 +17,11 @@ void TerminalEnterRawMode(int inputFd, int outputFd);
 // from a signal handler.
 void TerminalRestore();
 
+// Shows or hides the cursor: ReadLine shows it while it waits for a key.
+// A frame that draws cells (RenderFrame) hides it again.
+void TerminalShowCursor(int outputFd, bool shown);
+
+// The terminal's rows and columns; 25 and 80 when it does not tell.
 void TerminalSize(int outputFd, int& rows, int& columns);
 
 // Writes all bytes, finishing partial writes.

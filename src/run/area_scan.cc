@@ -16,8 +16,6 @@ namespace faprobe {
 
 namespace {
 
-constexpr uint16_t kDatabaseRecordLength = 131;
-constexpr uint16_t kFileRecordLength = 582;
 constexpr char kEscape = '\x1B';
 
 // A blank, then a text field of 31, 27 or 37 characters.

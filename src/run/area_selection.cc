@@ -13,8 +13,6 @@ namespace faprobe {
 
 namespace {
 
-constexpr uint16_t kGroupRecordLength = 128;
-constexpr uint16_t kSysPathsRecordLength = 360;
 constexpr uint8_t kFileAreaGroup = 'F';
 
 // Reads every group record and collects the identifiers of the file-area

@@ -27,7 +27,7 @@ std::string Printable(std::string_view bytes) {
 
 void ScrollUp(VtScreen& screen) {
   screen.cells.erase(screen.cells.begin(), screen.cells.begin() + screen.columns);
-  screen.cells.resize(static_cast<std::size_t>(screen.rows * screen.columns), VtCell{});
+  screen.cells.resize(static_cast<std::size_t>(screen.rows) * static_cast<std::size_t>(screen.columns), VtCell{});
   ++screen.scrolls;
 }
 
@@ -116,12 +116,12 @@ VtScreen MakeVtScreen(int rows, int columns) {
   VtScreen screen;
   screen.rows = rows;
   screen.columns = columns;
-  screen.cells.assign(static_cast<std::size_t>(rows * columns), VtCell{});
+  screen.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), VtCell{});
   return screen;
 }
 
 VtCell& VtCellAt(VtScreen& screen, int row, int column) {
-  return screen.cells[static_cast<std::size_t>((row - 1) * screen.columns + (column - 1))];
+  return screen.cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(screen.columns) + static_cast<std::size_t>(column - 1)];
 }
 
 void ApplyVt(VtScreen& screen, std::string_view bytes) {
