@@ -55,8 +55,11 @@ void Sgr(VtScreen& screen, std::string_view parameters) {
     const std::string_view text = parameters.substr(start, end - start);
     int n = 0;
     for (char ch : text) n = n * 10 + (ch - '0');
-    if (n == 0) screen.pen = VtCell{};
+    if (n == 0) screen.pen = VtCell{" ", kDefaultColor, kDefaultColor, false};
     else if (n == 5) screen.pen.blink = true;
+    else if (n == 25) screen.pen.blink = false;
+    else if (n == 39) screen.pen.foreground = kDefaultColor;
+    else if (n == 49) screen.pen.background = kDefaultColor;
     else if (n >= 30 && n <= 37) screen.pen.foreground = kPcColor[static_cast<std::size_t>(n - 30)];
     else if (n >= 90 && n <= 97) screen.pen.foreground = 8 + kPcColor[static_cast<std::size_t>(n - 90)];
     else if (n >= 40 && n <= 47) screen.pen.background = kPcColor[static_cast<std::size_t>(n - 40)];
@@ -158,6 +161,22 @@ void ApplyVt(VtScreen& screen, std::string_view bytes) {
     Print(screen, std::string(bytes.substr(i, length)));
     i += length;
   }
+}
+
+VtScreen VtScreenFromCapture(std::string_view capture, int rows, int columns) {
+  VtScreen screen = MakeVtScreen(rows, columns);
+  screen.pen = VtCell{" ", kDefaultColor, kDefaultColor, false};
+  int row = 1;
+  while (!capture.empty() && row <= rows) {
+    const std::size_t end = capture.find('\n');
+    screen.row = row++;
+    screen.column = 1;
+    screen.pendingWrap = false;
+    ApplyVt(screen, capture.substr(0, end));
+    if (end == std::string_view::npos) break;
+    capture.remove_prefix(end + 1);
+  }
+  return screen;
 }
 
 }  // namespace faprobe::testing
