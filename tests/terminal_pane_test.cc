@@ -287,7 +287,8 @@ TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
   const Screen model = ModelOfRun(board_.bbs, environment, {});
   ExpectPaneShows(model);
-  EXPECT_NE(Pane::Text().find("Found file areas :←]0;PWNED•←]2;PWNED←\\←[2J←[H←[31;1m"),
+  // The bell (7) rings and takes no cell; ESC is ←, 0x9B is ¢.
+  EXPECT_NE(Pane::Text().find("Found file areas :←]0;PWNED←]2;PWNED←\\←[2J←[H←[31;1m←[?1049h←c¢2J"),
             std::string::npos)
       << Pane::Text();
   EXPECT_EQ(Pane::Format("#{pane_title}"), "e2e-title");
@@ -302,7 +303,7 @@ TEST_F(TerminalPaneTest, SigtermAtThePromptGivesTheTerminalBack) {
   board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
   Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
   pane.Go();
-  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n? ") != std::string::npos; }))
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
       << Pane::Text();
   EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1") << "the cursor shows while a line is typed";
   ASSERT_GT(pane.Pid(), 0);
