@@ -27,11 +27,15 @@ namespace {
 
 constexpr long kFrameIntervalNs = 30'000'000;  // at most one frame per 30 ms while writing
 constexpr std::size_t kLineLimit = 255;
+// The terminal's cursor shows only while ReadLine waits for a key.
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 struct ConsoleState {
   Screen screen;          // what the program has written (terminal output only)
   Screen shown;           // what the terminal shows, once a frame was drawn
   bool shownKnown = false;
+  bool cursorShown = false;  // raw mode starts with the cursor hidden
   bool touched = false;   // the model was written to since the start
   int pendingBells = 0;
   bool outputRedirected = true;
@@ -62,12 +66,15 @@ long MonotonicNs() {
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
 }
 
-void DrawFrame(ConsoleState& console) {
+void DrawFrame(ConsoleState& console, bool showCursor = false) {
   console.frame.clear();
+  if (console.cursorShown && !showCursor) console.frame.append(kHideCursor);
   RenderFrame(console.shownKnown ? &console.shown : nullptr, console.screen,
               console.terminalRows, console.terminalColumns, console.frame);
   if (console.pendingBells > 0) console.frame.push_back('\a');  // one ring per frame
   console.pendingBells = 0;
+  if (showCursor && !console.cursorShown) console.frame.append(kShowCursor);
+  console.cursorShown = showCursor;
   TerminalWriteAll(console.outputFd, console.frame);
   console.shown = console.screen;
   console.shownKnown = true;
@@ -170,7 +177,11 @@ std::string NextLineKey(ConsoleState& console, const std::source_location& where
   }
   for (;;) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
-    FlushOutput(console);
+    if (console.outputRedirected) {
+      RedirectedFlush(console.out);
+    } else {
+      DrawFrame(console, true);
+    }
     std::string key = TerminalReadKey(console.inputFd, true);
     if (!key.empty()) return key;
   }
@@ -186,7 +197,7 @@ struct LineEditor {
 
 // Applies one key to the line. A character that would make the line longer
 // than 255 is dropped and rings the bell.
-Edit ApplyKey(LineEditor& editor, const std::string& key, bool fromTerminal, int& bells) {
+Edit ApplyKey(LineEditor& editor, const std::string& key, int& bells) {
   std::string& line = editor.line;
   std::size_t& cursor = editor.cursor;
   if (key.size() == 2 && key[0] == '\0') {
@@ -236,10 +247,6 @@ Edit ApplyKey(LineEditor& editor, const std::string& key, bool fromTerminal, int
     default:
       break;
   }
-  if (code == 127 && fromTerminal) {  // the Backspace key of most terminals
-    if (cursor > 0) line.erase(--cursor, 1);
-    return Edit::kNone;
-  }
   if (code < 32 && code != 9) return Edit::kNone;  // other control keys do nothing
   if (editor.overwrite && cursor < line.size()) {
     line[cursor++] = static_cast<char>(code);
@@ -267,9 +274,13 @@ void ConsoleStartOn(int inputFd, int outputFd) {
   console.in.fd = inputFd;
   console.inputRedirected = !IsTerminal(inputFd);
   console.outputRedirected = !IsTerminal(outputFd);
-  if (!console.outputRedirected) {
+  if (!console.inputRedirected || !console.outputRedirected) {
+    // Keys come one by one, unechoed, from a terminal input even when the
+    // output goes to a file.
     TerminalEnterRawMode(inputFd, outputFd);
     console.terminalTaken = true;
+  }
+  if (!console.outputRedirected) {
     TerminalSize(outputFd, console.terminalRows, console.terminalColumns);
   }
 }
@@ -326,7 +337,7 @@ std::string ReadLine(std::source_location where) {
     Edit edit = Edit::kNone;
     while (edit == Edit::kNone) {
       const std::string key = NextLineKey(console, where);
-      edit = ApplyKey(editor, key, !console.inputRedirected, console.pendingBells);
+      edit = ApplyKey(editor, key, console.pendingBells);
       if (edit == Edit::kBreak) editor.cursor = editor.line.size();
       if (onScreen) {
         ShowLine(console.screen, view, editor.line, shownLength, editor.cursor);
@@ -344,6 +355,8 @@ std::string ReadLine(std::source_location where) {
     LineEnd(console);
   }
 }
+
+const Screen& ConsoleScreen() { return Console().screen; }
 
 bool ConsoleOutputRedirected() { return Console().outputRedirected; }
 bool ConsoleInputRedirected() { return Console().inputRedirected; }

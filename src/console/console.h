@@ -12,6 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "console/screen.h"
+
 namespace faprobe {
 
 // The one item given to WriteFormatted: a text, a 16-bit or a 32-bit integer.
@@ -37,6 +39,10 @@ std::string PollKey();
 std::string ReadLine(std::source_location where = std::source_location::current());
 // Seconds since midnight of the local time of day, with hundredths.
 float ClockSeconds();
+
+// The screen model as the program has written it (kept only when standard
+// output is a terminal); tests compare it with what a terminal shows.
+const Screen& ConsoleScreen();
 
 // --- For the ends of the program (program_end.cc) -----------------------
 bool ConsoleOutputRedirected();

@@ -12,7 +12,7 @@ namespace faprobe {
 
 namespace {
 
-constexpr std::size_t kInputBlock = 64 * 1024;
+constexpr std::size_t kInputBlock = std::size_t{64} * 1024;
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 
 namespace faprobe {
 
-constexpr std::size_t kRedirectedBlock = 64 * 1024;
+constexpr std::size_t kRedirectedBlock = std::size_t{64} * 1024;
 
 struct RedirectedOutput {
   int fd = -1;

@@ -19,7 +19,7 @@ void BlankRow(Screen& screen, int row) {
 
 void ScrollTextArea(Screen& screen) {
   const auto rowStart = [&screen](int row) {
-    return screen.cells.begin() + (row - 1) * kScreenColumns;
+    return screen.cells.begin() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
   };
   std::copy(rowStart(2), rowStart(kTextAreaRows + 1), rowStart(1));
   BlankRow(screen, kTextAreaRows);

@@ -51,6 +51,14 @@ int ErrorNumberForHostError(int err) {
   }
 }
 
+bool IsMissingEntryError(int err) {
+  return err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG;
+}
+
+bool IsLookupMissError(int err) {
+  return IsMissingEntryError(err) || err == EACCES || err == EPERM;
+}
+
 void RaiseHostError(int err, std::source_location where) {
   RaiseError(ErrorNumberForHostError(err), where);
 }

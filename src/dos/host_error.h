@@ -10,6 +10,14 @@ namespace faprobe {
 // operation.
 int ErrorNumberForHostError(int err);
 
+// Whether host error `err` means that a name of the path is not there in a
+// usable form (no such entry, not a directory, a loop of links, too long).
+bool IsMissingEntryError(int err);
+
+// Whether a lookup that met host error `err` answers "not found" instead of
+// ending the run: the entry is missing or may not be seen.
+bool IsLookupMissError(int err);
+
 // Raises the error number for `err`.
 [[noreturn]] void RaiseHostError(int err,
                                  std::source_location where = std::source_location::current());

@@ -11,21 +11,27 @@
 
 namespace faprobe {
 
+// Record lengths of the board's files.
+inline constexpr uint16_t kGroupRecordLength = 128;
+inline constexpr uint16_t kSysPathsRecordLength = 360;
+inline constexpr uint16_t kDatabaseRecordLength = 131;
+inline constexpr uint16_t kFileRecordLength = 582;
+
 // DBGROUP.CFG, 128-byte records.
 struct GroupRecord {
-  std::array<uint8_t, 128> bytes{};
+  std::array<uint8_t, kGroupRecordLength> bytes{};
 };
 // SYSPATHS.CFG, one 360-byte record.
 struct SysPathsRecord {
-  std::array<uint8_t, 360> bytes{};
+  std::array<uint8_t, kSysPathsRecordLength> bytes{};
 };
 // DATABASE.CFG, 131-byte records.
 struct DatabaseRecord {
-  std::array<uint8_t, 131> bytes{};
+  std::array<uint8_t, kDatabaseRecordLength> bytes{};
 };
 // An area database, 582-byte records.
 struct FileRecord {
-  std::array<uint8_t, 582> bytes{};
+  std::array<uint8_t, kFileRecordLength> bytes{};
 };
 
 // Blanks (0x20 only) removed at both ends; NUL, tab and every other byte stay.

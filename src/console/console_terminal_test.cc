@@ -1,0 +1,244 @@
+// ReadLine and writing on a pseudo-terminal: the screen model after the
+// keys, and the terminal's own picture of the frames that were drawn.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/screen.h"
+#include "console/terminal_render.h"
+#include "support/vt_screen.h"
+
+namespace faprobe {
+namespace {
+
+std::string RowText(const Screen& screen, int row) {
+  std::string text;
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    text.push_back(static_cast<char>(CellAt(screen, row, c).character));
+  }
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+}
+
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave_, 0);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(master_, TIOCSWINSZ, &size);
+    reader_ = std::thread([this] {
+      char block[4096];
+      for (;;) {
+        const ssize_t got = read(master_, block, sizeof block);
+        if (got <= 0) break;
+        shown_.append(block, static_cast<std::size_t>(got));
+      }
+    });
+    ConsoleStartOn(slave_, slave_);
+    ClearScreen();
+  }
+
+  void Keys(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Ends the console on the terminal and gives what it was sent.
+  std::string Finish() {
+    ConsoleFlush();
+    model_ = ConsoleScreen();
+    ConsoleRestore();
+    static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ConsoleStartOn(devNull, devNull);
+    close(slave_);
+    slave_ = -1;
+    reader_.join();
+    // The terminal's output processing sends a line feed as CR LF.
+    std::string bytes;
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+      if (shown_.compare(i, 3, "\r\r\n") == 0) continue;
+      bytes.push_back(shown_[i]);
+    }
+    return bytes;
+  }
+
+  void TearDown() override {
+    if (slave_ >= 0) Finish();
+    close(master_);
+  }
+
+  // The terminal shows exactly what the model holds.
+  void ExpectTerminalShowsModel() {
+    const std::string bytes = Finish();
+    testing::VtScreen vt = testing::MakeVtScreen(25, 80);
+    testing::ApplyVt(vt, bytes);
+    EXPECT_TRUE(vt.faults.empty()) << vt.faults.front();
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const Cell cell = CellAt(model_, r, c);
+        const testing::VtCell& got = testing::VtCellAt(vt, r, c);
+        ASSERT_EQ(got.glyph, Cp437Glyph(cell.character)) << r << "," << c;
+        ASSERT_EQ(got.foreground, cell.attribute & 0x0F) << r << "," << c;
+        ASSERT_EQ(got.background, (cell.attribute >> 4) & 0x07) << r << "," << c;
+      }
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+  std::string shown_;
+  Screen model_;
+};
+
+TEST_F(TerminalConsoleTest, EditingKeysWithinTheLine) {
+  // abc, Left, Left, X -> aXbc; Home, Del -> Xbc; End, Z -> XbcZ;
+  // Backspace -> Xbc; Ctrl+End after Home and Right -> X.
+  Keys("abc\x1b[D\x1b[DX\x1b[H\x1b[3~\x1b[FZ\x7f\x1b[H\x1b[C\x1b[1;5F\r");
+  SetColor(14);
+  EXPECT_EQ(ReadLine(), "X");
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(RowText(screen, 1), "? X");
+  EXPECT_EQ(CellAt(screen, 1, 3).attribute, 0x0E);
+  EXPECT_EQ(screen.row, 2);
+  EXPECT_EQ(screen.column, 1);
+  ExpectTerminalShowsModel();
+}
+
+TEST_F(TerminalConsoleTest, EscapeErasesAndRefusedLineAsksAgain) {
+  Keys("wrong\x1b" "F,G\rFG\r");
+  WriteText("Enter file area identifiers", true);
+  EXPECT_EQ(ReadLine(), "FG");
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(RowText(screen, 2), "? F,G");
+  EXPECT_EQ(RowText(screen, 3), "");
+  EXPECT_EQ(RowText(screen, 4), "Redo from start");
+  EXPECT_EQ(RowText(screen, 5), "? FG");
+  EXPECT_EQ(screen.row, 6);
+  ExpectTerminalShowsModel();
+}
+
+TEST_F(TerminalConsoleTest, TypedLineWrapsAndLineEndStartsFromTheCursorRow) {
+  WriteText(std::string(74, '.'), false);
+  Keys("abcdefghij\x1b[H\r");  // Enter with the cursor back on the first row
+  EXPECT_EQ(ReadLine(), "abcdefghij");
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(RowText(screen, 1), std::string(74, '.') + "? abcd");
+  EXPECT_EQ(RowText(screen, 2), "efghij");
+  EXPECT_EQ(screen.row, 2);  // the line end left row 1
+  EXPECT_EQ(screen.column, 1);
+}
+
+TEST_F(TerminalConsoleTest, TypedLineScrollsTheTextAreaOnRow24) {
+  for (int r = 1; r < 24; ++r) WriteText("row " + std::to_string(r), true);
+  WriteText(std::string(76, '.'), false);
+  Keys("abcdef\r");
+  EXPECT_EQ(ReadLine(), "abcdef");
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(RowText(screen, 1), "row 3");
+  EXPECT_EQ(RowText(screen, 22), std::string(76, '.') + "? ab");
+  EXPECT_EQ(RowText(screen, 23), "cdef");
+  EXPECT_EQ(RowText(screen, 24), "");
+  EXPECT_EQ(RowText(screen, 25), "");
+  EXPECT_EQ(screen.row, 24);
+  ExpectTerminalShowsModel();
+}
+
+TEST_F(TerminalConsoleTest, FullRowOfTypingKeepsTheCursorOnTheRow) {
+  Keys(std::string(78, 'x') + "\r");
+  EXPECT_EQ(ReadLine(), std::string(78, 'x'));
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(RowText(screen, 2), "");
+  EXPECT_EQ(screen.row, 2);  // no empty row after a typed line that fills its row
+}
+
+TEST_F(TerminalConsoleTest, CtrlCBreaksWithTheCursorAfterTheTypedText) {
+  Keys("abc\x1b[D\x1b[D\x03");
+  EXPECT_THROW(ReadLine(), BreakRequested);
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(RowText(screen, 1), "? abc");
+  EXPECT_EQ(screen.row, 1);
+  EXPECT_EQ(screen.column, 6);
+}
+
+std::string VtRow(testing::VtScreen& vt, int row) {
+  std::string text;
+  for (int c = 1; c <= vt.columns; ++c) text += testing::VtCellAt(vt, row, c).glyph;
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+}
+
+// Presses a key once the pause before the key wait is surely over; a key
+// pressed before it must not end the wait.
+class LateKey {
+ public:
+  explicit LateKey(int master)
+      : thread_([this, master] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(800));
+          pressed_ = true;
+          (void)write(master, "k", 1);
+        }) {}
+  ~LateKey() { thread_.join(); }
+  bool pressed() const { return pressed_; }
+
+ private:
+  std::atomic<bool> pressed_{false};
+  std::thread thread_;
+};
+
+TEST_F(TerminalConsoleTest, BreakEndMarksTheTypedTextAndWaitsForAKey) {
+  Keys("abc\x1b[D\x03");
+  EXPECT_THROW(ReadLine(), BreakRequested);
+  Keys("early");
+  {
+    LateKey key(master_);
+    EXPECT_EQ(FinishBreak(), 0);
+    EXPECT_TRUE(key.pressed());
+  }
+  const std::string bytes = Finish();
+  EXPECT_NE(bytes.find("*Break*\r\nHit any key to return to system\r\n"), std::string::npos);
+  // The test terminal skips CR and LF: the mark stands right after the text.
+  testing::VtScreen vt = testing::MakeVtScreen(25, 80);
+  testing::ApplyVt(vt, bytes);
+  EXPECT_EQ(VtRow(vt, 1).substr(0, 12), "? abc*Break*");
+}
+
+TEST_F(TerminalConsoleTest, ErrorReportWaitsForAKeyPressedAfterIt) {
+  WriteText("Working on: MAIN", true);
+  Keys("x");  // waiting before the report: dropped
+  {
+    LateKey key(master_);
+    EXPECT_EQ(FinishAbort(RunError{76, {0x2A4C, 0x06E0}}), 255);
+    EXPECT_TRUE(key.pressed());
+  }
+  const std::string bytes = Finish();
+  const std::string report =
+      "\r\nPath not found in module FAPR610B at address 2A4C:06E0\r\n"
+      "\r\nHit any key to return to system\r\n";
+  EXPECT_NE(bytes.find(report), std::string::npos);
+  // The test terminal skips CR and LF: the report starts at the cursor.
+  testing::VtScreen vt = testing::MakeVtScreen(25, 80);
+  testing::ApplyVt(vt, bytes);
+  EXPECT_EQ(VtRow(vt, 1), "Working on: MAIN");
+  EXPECT_EQ(VtRow(vt, 2).substr(0, 14), "Path not found");
+}
+
+}  // namespace
+}  // namespace faprobe

@@ -1,0 +1,126 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/error.h"
+#include "console/program_end.h"
+#include "support/redirected_console.h"
+
+namespace faprobe {
+namespace {
+
+using testing::RedirectedConsole;
+
+class RedirectedConsoleTest : public ::testing::Test {
+ protected:
+  void Start(std::string_view input) { console_ = testing::StartRedirectedConsole(input); }
+  std::string Output() { return testing::RedirectedOutputOf(console_); }
+  void TearDown() override { testing::StopRedirectedConsole(console_); }
+  RedirectedConsole console_;
+};
+
+TEST_F(RedirectedConsoleTest, ReadLineAnswers) {
+  struct Case {
+    std::string_view name;
+    std::string input;
+    std::string answer;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"blanks around", "  fgh  \r", "fgh", "?   fgh  \r\n"},
+      {"comma refused, then asked again", "F,G\rFG\r", "FG",
+       "? F,G\r\n\r\nRedo from start\r\n? FG\r\n"},
+      {"quoted comma", "\"F,G\"\r", "F,G", "? \"F,G\"\r\n"},
+      {"Enter alone", "\r", "", "? \r\n"},
+      {"line feeds ignored", "\na\nb\r\n", "ab", "? ab\r\n"},
+      {"backspace", "abc\x08" "d\r", "abd", "? abd\r\n"},
+      {"backspace at the start", "\x08\x08x\r", "x", "? x\r\n"},
+      {"escape erases the line", "abc\x1bxy\r", "xy", "? xy\r\n"},
+      {"case and bytes kept", "Mixed\xe9 Case\r", "Mixed\xe9 Case", "? Mixed\xe9 Case\r\n"},
+      {"over 255 dropped", std::string(300, 'x') + "\r", std::string(255, 'x'),
+       "? " + std::string(255, 'x') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Start(c.input);
+    EXPECT_EQ(ReadLine(), c.answer) << c.name;
+    EXPECT_EQ(Output(), c.output) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(RedirectedConsoleTest, ReadLineAtEndOfInputIsError62) {
+  for (const std::string_view input : {"", "abc"}) {
+    Start(input);
+    try {
+      ReadLine();
+      ADD_FAILURE() << "no error for [" << input << "]";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.number, 62);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(RedirectedConsoleTest, CtrlCInReadLineIsTheBreakEnd) {
+  Start("ab\x03" "cd\r");
+  EXPECT_THROW(ReadLine(), BreakRequested);
+  EXPECT_EQ(FinishBreak(), 0);
+  // No key wait with redirected handles; the input after the break is left.
+  EXPECT_EQ(Output(), "? ab*Break*");
+}
+
+TEST_F(RedirectedConsoleTest, PollKeyGivesBytesThenEndsTheProgram) {
+  Start(std::string("a\x1b\0", 3));
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_EQ(PollKey(), "\x1b");
+  EXPECT_EQ(PollKey(), std::string(1, '\0'));
+  try {
+    PollKey();
+    ADD_FAILURE() << "PollKey returned at the end of input";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(RedirectedConsoleTest, WriteTextFitRuleUsesOutputColumn) {
+  Start("");
+  ClearScreen();  // writes nothing
+  WriteText(std::string(60, 'a'), false);
+  WriteText(std::string(20, 'b'), false);  // from column 61: fits
+  WriteText("c", false);                   // column 81: a new line first
+  WriteText("", true);
+  WriteText(std::string(69, 'd'), false);
+  WriteText(std::string(20, 'e'), false);  // from column 70: a new line first
+  WriteText("", true);
+  WriteText("\t", false);                  // column 9
+  WriteText(std::string(72, 'f'), false);  // fits exactly
+  WriteText("\t", false);                  // column 81: a new line first, then column 9
+  WriteText(std::string(73, 'g'), true);   // one too many: a new line first
+  WriteText(std::string(75, 'h'), false);
+  WriteFormatted("#####", int16_t{42}, true);  // no fit rule for formatted items
+  WriteText("x\ny", true);
+  SetColor(12);
+  ClearScreen();
+  EXPECT_EQ(Output(), std::string(60, 'a') + std::string(20, 'b') + "\r\nc\r\n" +
+                          std::string(69, 'd') + "\r\n" + std::string(20, 'e') + "\r\n\t" +
+                          std::string(72, 'f') + "\r\n\t\r\n" + std::string(73, 'g') + "\r\n" + std::string(75, 'h') +
+                          "   42\r\nx\r\ny\r\n");
+}
+
+TEST_F(RedirectedConsoleTest, SetColorRefusalNamesTheCaller) {
+  Start("");
+  const auto here = std::source_location::current(); try { SetColor(32); FAIL(); } catch (const RunError& error) {  // NOLINT
+    EXPECT_EQ(error.number, 5);
+    EXPECT_EQ(error.address.segment, ErrorAddressOf(here).segment);
+    EXPECT_EQ(error.address.offset, ErrorAddressOf(here).offset);
+  }
+  EXPECT_THROW(SetColor(7, 16), RunError);
+  EXPECT_THROW(WriteFormatted("none", int16_t{1}, false), RunError);
+  EXPECT_EQ(Output(), "");
+}
+
+}  // namespace
+}  // namespace faprobe

@@ -1,0 +1,104 @@
+#include "console/program_end.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <source_location>
+#include <string>
+
+#include "console/console.h"
+#include "support/redirected_console.h"
+
+namespace faprobe {
+namespace {
+
+std::source_location Here(std::source_location where = std::source_location::current()) {
+  return where;
+}
+
+TEST(ProgramEnd, ErrorReportLines) {
+  struct Case {
+    int number;
+    ErrorAddress address;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {76, {0x2A4C, 0x06E0}, "Path not found in module FAPR610B at address 2A4C:06E0"},
+      {62, {0x0000, 0xFFFF}, "Input past end of file in module FAPR610B at address 0000:FFFF"},
+      {1, {0x00AB, 0x0C0D}, "Unprintable error in module FAPR610B at address 00AB:0C0D"},
+      {8, {1, 2}, "Unprintable error in module FAPR610B at address 0001:0002"},
+      {12, {1, 2}, "Unprintable error in module FAPR610B at address 0001:0002"},
+      {255, {1, 2}, "Unprintable error in module FAPR610B at address 0001:0002"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorReportText(RunError{c.number, c.address}), "\r\n" + std::string(c.line) + "\r\n");
+  }
+}
+
+TEST(ProgramEnd, ErrorAddressNamesTheCallSite) {
+  const std::source_location first = Here();
+  const std::source_location second = Here();
+  const auto same = [](std::source_location a, std::source_location b) {
+    const ErrorAddress x = ErrorAddressOf(a);
+    const ErrorAddress y = ErrorAddressOf(b);
+    return x.segment == y.segment && x.offset == y.offset;
+  };
+  EXPECT_FALSE(same(first, second));
+  std::source_location repeated[2];
+  for (auto& where : repeated) where = Here();
+  EXPECT_TRUE(same(repeated[0], repeated[1]));
+  try {
+    RaiseError(70, first);
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.address.segment, ErrorAddressOf(first).segment);
+    EXPECT_EQ(error.address.offset, ErrorAddressOf(first).offset);
+  }
+}
+
+TEST(ProgramEnd, EndsThrowTheirExits) {
+  try {
+    EndProgram();
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  try {
+    EndBySignal(15);
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.exitCode, 143);
+  }
+  EXPECT_THROW(BreakEnd(), BreakRequested);
+}
+
+TEST(ProgramEnd, FinishAbortWritesTheReportAfterTheOutput) {
+  auto console = testing::StartRedirectedConsole("keys left");
+  WriteText("Working on: MAIN", true);
+  EXPECT_EQ(FinishAbort(RunError{76, {0x2A4C, 0x06E0}}), 255);
+  EXPECT_EQ(testing::RedirectedOutputOf(console),
+            "Working on: MAIN\r\n\r\nPath not found in module FAPR610B at address 2A4C:06E0\r\n");
+  testing::StopRedirectedConsole(console);
+}
+
+TEST(ProgramEnd, FinishProgramFlushesAndGivesTheExitCode) {
+  auto console = testing::StartRedirectedConsole("");
+  WriteText("last line", true);
+  EXPECT_EQ(FinishProgram(0), 0);
+  EXPECT_EQ(testing::RedirectedOutputOf(console), "last line\r\n");
+  testing::StopRedirectedConsole(console);
+}
+
+TEST(ProgramEnd, OutputThatCannotBeWrittenIsNoNormalEnd) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  const int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ConsoleStartOn(empty, full);
+  WriteText("lost", true);
+  EXPECT_EQ(FinishProgram(0), 255);
+  ConsoleStartOn(empty, empty);
+  close(full);
+  close(empty);
+}
+
+}  // namespace
+}  // namespace faprobe

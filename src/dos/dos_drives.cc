@@ -1,0 +1,148 @@
+#include "dos/dos_drives.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+extern "C" char** environ;
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::string_view kDrivePrefix = "FAPROBE_DRIVE_";
+constexpr std::size_t kDriveCount = 26;
+
+struct DriveTable {
+  std::string environment;  // the FAPROBE_DRIVE_X entries the table was built from
+  std::string scratch;
+  std::array<std::string, kDriveCount> roots;
+  std::array<std::string, kDriveCount> realRoots;  // as the working directory names them
+  uint64_t generation = 1;
+  bool built = false;
+  std::string workingDirectory;
+  uint64_t workingGeneration = 0;  // the table the current directory was found with
+  char currentDrive = kHostRootDrive;
+  std::size_t namesStart = 0;
+};
+
+DriveTable& Table() {
+  static DriveTable table;
+  return table;
+}
+
+void BuildRoots(DriveTable& table) {
+  for (std::size_t i = 0; i < kDriveCount; ++i) {
+    table.roots[i].clear();
+    table.realRoots[i].clear();
+  }
+  std::string_view rest = table.environment;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    const std::string_view entry = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    std::string_view value = entry.substr(kDrivePrefix.size() + 2);
+    while (value.size() > 1 && value.back() == '/') {
+      value.remove_suffix(1);
+    }
+    const auto index = static_cast<std::size_t>(entry[kDrivePrefix.size()] - 'A');
+    table.roots[index].assign(value);
+    if (!value.empty()) {
+      std::array<char, PATH_MAX> real{};
+      const std::string path(value);
+      if (realpath(path.c_str(), real.data()) != nullptr) {
+        table.realRoots[index].assign(real.data());
+      }
+    }
+  }
+}
+
+// Reads the working directory into `out`; false when it cannot be had.
+bool ReadWorkingDirectory(std::string& out) {
+  out.resize(out.capacity() < 256 ? 256 : out.capacity());
+  while (getcwd(out.data(), out.size()) == nullptr) {
+    if (errno != ERANGE) {
+      out.clear();
+      return false;
+    }
+    out.resize(out.size() * 2);
+  }
+  out.resize(std::string_view(out.c_str()).size());
+  return true;
+}
+
+bool Contains(std::string_view outer, std::string_view inner) {
+  if (outer == "/") {
+    return !inner.empty() && inner.front() == '/';
+  }
+  return inner.starts_with(outer) &&
+         (inner.size() == outer.size() || inner[outer.size()] == '/');
+}
+
+}  // namespace
+
+uint64_t RefreshDriveTable() {
+  DriveTable& table = Table();
+  table.scratch.clear();
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > kDrivePrefix.size() + 1 && text.starts_with(kDrivePrefix) &&
+        text[kDrivePrefix.size()] >= 'A' && text[kDrivePrefix.size()] <= 'Z' &&
+        text[kDrivePrefix.size() + 1] == '=') {
+      table.scratch.append(text);
+      table.scratch.push_back('\0');
+    }
+  }
+  if (!table.built || table.scratch != table.environment) {
+    table.environment.swap(table.scratch);
+    BuildRoots(table);
+    table.built = true;
+    ++table.generation;
+  }
+  return table.generation;
+}
+
+std::string_view DriveHostDirectory(char letter) {
+  if (letter < 'A' || letter > 'Z') {
+    return {};
+  }
+  return Table().roots[static_cast<std::size_t>(letter - 'A')];
+}
+
+std::string_view DriveStartDirectory(char drive) {
+  return drive == kHostRootDrive ? std::string_view("/") : DriveHostDirectory(drive);
+}
+
+bool GetCurrentDosDirectory(CurrentDosDirectory& out) {
+  DriveTable& table = Table();
+  std::string& scratch = table.scratch;
+  if (!ReadWorkingDirectory(scratch)) {
+    return false;
+  }
+  if (scratch != table.workingDirectory || table.workingGeneration != table.generation) {
+    table.workingDirectory.swap(scratch);
+    table.workingGeneration = table.generation;
+    const std::string_view cwd = table.workingDirectory;
+    table.currentDrive = kHostRootDrive;
+    std::size_t deepest = 0;
+    for (std::size_t i = 0; i < kDriveCount; ++i) {
+      const std::string& real = table.realRoots[i];
+      if (!real.empty() && (table.currentDrive == kHostRootDrive || real.size() > deepest) &&
+          Contains(real, cwd)) {
+        table.currentDrive = static_cast<char>('A' + i);
+        deepest = real.size();
+      }
+    }
+    table.namesStart = table.currentDrive == kHostRootDrive || deepest == 1 ? 1 : deepest + 1;
+  }
+  out.drive = table.currentDrive;
+  const std::string_view cwd = table.workingDirectory;
+  out.names = table.namesStart < cwd.size() ? cwd.substr(table.namesStart) : std::string_view{};
+  return true;
+}
+
+}  // namespace faprobe

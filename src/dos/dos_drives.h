@@ -1,0 +1,37 @@
+// The drive table: which host directory each drive letter stands for
+// (FAPROBE_DRIVE_X), and the current drive and directory that the working
+// directory gives.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace faprobe {
+
+// The current drive when the working directory lies inside no mapped
+// drive: the host root, where a path starting with "\" starts at "/".
+inline constexpr char kHostRootDrive = '\0';
+
+// Brings the drive table up to date with the environment. The number it
+// gives changes whenever the table has changed, so that what was resolved
+// through the old table can be dropped.
+uint64_t RefreshDriveTable();
+
+// The host directory of drive `letter` (A to Z), without a "/" at its end
+// unless it is "/"; empty when the drive is not mapped.
+std::string_view DriveHostDirectory(char letter);
+
+// The host directory a path on `drive` starts from: its mapping, or "/"
+// for the host root.
+std::string_view DriveStartDirectory(char drive);
+
+struct CurrentDosDirectory {
+  char drive;              // A to Z, or kHostRootDrive
+  std::string_view names;  // host names below the drive's directory, "/" between them
+};
+
+// The current drive and directory. False when the working directory
+// cannot be had (it was removed, for one).
+bool GetCurrentDosDirectory(CurrentDosDirectory& out);
+
+}  // namespace faprobe

@@ -1,0 +1,301 @@
+#include "dos/dos_path_resolve.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#include "dos/dos_drives.h"
+#include "dos/dos_name_rules.h"
+#include "dos/host_directory.h"
+#include "dos/host_error.h"
+
+namespace faprobe {
+
+namespace {
+
+// How many resolved directories are kept before all are dropped.
+constexpr std::size_t kKeptDirectoryPaths = 4096;
+
+// A directory where a name was matched in another letter case, as it was.
+struct MatchedInDirectory {
+  std::string hostPath;
+  DirectoryStamp stamp;
+};
+
+struct KeptDirectory {
+  std::string hostPath;
+  std::vector<MatchedInDirectory> checks;
+};
+
+struct PathCache {
+  std::unordered_map<std::string, KeptDirectory, FoldedHash, std::equal_to<>> kept;
+  uint64_t driveGeneration = 0;
+  std::string candidate;
+  std::vector<MatchedInDirectory> checks;
+};
+
+PathCache& Cache() {
+  static PathCache cache;
+  return cache;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void PushName(ResolvedDosPath& out, std::string_view name, bool asGiven) {
+  out.key.push_back('\\');
+  const std::size_t start = out.key.size();
+  if (asGiven) {
+    out.key.append(name);
+  } else {
+    AppendMatchName(name, out.key);
+  }
+  out.names.emplace_back(static_cast<uint32_t>(start), static_cast<uint32_t>(out.key.size() - start));
+}
+
+void PopName(ResolvedDosPath& out) {
+  if (!out.names.empty()) {
+    out.key.resize(out.names.back().first - 1);
+    out.names.pop_back();
+  }
+}
+
+void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {
+  out.assign(directory);
+  if (out != "/") {
+    out.push_back('/');
+  }
+  out.append(name);
+}
+
+bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
+  for (const MatchedInDirectory& check : checks) {
+    struct stat status {};
+    if (stat(check.hostPath.c_str(), &status) != 0 ||
+        !SameStamp(check.stamp,
+                   {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Fail(ResolvedDosPath& out, PathFault fault, int hostError = 0) {
+  out.fault = fault;
+  out.hostError = hostError;
+}
+
+// A failed host call during the walk: a name that is not there is a
+// missing directory, anything else is the host's error.
+void FailFromHost(ResolvedDosPath& out, int hostError) {
+  if (IsMissingEntryError(hostError)) {
+    Fail(out, PathFault::kMissingDirectory, hostError);
+  } else {
+    Fail(out, PathFault::kHostError, hostError);
+  }
+}
+
+// Finds the host directory of out.names, one name after the other.
+void Walk(ResolvedDosPath& out, PathCache& cache) {
+  std::string& directory = out.hostDirectory;
+  directory.assign(DriveStartDirectory(out.drive));
+  cache.checks.clear();
+  bool trusted = true;
+  for (const auto& [offset, length] : out.names) {
+    const std::string_view name = std::string_view(out.key).substr(offset, length);
+    JoinHostPath(directory, name, cache.candidate);
+    struct stat status {};
+    if (stat(cache.candidate.c_str(), &status) != 0) {
+      const int exactError = errno;
+      if (!IsMissingEntryError(exactError)) {
+        Fail(out, PathFault::kHostError, exactError);
+        return;
+      }
+      int hostError = 0;
+      const DirectoryIndex* index = IndexOfDirectory(directory, hostError);
+      if (index == nullptr) {
+        FailFromHost(out, hostError);
+        return;
+      }
+      const std::string* entry = MatchEntry(*index, name);
+      if (entry == nullptr || *entry == name) {
+        Fail(out, PathFault::kMissingDirectory, ENOENT);
+        return;
+      }
+      cache.checks.push_back({directory, index->stamp});
+      trusted = trusted && index->trusted;
+      JoinHostPath(directory, *entry, cache.candidate);
+      if (stat(cache.candidate.c_str(), &status) != 0) {
+        FailFromHost(out, errno);
+        return;
+      }
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      Fail(out, PathFault::kMissingDirectory, ENOTDIR);
+      return;
+    }
+    directory.swap(cache.candidate);
+  }
+  if (trusted) {
+    if (cache.kept.size() >= kKeptDirectoryPaths) {
+      cache.kept.clear();
+    }
+    KeptDirectory& kept = cache.kept[out.key];
+    kept.hostPath = directory;
+    kept.checks = cache.checks;
+  }
+}
+
+}  // namespace
+
+void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out) {
+  out.fault = PathFault::kNone;
+  out.hostError = 0;
+  out.wildcard = false;
+  out.fromCache = false;
+  out.hostDirectory.clear();
+  out.lastName.clear();
+  out.lastAsGiven.clear();
+  out.key.clear();
+  out.names.clear();
+
+  PathCache& cache = Cache();
+  const uint64_t generation = RefreshDriveTable();
+  if (generation != cache.driveGeneration) {
+    cache.kept.clear();
+    cache.driveGeneration = generation;
+  }
+
+  std::string_view rest = dosPath;
+  bool explicitDrive = false;
+  char drive = kHostRootDrive;
+  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+    explicitDrive = true;
+    drive = AsciiUpper(rest[0]);
+    rest.remove_prefix(2);
+    if (DriveHostDirectory(drive).empty()) {
+      Fail(out, PathFault::kUnmappedDrive);
+      return;
+    }
+  }
+  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  CurrentDosDirectory current{kHostRootDrive, {}};
+  if (!explicitDrive || !absolute) {
+    if (!GetCurrentDosDirectory(current)) {
+      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      return;
+    }
+    if (!explicitDrive) {
+      drive = current.drive;
+    }
+  }
+  out.drive = drive;
+  out.key.push_back(drive);
+
+  if (!absolute && current.drive == drive) {
+    // The current directory: host names that DOS took already.
+    std::string_view names = current.names;
+    while (!names.empty()) {
+      const std::size_t end = names.find('/');
+      if (end != 0) {
+        PushName(out, names.substr(0, end), true);
+      }
+      if (end == std::string_view::npos) {
+        break;
+      }
+      names.remove_prefix(end + 1);
+    }
+  }
+
+  if (absolute) {
+    rest.remove_prefix(1);
+  }
+  bool lastIsName = false;
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) {
+      ++end;
+    }
+    const std::string_view name = rest.substr(0, end);
+    const bool isLast = end == rest.size();
+    lastIsName = false;
+    if (name.empty()) {
+      if (!isLast) {
+        Fail(out, PathFault::kBadDirectoryName);
+        return;
+      }
+    } else if (name == ".") {
+      // stays where it is
+    } else if (name == "..") {
+      PopName(out);
+    } else {
+      const NameVerdict verdict = CheckDosName(name);
+      if (verdict == NameVerdict::kBad ||
+          (verdict == NameVerdict::kWildcard && !isLast)) {
+        Fail(out, isLast ? PathFault::kBadLastName : PathFault::kBadDirectoryName);
+        return;
+      }
+      out.wildcard = verdict == NameVerdict::kWildcard;
+      PushName(out, name, false);
+      lastIsName = true;
+      if (isLast) {
+        out.lastAsGiven.assign(name);
+      }
+    }
+    if (isLast) {
+      break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+  if (lastIsName) {
+    const auto [offset, length] = out.names.back();
+    out.lastName.assign(out.key, offset, length);
+    PopName(out);
+  }
+
+  // Drive, colon, then "\" and each name.
+  std::size_t dosLength = 2 + out.key.size() - 1;
+  if (!out.lastName.empty()) {
+    dosLength += 1 + out.lastName.size();
+  }
+  if (dosLength == 2) {
+    dosLength = 3;
+  }
+  if (dosLength > kMaxDosPathLength) {
+    Fail(out, PathFault::kTooLong);
+    return;
+  }
+
+  if (useKept) {
+    const auto kept = cache.kept.find(std::string_view(out.key));
+    if (kept != cache.kept.end()) {
+      if (ChecksHold(kept->second.checks)) {
+        out.hostDirectory = kept->second.hostPath;
+        out.fromCache = true;
+        return;
+      }
+      cache.kept.erase(kept);
+    }
+  }
+  Walk(out, cache);
+}
+
+void ForgetResolvedDirectory(const ResolvedDosPath& resolved) {
+  const auto kept = Cache().kept.find(std::string_view(resolved.key));
+  if (kept != Cache().kept.end()) {
+    Cache().kept.erase(kept);
+  }
+}
+
+void ForgetDosPathCaches() {
+  Cache().kept.clear();
+  ForgetDirectoryIndexes();
+}
+
+}  // namespace faprobe

@@ -1,0 +1,260 @@
+#include "dos/find_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+#include "dos/dos_file_time.h"
+#include "dos/dos_name_rules.h"
+#include "dos/dos_path_resolve.h"
+#include "dos/host_directory.h"
+#include "dos/host_error.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr int16_t kFound = 0;
+constexpr int16_t kFileNotFound = 2;
+constexpr int16_t kPathNotFoundCode = 3;
+constexpr int16_t kNoMoreFiles = 18;
+// Not a result: the kept directory was gone, resolve the path afresh.
+constexpr int16_t kResolveAgain = -1;
+
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+
+// The find-data block: bytes 0 to 20 the search state, 21 the attribute,
+// 22-23 the packed time, 24-25 the packed date, 26-29 the size, 30-42 the
+// name ending in a NUL. It lives for the whole run and starts as zeros.
+constexpr std::size_t kStateEnd = 21;
+constexpr std::size_t kAttributeAt = 21;
+constexpr std::size_t kTimeAt = 22;
+constexpr std::size_t kDateAt = 24;
+constexpr std::size_t kSizeAt = 26;
+constexpr std::size_t kNameAt = 30;
+std::array<uint8_t, 43> searchBlock{};
+
+struct LookupWork {
+  ResolvedDosPath resolved;
+  std::string hostPath;
+  std::string entryName;
+};
+
+LookupWork& Work() {
+  static LookupWork work;
+  return work;
+}
+
+void PutLittleEndian(std::size_t at, uint32_t value, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i) {
+    searchBlock[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+}
+
+uint32_t GetLittleEndian(std::size_t at, std::size_t bytes) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    value |= static_cast<uint32_t>(searchBlock[at + i]) << (8 * i);
+  }
+  return value;
+}
+
+// The search state: the drive number, the last name in the 11-character
+// form of the directory (name, extension, "*" spelt out as "?"), the mask.
+void WriteSearchState(const ResolvedDosPath& resolved, uint16_t mask) {
+  std::fill(searchBlock.begin(), searchBlock.begin() + kStateEnd, uint8_t{0});
+  searchBlock[0] = resolved.drive == '\0' ? 0 : static_cast<uint8_t>(resolved.drive - 'A' + 1);
+  const std::string_view name = resolved.lastName;
+  const std::size_t dot = name.find('.');
+  const std::string_view parts[2] = {
+      name.substr(0, dot), dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1)};
+  std::size_t at = 1;
+  for (std::size_t part = 0; part < 2; ++part) {
+    const std::size_t width = part == 0 ? 8 : 3;
+    bool star = false;
+    for (std::size_t i = 0; i < width; ++i) {
+      char c = ' ';
+      if (star || (i < parts[part].size() && parts[part][i] == '*')) {
+        star = true;
+        c = '?';
+      } else if (i < parts[part].size()) {
+        c = AsciiUpper(parts[part][i]);
+      }
+      searchBlock[at++] = static_cast<uint8_t>(c);
+    }
+  }
+  searchBlock[at] = static_cast<uint8_t>(mask);
+}
+
+// Takes entry `name` with its stat when the mask lets it be found.
+bool Take(std::string_view name, const struct stat& status, uint16_t mask) {
+  uint8_t attribute = 0;
+  if (S_ISREG(status.st_mode)) {
+    attribute = kArchive;
+  } else if (S_ISDIR(status.st_mode) && (mask & kDirectory) != 0) {
+    attribute = kDirectory;
+  } else {
+    return false;  // devices, sockets, FIFOs; directories unless asked for
+  }
+  if (name.front() == '.') {
+    if ((mask & kHidden) == 0) {
+      return false;
+    }
+    attribute |= kHidden;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) {
+    attribute |= kReadOnly;
+  }
+  const PackedDosStamp stamp = PackDosStamp(status.st_mtim.tv_sec);
+  searchBlock[kAttributeAt] = attribute;
+  PutLittleEndian(kTimeAt, stamp.time, 2);
+  PutLittleEndian(kDateAt, stamp.date, 2);
+  PutLittleEndian(kSizeAt, static_cast<uint32_t>(status.st_size), 4);
+  std::array<char, 12> reported{};
+  const std::size_t length = ReportedDosName(name, reported);
+  std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
+  std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
+  return true;
+}
+
+// The index of the path's directory; null with `code` set when it has none.
+const DirectoryIndex* IndexOrCode(const ResolvedDosPath& resolved, int16_t& code) {
+  int hostError = 0;
+  const DirectoryIndex* index = IndexOfDirectory(resolved.hostDirectory, hostError);
+  if (index == nullptr) {
+    if (resolved.fromCache && IsMissingEntryError(hostError)) {
+      code = kResolveAgain;
+    } else if (IsLookupMissError(hostError)) {
+      code = kPathNotFoundCode;
+    } else {
+      RaiseHostError(hostError);
+    }
+  }
+  return index;
+}
+
+// Stats `hostPath`; false when the entry is not there to be seen.
+bool StatEntry(const std::string& hostPath, struct stat& status) {
+  if (stat(hostPath.c_str(), &status) == 0) {
+    return true;
+  }
+  if (!IsLookupMissError(errno)) {
+    RaiseHostError(errno);
+  }
+  return false;
+}
+
+void JoinHostPath(const std::string& directory, std::string_view name, std::string& out) {
+  out.assign(directory);
+  if (out != "/") {
+    out.push_back('/');
+  }
+  out.append(name);
+}
+
+int16_t SearchName(LookupWork& work, uint16_t mask) {
+  const ResolvedDosPath& resolved = work.resolved;
+  struct stat status {};
+  // The exact spelling wins whenever it is there, and costs one stat.
+  JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
+  if (stat(work.hostPath.c_str(), &status) == 0) {
+    return Take(resolved.lastName, status, mask) ? kFound : kFileNotFound;
+  }
+  if (!IsLookupMissError(errno)) {
+    RaiseHostError(errno);
+  }
+  int16_t code = kFound;
+  const DirectoryIndex* index = IndexOrCode(resolved, code);
+  if (index == nullptr) {
+    return code;
+  }
+  const std::string* entry = MatchEntry(*index, resolved.lastName);
+  if (entry == nullptr || *entry == resolved.lastName) {
+    return kFileNotFound;  // no such entry, or the exact one is a broken link
+  }
+  work.entryName = *entry;
+  JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);
+  if (!StatEntry(work.hostPath, status)) {
+    return kFileNotFound;
+  }
+  return Take(work.entryName, status, mask) ? kFound : kFileNotFound;
+}
+
+int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
+  const ResolvedDosPath& resolved = work.resolved;
+  int16_t code = kFound;
+  const DirectoryIndex* index = IndexOrCode(resolved, code);
+  if (index == nullptr) {
+    return code;
+  }
+  for (const std::string& name : index->names) {
+    if ((name.front() == '.' && (mask & kHidden) == 0) ||
+        !MatchesWildcard(resolved.lastName, name)) {
+      continue;
+    }
+    struct stat status {};
+    JoinHostPath(resolved.hostDirectory, name, work.hostPath);
+    if (StatEntry(work.hostPath, status) && Take(name, status, mask)) {
+      return kFound;
+    }
+  }
+  return kNoMoreFiles;
+}
+
+int16_t Search(std::string_view path, uint16_t mask) {
+  LookupWork& work = Work();
+  for (int attempt = 0;; ++attempt) {
+    ResolveDosPath(path, attempt == 0, work.resolved);
+    WriteSearchState(work.resolved, mask);
+    switch (work.resolved.fault) {
+      case PathFault::kNone:
+        break;
+      case PathFault::kBadLastName:
+        return kFileNotFound;
+      case PathFault::kHostError:
+        if (!IsLookupMissError(work.resolved.hostError)) {
+          RaiseHostError(work.resolved.hostError);
+        }
+        return kPathNotFoundCode;
+      case PathFault::kBadDirectoryName:
+      case PathFault::kTooLong:
+      case PathFault::kUnmappedDrive:
+      case PathFault::kMissingDirectory:
+        return kPathNotFoundCode;
+    }
+    if (work.resolved.lastName.empty()) {
+      return kPathNotFoundCode;  // the path names a directory, not an entry in it
+    }
+    const int16_t code =
+        work.resolved.wildcard ? SearchWildcard(work, mask) : SearchName(work, mask);
+    if (code != kResolveAgain) {
+      return code;
+    }
+    ForgetResolvedDirectory(work.resolved);
+  }
+}
+
+}  // namespace
+
+int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result) {
+  if (path.empty()) {
+    return kFileNotFound;  // no search is made; the result stays as it was
+  }
+  // The search reads the path up to its first NUL.
+  const int16_t code = Search(path.substr(0, path.find('\0')), attributeMask);
+  result = FindResult{};
+  result.attribute = searchBlock[kAttributeAt];
+  result.packedTime = static_cast<uint16_t>(GetLittleEndian(kTimeAt, 2));
+  result.packedDate = static_cast<uint16_t>(GetLittleEndian(kDateAt, 2));
+  result.size = static_cast<int32_t>(GetLittleEndian(kSizeAt, 4));
+  for (std::size_t i = 0; i < result.name.size() && searchBlock[kNameAt + i] != 0; ++i) {
+    result.name[i] = static_cast<char>(searchBlock[kNameAt + i]);
+  }
+  return code;
+}
+
+}  // namespace faprobe

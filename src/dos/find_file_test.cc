@@ -1,0 +1,258 @@
+#include "dos/find_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/error.h"
+#include "dos/dos_file_time.h"
+#include "dos/host_directory.h"
+#include "support/host_tree.h"
+
+namespace faprobe {
+namespace {
+
+using testing::HostTree;
+using testing::ScopedEnvironment;
+using testing::ScopedTimeZone;
+
+constexpr uint16_t kMask = 0;
+
+std::string NameOf(const FindResult& result) {
+  return std::string(result.name.data(), result.name.size());
+}
+
+struct FindFileTest : ::testing::Test {
+  FindFileTest() : driveC("FAPROBE_DRIVE_C", tree.Path("c")), driveQ("FAPROBE_DRIVE_Q", std::nullopt) {
+    tree.MakeDirectory("c");
+    tree.MakeDirectory("c/files");
+    tree.MakeFile("c/files/readme.txt", "hello");
+    tree.MakeFile("c/files/Exact.ZIP", "1");
+    tree.MakeFile("c/files/exact.zip", "22");
+    tree.MakeFile("c/files/.hidden", "x");
+    tree.MakeDirectory("c/files/subdir");
+    tree.MakeLink("c/files/good.lnk", "readme.txt");
+    tree.MakeLink("c/files/broken.lnk", "nowhere.txt");
+    tree.MakeFifo("c/files/pipe");
+    tree.MakeFile("c/files/ro.txt", "ro");
+    chmod(tree.Path("c/files/ro.txt").c_str(), 0444);
+    tree.MakeFile("c/files/LongName.zip", "123456");
+    tree.MakeFile("c/files/abc", "");
+    tree.MakeFile("c/files/MAIN.DAT", "m");
+  }
+
+  int16_t Find(const std::string& path) { return FindFile(path, kMask, result); }
+
+  HostTree tree;
+  ScopedEnvironment driveC;
+  ScopedEnvironment driveQ;
+  FindResult result;
+};
+
+TEST_F(FindFileTest, FindsOrdinaryFilesOnly) {
+  struct Case {
+    std::string path;
+    int16_t code;
+    const char* name;  // the 12 bytes of the name field when found
+    int32_t size;
+    uint8_t attribute;
+  };
+  const std::vector<Case> cases = {
+      {std::string("C:\\FILES\\README.TXT\0", 20), 0, "README.TXT  ", 5, 0x20},
+      {"c:/files/readme.txt", 0, "README.TXT  ", 5, 0x20},
+      // Exact spelling first, otherwise the first in byte order of names.
+      {"C:\\FILES\\exact.zip", 0, "EXACT.ZIP   ", 2, 0x20},
+      {"C:\\FILES\\EXACT.ZIP", 0, "EXACT.ZIP   ", 1, 0x20},
+      {"C:\\FILES\\eXaCt.ZiP", 0, "EXACT.ZIP   ", 1, 0x20},
+      {"C:\\FILES\\main    .dat", 0, "MAIN.DAT    ", 1, 0x20},
+      {"C:\\FILES\\ro.txt", 0, "RO.TXT      ", 2, 0x21},
+      {"C:\\FILES\\GOOD.LNK", 0, "GOOD.LNK    ", 5, 0x20},
+      {"C:\\FILES\\longname.zip", 0, "LONGNAME.ZIP", 6, 0x20},
+      {"C:\\FILES\\ABC", 0, "ABC         ", 0, 0x20},
+      // The path ends at its first NUL.
+      {std::string("C:\\FILES\\abc\0def.zip\0", 21), 0, "ABC         ", 0, 0x20},
+      {".\\..\\C:\\x", 3, nullptr, 0, 0},
+      {"C:\\FILES\\.hidden", 2, nullptr, 0, 0},
+      {"C:\\FILES\\SUBDIR", 2, nullptr, 0, 0},
+      {"C:\\FILES\\broken.lnk", 2, nullptr, 0, 0},
+      {"C:\\FILES\\PIPE", 2, nullptr, 0, 0},
+      {"C:\\FILES\\NOFILE.ZIP", 2, nullptr, 0, 0},
+      {"C:\\FILES\\A.B.C", 2, nullptr, 0, 0},
+      {"C:\\FILES\\", 3, nullptr, 0, 0},
+      {"C:\\NODIR\\README.TXT", 3, nullptr, 0, 0},
+      {"C:\\FILES\\README.TXT\\X", 3, nullptr, 0, 0},
+      {"Q:\\FILES\\README.TXT", 3, nullptr, 0, 0},
+      {"C:\\F*\\README.TXT", 3, nullptr, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(Find(c.path), c.code);
+    if (c.name != nullptr) {
+      EXPECT_EQ(NameOf(result), c.name);
+      EXPECT_EQ(result.size, c.size);
+      EXPECT_EQ(result.attribute, c.attribute);
+    }
+  }
+}
+
+TEST_F(FindFileTest, WildcardsFollowTheEightThreeRules) {
+  tree.MakeDirectory("c/wild");
+  for (const char* name : {"b2.zip", "a1.zip", "A0.ZIP", ".a.zip", "c.txt", "noext", "cd.txt"}) {
+    tree.MakeFile(std::string("c/wild/") + name, name);
+  }
+  tree.MakeDirectory("c/wild/0dir.zip");  // first in byte order, but a directory
+  struct Case {
+    const char* pattern;
+    int16_t code;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"*.ZIP", 0, "A0.ZIP      "},  {"*.*", 0, "A0.ZIP      "},  {"a?.zip", 0, "A0.ZIP      "},
+      {"B*.*", 0, "B2.ZIP      "},   {"c?.txt", 0, "C.TXT       "}, {"c??.t?t", 0, "C.TXT       "},
+      {"?d.txt", 0, "CD.TXT      "}, {"*", 0, "NOEXT       "},    {"*.", 0, "NOEXT       "},
+      {"noex?", 0, "NOEXT       "},  {"Z*.ZIP", 18, nullptr},      {"??.TXT?", 0, "C.TXT       "},
+      {"c?x.txt", 18, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ASSERT_EQ(Find(std::string("C:\\WILD\\") + c.pattern + '\0'), c.code);
+    if (c.name != nullptr) {
+      EXPECT_EQ(NameOf(result), c.name);
+    }
+  }
+}
+
+TEST_F(FindFileTest, ResultFollowsTheSearchBlock) {
+  FindResult untouched;
+  untouched.size = 1234;
+  result = untouched;
+  EXPECT_GT(FindFile(std::string_view(), kMask, result), 0);  // no search at all
+  EXPECT_EQ(result.size, 1234);
+  ASSERT_EQ(Find("C:\\FILES\\LONGNAME.ZIP"), 0);
+  EXPECT_EQ(NameOf(result), "LONGNAME.ZIP");
+  // A search that finds nothing leaves the data of the last match.
+  ASSERT_EQ(Find("C:\\FILES\\NOFILE.ZIP"), 2);
+  EXPECT_EQ(NameOf(result), "LONGNAME.ZIP");
+  EXPECT_EQ(result.size, 6);
+  ASSERT_EQ(Find("C:\\FILES\\abc"), 0);
+  EXPECT_EQ(NameOf(result), "ABC         ");
+}
+
+TEST_F(FindFileTest, SizeKeepsAll32Bits) {
+  struct Case {
+    off_t length;
+    int32_t size;
+  };
+  const Case cases[] = {{3LL << 30, -(1 << 30)}, {(4LL << 30) + 7, 7}, {(2LL << 30) - 1, 0x7fffffff}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    tree.MakeFile("c/files/big.bin");
+    ASSERT_EQ(truncate(tree.Path("c/files/big.bin").c_str(), c.length), 0);
+    ASSERT_EQ(Find("C:\\FILES\\BIG.BIN"), 0);
+    EXPECT_EQ(result.size, c.size);
+  }
+}
+
+TEST(PackDosStampTest, LocalTimeHalvedSecondsAndLimits) {
+  ScopedTimeZone utc("UTC");
+  struct Case {
+    time_t seconds;
+    uint16_t time;
+    uint16_t date;
+  };
+  const Case cases[] = {
+      {1614834367, (5 << 11) | (6 << 5) | 3, (41 << 9) | (3 << 5) | 4},  // 2021-03-04 05:06:07
+      {315532800, 0, 33},                                              // 1980-01-01 00:00:00
+      {315532799, 0, 33},                                              // a second earlier
+      {-86400, 0, 33},
+      {4354819198, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},  // 2107-12-31 23:59:58
+      {4354819200, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},  // 2108-01-01
+      {253402300800, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const PackedDosStamp stamp = PackDosStamp(c.seconds);
+    EXPECT_EQ(stamp.time, c.time);
+    EXPECT_EQ(stamp.date, c.date);
+  }
+  ScopedTimeZone east("EST5");
+  EXPECT_EQ(PackDosStamp(1614834367).time, (0 << 11) | (6 << 5) | 3);
+}
+
+TEST_F(FindFileTest, StampIsTheModificationTimeInLocalTime) {
+  ScopedTimeZone utc("UTC");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1614834367, 900000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("c/files/readme.txt").c_str(), times, 0), 0);
+  ASSERT_EQ(Find("C:\\FILES\\README.TXT"), 0);
+  EXPECT_EQ(result.packedTime, (5 << 11) | (6 << 5) | 3);
+  EXPECT_EQ(result.packedDate, (41 << 9) | (3 << 5) | 4);
+}
+
+TEST_F(FindFileTest, SeesChangesRightAfterAListing) {
+  tree.MakeDirectory("c/live");
+  EXPECT_EQ(Find("C:\\LIVE\\NEW.TXT"), 2);
+  tree.MakeFile("c/live/new.txt", "n");
+  EXPECT_EQ(Find("C:\\LIVE\\NEW.TXT"), 0);
+  tree.Rename("c/live/new.txt", "c/live/Renamed.txt");
+  EXPECT_EQ(Find("C:\\LIVE\\NEW.TXT"), 2);
+  EXPECT_EQ(Find("C:\\LIVE\\RENAMED.TXT"), 0);
+  EXPECT_EQ(Find("C:\\LIVE\\*.TXT"), 0);
+  tree.Remove("c/live/Renamed.txt");
+  EXPECT_EQ(Find("C:\\LIVE\\RENAMED.TXT"), 2);
+  EXPECT_EQ(Find("C:\\LIVE\\*.TXT"), 18);
+}
+
+TEST_F(FindFileTest, DirectoryMatchedInAnotherCaseGivesWayToTheExactOne) {
+  tree.MakeDirectory("c/area");
+  tree.MakeFile("c/area/x.zip");
+  EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 0);
+  tree.MakeDirectory("c/AREA");
+  EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 2);
+  ASSERT_EQ(rmdir(tree.Path("c/AREA").c_str()), 0);
+  EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 0);
+  tree.Rename("c/area", "c/gone");
+  EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 3);
+}
+
+// A listing is trusted once the directory's last change is a few seconds
+// old; from then on a stat of the directory tells whether it is still good.
+TEST_F(FindFileTest, SeesChangesToATrustedListing) {
+  tree.MakeDirectory("c/old");
+  tree.MakeFile("c/old/keep.txt");
+  tree.MakeFile("c/old/gone.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  EXPECT_EQ(Find("C:\\OLD\\KEEP.TXT"), 0);
+  EXPECT_EQ(Find("C:\\OLD\\NEW.TXT"), 2);
+  int hostError = 0;
+  const DirectoryIndex* index = IndexOfDirectory(tree.Path("c/old"), hostError);
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(index->trusted);
+  tree.MakeFile("c/old/new.txt");
+  tree.Remove("c/old/gone.txt");
+  EXPECT_EQ(Find("C:\\OLD\\NEW.TXT"), 0);
+  EXPECT_EQ(Find("C:\\OLD\\GONE.TXT"), 2);
+  index = IndexOfDirectory(tree.Path("c/old"), hostError);
+  ASSERT_NE(index, nullptr);
+  EXPECT_FALSE(index->trusted);
+}
+
+TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
+  testing::ScopedWorkingDirectory cwd(tree.Path("c/files"));
+  // Inside drive C: the working directory is C:\FILES.
+  EXPECT_EQ(Find(std::string("readme.txt\0", 11)), 0);
+  EXPECT_EQ(Find("..\\FILES\\README.TXT"), 0);
+  ScopedEnvironment unmapped("FAPROBE_DRIVE_C", std::nullopt);
+  // On no drive: relative to the working directory, "\" is the host root.
+  EXPECT_EQ(Find("README.TXT"), 0);
+  EXPECT_EQ(Find("\\README.TXT"), 2);
+  EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 3);
+}
+
+}  // namespace
+}  // namespace faprobe

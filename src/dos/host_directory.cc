@@ -1,0 +1,161 @@
+#include "dos/host_directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "dos/dos_name_rules.h"
+
+namespace faprobe {
+
+namespace {
+
+// How many directory indexes are kept; the scan works through one
+// directory at a time, so a few are plenty.
+constexpr std::size_t kKeptDirectories = 8;
+
+// A listing is trusted only when the directory's last change lies this
+// far before it: timestamps advance in ticks (coarse clocks, 2-second
+// file systems), and a change within the tick of the listing would leave
+// the stamp as it was.
+constexpr time_t kTrustAfterSeconds = 2;
+
+struct IndexCache {
+  std::array<DirectoryIndex, kKeptDirectories> slots{};
+  uint64_t uses = 0;
+  std::string folded;  // reused for lower-cased names
+};
+
+IndexCache& Cache() {
+  static IndexCache cache;
+  return cache;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void Fold(std::string_view name, std::string& out) {
+  out.assign(name);
+  std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
+}
+
+// Lists the directory into `index`; false with errno set on failure.
+bool List(DirectoryIndex& index, IndexCache& cache) {
+  index.names.clear();
+  index.firstByFolded.clear();
+  DIR* dir = opendir(index.hostPath.c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") {
+      index.names.emplace_back(name);
+    }
+  }
+  const int readError = errno;
+  closedir(dir);
+  if (readError != 0) {
+    index.names.clear();
+    errno = readError;
+    return false;
+  }
+  std::sort(index.names.begin(), index.names.end());
+  index.firstByFolded.reserve(index.names.size());
+  for (std::size_t i = 0; i < index.names.size(); ++i) {
+    Fold(index.names[i], cache.folded);
+    index.firstByFolded.try_emplace(cache.folded, static_cast<uint32_t>(i));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t FoldedHash::operator()(std::string_view text) const {
+  return std::hash<std::string_view>{}(text);
+}
+
+bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
+  return a.device == b.device && a.inode == b.inode && SameTime(a.modified, b.modified) &&
+         SameTime(a.changed, b.changed);
+}
+
+const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostError) {
+  IndexCache& cache = Cache();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct stat status {};
+  if (stat(hostPath.c_str(), &status) != 0) {
+    hostError = errno;
+    return nullptr;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    hostError = ENOTDIR;
+    return nullptr;
+  }
+  const DirectoryStamp stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
+
+  // The directory's own slot, else an empty one, else the least recently used.
+  DirectoryIndex* slot = &cache.slots[0];
+  for (DirectoryIndex& candidate : cache.slots) {
+    if (candidate.hostPath == hostPath) {
+      slot = &candidate;
+      break;
+    }
+    if (candidate.lastUse < slot->lastUse) {
+      slot = &candidate;
+    }
+  }
+  if (slot->hostPath != hostPath) {
+    slot->hostPath = hostPath;
+    slot->trusted = false;
+  }
+  DirectoryIndex& index = *slot;
+  index.lastUse = ++cache.uses;
+  if (index.trusted && SameStamp(index.stamp, stamp)) {
+    return &index;
+  }
+  if (!List(index, cache)) {
+    hostError = errno;
+    index.hostPath.clear();
+    index.trusted = false;
+    index.lastUse = 0;
+    return nullptr;
+  }
+  index.stamp = stamp;
+  const timespec& last = Before(status.st_mtim, status.st_ctim) ? status.st_ctim : status.st_mtim;
+  index.trusted = now.tv_sec - last.tv_sec > kTrustAfterSeconds;
+  return &index;
+}
+
+const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {
+  const auto exact = std::lower_bound(index.names.begin(), index.names.end(), name);
+  if (exact != index.names.end() && *exact == name) {
+    return &*exact;
+  }
+  std::string& folded = Cache().folded;
+  Fold(name, folded);
+  const auto found = index.firstByFolded.find(std::string_view(folded));
+  return found == index.firstByFolded.end() ? nullptr : &index.names[found->second];
+}
+
+void ForgetDirectoryIndexes() {
+  for (DirectoryIndex& slot : Cache().slots) {
+    slot = DirectoryIndex{};
+  }
+}
+
+}  // namespace faprobe

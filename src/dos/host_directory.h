@@ -1,0 +1,60 @@
+// The entries of a host directory, indexed by name for the lookups.
+//
+// A directory is listed once and its index kept while the directory's
+// device, inode, modification and change times stay as they were; every
+// use costs one stat of the directory. A listing taken within a short time
+// of the directory's last change is not trusted (a change in the same
+// timestamp tick would not show) and is made again at the next use. At
+// most a few directories are kept, the least recently used one goes first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace faprobe {
+
+// What a directory looked like when it was listed.
+struct DirectoryStamp {
+  dev_t device;
+  ino_t inode;
+  timespec modified;
+  timespec changed;
+};
+
+bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b);
+
+struct FoldedHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const;
+};
+
+struct DirectoryIndex {
+  std::string hostPath;             // empty for a slot not in use
+  DirectoryStamp stamp{};
+  bool trusted = false;            // listed long enough after the last change
+  std::vector<std::string> names;  // in byte order, without "." and ".."
+  // Lower-cased name -> the first entry in byte order that folds to it.
+  std::unordered_map<std::string, uint32_t, FoldedHash, std::equal_to<>> firstByFolded;
+  uint64_t lastUse = 0;
+};
+
+// The index of `hostPath`, listed again when it changed or was not yet
+// trusted. Null when the directory cannot be stat'ed or listed, with the
+// host's error in `hostError`. The index stays valid until the next call.
+const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostError);
+
+// The entry that DOS name `name` (a match name) stands for: the one spelt
+// exactly so, otherwise the first one that equals it without regard to
+// ASCII letter case. Null when no entry matches.
+const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name);
+
+// Forgets every directory listed so far.
+void ForgetDirectoryIndexes();
+
+}  // namespace faprobe

@@ -1,0 +1,17 @@
+// Record counts of the board's files, from the length of the file in bytes
+// as lengthInBytes gives it right after the open.
+#pragma once
+
+#include <cstdint>
+
+namespace faprobe {
+
+// DBGROUP.CFG: length / 128 rounded to the nearest whole number, an exact
+// half to the even neighbour. A partial record of more than 64 bytes counts.
+int32_t GroupRecordCount(int32_t lengthInBytes);
+// DATABASE.CFG: length \ 131; a partial record does not count.
+int32_t DatabaseRecordCount(int32_t lengthInBytes);
+// An area database: length \ 582; a partial record does not count.
+int32_t FileRecordCount(int32_t lengthInBytes);
+
+}  // namespace faprobe

@@ -1,0 +1,208 @@
+// Record files on the host: plain files opened without any locking, so the
+// running board may use them at the same time (deny-none).
+#include "hostdata/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <limits>
+
+#include "console/error.h"
+#include "dos/dos_path.h"
+#include "dos/host_error.h"
+
+namespace faprobe {
+
+namespace {
+
+// The open record files. A file opened with fewer rights than read and
+// write keeps the host error that refused the missing right, so a read or a
+// write it may not do reports that refusal.
+struct OpenHandle {
+  int handle = -1;
+  int readRefused = 0;   // host error that refused reading, 0 when allowed
+  int writeRefused = 0;  // host error that refused writing, 0 when allowed
+};
+
+// FAPROBE has at most two record files open; the table leaves room.
+std::array<OpenHandle, 8> openHandles;
+
+OpenHandle* FindOpen(int handle) {
+  if (handle < 0) return nullptr;
+  for (OpenHandle& entry : openHandles) {
+    if (entry.handle == handle) return &entry;
+  }
+  return nullptr;
+}
+
+const OpenHandle& RequireOpen(const RecordFile& file, std::source_location where) {
+  const OpenHandle* entry = FindOpen(file.handle);
+  if (entry == nullptr) RaiseHostError(EBADF, where);
+  return *entry;
+}
+
+void RequireRecord(const RecordFile& file, int32_t n, std::size_t size,
+                   std::source_location where) {
+  if (n < 1) RaiseError(kBadRecordNumber, where);
+  if (size != file.recordLength) RaiseError(kIllegalFunctionCall, where);
+}
+
+off_t RecordOffset(const RecordFile& file, int32_t n) {
+  return static_cast<off_t>((static_cast<int64_t>(n) - 1) * file.recordLength);
+}
+
+// Access refused by permissions, by a read-only file system or by an
+// immutable file: the open falls back to fewer rights.
+bool IsRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+int OpenOnce(const std::string& hostPath, int access) {
+  for (;;) {
+    // O_NONBLOCK keeps a FIFO of that name from hanging the open; it is
+    // refused below, and has no effect on a regular file.
+    const int handle = ::open(hostPath.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (handle >= 0 || errno != EINTR) return handle;
+  }
+}
+
+void CloseHandle(int handle) {
+  // A close interrupted by a signal has still released the handle on Linux,
+  // so it is not repeated.
+  ::close(handle);
+}
+
+// A missing file is created empty with normal rights and closed again.
+void CreateEmpty(const std::string& hostPath, std::source_location where) {
+  int handle = -1;
+  do {
+    handle = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    if (errno == EEXIST) return;  // another program made it meanwhile
+    RaiseHostError(errno, where);
+  }
+  CloseHandle(handle);
+}
+
+}  // namespace
+
+void open(RecordFile& file, std::string_view path, uint16_t recordLength,
+          std::source_location where) {
+  close(file);
+  if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
+  const HostFilePath host = ResolveRecordFilePath(path, where);
+  if (!host.exists) CreateEmpty(host.path, where);
+
+  OpenHandle entry;
+  entry.handle = OpenOnce(host.path, O_RDWR);
+  if (entry.handle < 0 && IsRefusal(errno)) {
+    entry.readRefused = errno;
+    entry.handle = OpenOnce(host.path, O_WRONLY);
+    if (entry.handle < 0 && IsRefusal(errno)) {
+      entry.readRefused = 0;
+      entry.writeRefused = errno;
+      entry.handle = OpenOnce(host.path, O_RDONLY);
+    }
+  }
+  if (entry.handle < 0) RaiseHostError(errno, where);
+
+  // Only a regular file holds records; a directory, device or FIFO of that
+  // name cannot be opened as one.
+  struct stat status {};
+  if (::fstat(entry.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    CloseHandle(entry.handle);
+    RaiseError(kPathFileAccessError, where);
+  }
+
+  OpenHandle* slot = nullptr;
+  for (OpenHandle& candidate : openHandles) {
+    if (candidate.handle < 0) {
+      slot = &candidate;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    CloseHandle(entry.handle);
+    RaiseError(kTooManyFiles, where);
+  }
+  *slot = entry;
+  file.path = std::string(path);
+  file.recordLength = recordLength;
+  file.handle = entry.handle;
+}
+
+int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
+  RequireOpen(file, where);
+  struct stat status {};
+  if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
+  const auto length = static_cast<int64_t>(status.st_size);
+  return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
+}
+
+void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  const OpenHandle& entry = RequireOpen(file, where);
+  RequireRecord(file, n, record.size(), where);
+  if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
+
+  const off_t offset = RecordOffset(file, n);
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t got = ::pread(file.handle, record.data() + done, record.size() - done,
+                                offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      RaiseHostError(errno, where);
+    }
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
+  }
+  std::fill(record.begin() + static_cast<std::ptrdiff_t>(done), record.end(), uint8_t{0});
+}
+
+void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                 std::source_location where) {
+  const OpenHandle& entry = RequireOpen(file, where);
+  RequireRecord(file, n, record.size(), where);
+  if (entry.writeRefused != 0) RaiseHostError(entry.writeRefused, where);
+
+  // The record goes out in one write. Should the host store only part of it
+  // (a signal, or the disk filling up), the rest is written at once after
+  // it, so the record is written whole or the run ends with the error; the
+  // bytes already stored stay, as on a full disk.
+  const off_t offset = RecordOffset(file, n);
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t put = ::pwrite(file.handle, record.data() + done, record.size() - done,
+                                 offset + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (done > 0) RaiseError(kDiskFull, where);
+      RaiseHostError(errno, where);
+    }
+    if (put == 0) RaiseError(kDiskFull, where);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void close(RecordFile& file) {
+  OpenHandle* entry = FindOpen(file.handle);
+  if (entry != nullptr) {
+    CloseHandle(entry->handle);
+    *entry = OpenHandle{};
+  }
+  file.handle = -1;
+}
+
+void closeAll() {
+  for (OpenHandle& entry : openHandles) {
+    if (entry.handle >= 0) CloseHandle(entry.handle);
+    entry = OpenHandle{};
+  }
+}
+
+}  // namespace faprobe

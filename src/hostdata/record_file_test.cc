@@ -1,0 +1,332 @@
+#include "hostdata/record_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/error.h"
+
+namespace faprobe {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Pattern(std::size_t size, uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+Bytes ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWhole(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The error number that `action` raises, or 0 when it raises none.
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+// Runs `body` in a child process and gives its exit status. Used where a
+// test changes what the whole process may do (its user, its file size
+// limit).
+int InChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = 99;
+    try {
+      status = body();
+    } catch (...) {
+      status = 98;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
+}
+
+class RecordFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fprf-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    closeAll();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string At(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordFileTest, ReadsWritesAndZeroFillsPastTheEnd) {
+  WriteWhole(At("AREA.DAT"), Pattern(582 * 2 + 100, 3));
+  RecordFile file;
+  open(file, At("AREA.DAT"), 582);
+  EXPECT_EQ(lengthInBytes(file), 582 * 2 + 100);
+
+  Bytes record(582);
+  readRecord(file, 2, record);
+  const Bytes whole = Pattern(582 * 2 + 100, 3);
+  EXPECT_EQ(record, Bytes(whole.begin() + 582, whole.begin() + 1164));
+
+  // Record 3 holds the trailing 100 bytes, then zeros; record 9 only zeros.
+  readRecord(file, 3, record);
+  EXPECT_EQ(Bytes(record.begin(), record.begin() + 100), Bytes(whole.begin() + 1164, whole.end()));
+  EXPECT_EQ(Bytes(record.begin() + 100, record.end()), Bytes(482, 0));
+  record.assign(582, 0xAA);
+  readRecord(file, 9, record);
+  EXPECT_EQ(record, Bytes(582, 0));
+  // The offset of the last record number is far beyond 32 bits.
+  record.assign(582, 0xAA);
+  readRecord(file, 2147483647, record);
+  EXPECT_EQ(record, Bytes(582, 0));
+
+  const Bytes written = Pattern(582, 100);
+  writeRecord(file, 1, written);
+  close(file);
+  close(file);  // closing a file that is not open does nothing
+  EXPECT_EQ(file.handle, -1);
+
+  Bytes expected = whole;
+  std::copy(written.begin(), written.end(), expected.begin());
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), expected);
+}
+
+TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {
+  WriteWhole(At("DATABASE.CFG"), {});
+  RecordFile file;
+  open(file, At("DATABASE.CFG"), 131);
+  writeRecord(file, 3, Pattern(131, 9));
+  EXPECT_EQ(lengthInBytes(file), 393);
+  Bytes record(131);
+  readRecord(file, 1, record);
+  EXPECT_EQ(record, Bytes(131, 0));
+  readRecord(file, 3, record);
+  EXPECT_EQ(record, Pattern(131, 9));
+}
+
+TEST_F(RecordFileTest, RecordNumberBelowOneIsBadRecordNumber) {
+  WriteWhole(At("AREA.DAT"), Pattern(582, 1));
+  RecordFile file;
+  open(file, At("AREA.DAT"), 582);
+  Bytes record(582);
+  for (const int32_t n : {0, -1, -2147483647 - 1}) {
+    EXPECT_EQ(ErrorOf([&] { readRecord(file, n, record); }), kBadRecordNumber) << n;
+    EXPECT_EQ(ErrorOf([&] { writeRecord(file, n, record); }), kBadRecordNumber) << n;
+  }
+  close(file);
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), Pattern(582, 1));
+}
+
+TEST_F(RecordFileTest, MissingFileIsCreatedEmptyUnderItsDosName) {
+  const mode_t old = umask(022);
+  RecordFile file;
+  open(file, At("main    .dat"), 582);
+  umask(old);
+  EXPECT_EQ(lengthInBytes(file), 0);
+  close(file);
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"MAIN.DAT"});
+  struct stat status {};
+  ASSERT_EQ(stat(At("MAIN.DAT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST_F(RecordFileTest, ExistingFileMatchesWithoutRegardToCase) {
+  WriteWhole(At("Main.Dat"), Pattern(582, 5));
+  RecordFile file;
+  open(file, At("MAIN    .dat"), 582);
+  EXPECT_EQ(lengthInBytes(file), 582);
+}
+
+TEST_F(RecordFileTest, SomethingElseOfThatNameIsAccessError) {
+  fs::create_directory(At("AREA.DAT"));
+  ASSERT_EQ(mkfifo(At("PIPE.DAT").c_str(), 0666), 0);
+  RecordFile file;
+  EXPECT_EQ(ErrorOf([&] { open(file, At("AREA.DAT"), 582); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { open(file, At("PIPE.DAT"), 582); }), kPathFileAccessError);
+  EXPECT_EQ(file.handle, -1);
+}
+
+TEST_F(RecordFileTest, BadPathsRaiseTheirErrors) {
+  using namespace std::string_literals;
+  RecordFile file;
+  EXPECT_EQ(ErrorOf([&] { open(file, At("NODIR/MAIN.DAT"), 582); }), kPathNotFound);
+  EXPECT_EQ(ErrorOf([&] { open(file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
+  EXPECT_EQ(ErrorOf([&] { open(file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat", 582); }),
+            kBadFileName);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// Drive Q: stands for the temp directory while a test needs it.
+class DriveTest : public RecordFileTest {
+ protected:
+  void SetUp() override {
+    RecordFileTest::SetUp();
+    setenv("FAPROBE_DRIVE_Q", dir_.c_str(), 1);
+    unsetenv("FAPROBE_DRIVE_J");
+  }
+  void TearDown() override {
+    unsetenv("FAPROBE_DRIVE_Q");
+    RecordFileTest::TearDown();
+  }
+};
+
+TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
+  RecordFile file;
+  EXPECT_EQ(ErrorOf([&] { open(file, "J:\\MAIN.DAT", 582); }), kDeviceUnavailable);
+
+  // ".." at the drive's root stays at that root.
+  WriteWhole(At("MAIN.DAT"), Pattern(582, 2));
+  open(file, "Q:\\..\\..\\MAIN.DAT", 582);
+  EXPECT_EQ(lengthInBytes(file), 582);
+  close(file);
+
+  // Q: and 13 directories of 8 letters are 119 characters; with "\" and a
+  // 9-character name the DOS path has 129, with a 10-character one 130.
+  std::string dosPath = "Q:";
+  fs::path hostDir = dir_;
+  for (int i = 0; i < 13; ++i) {
+    dosPath += "\\D1234567";
+    hostDir /= "D1234567";
+  }
+  fs::create_directories(hostDir);
+  open(file, dosPath + "\\ABCDE.DAT", 582);
+  close(file);
+  EXPECT_TRUE(fs::exists(hostDir / "ABCDE.DAT"));
+  EXPECT_EQ(ErrorOf([&] { open(file, dosPath + "\\ABCDEF.DAT", 582); }), kBadFileName);
+  EXPECT_FALSE(fs::exists(hostDir / "ABCDEF.DAT"));
+}
+
+TEST_F(RecordFileTest, CloseAllClosesEveryOpenFile) {
+  RecordFile config;
+  RecordFile area;
+  open(config, At("DATABASE.CFG"), 131);
+  open(area, At("AREA.DAT"), 582);
+  const int handles[] = {config.handle, area.handle};
+  closeAll();
+  for (const int handle : handles) EXPECT_EQ(fcntl(handle, F_GETFD), -1);
+  EXPECT_NE(ErrorOf([&] { (void)lengthInBytes(area); }), 0);
+  close(area);  // no longer open: does nothing
+  closeAll();
+}
+
+// A read-only area database opens and reads normally; its first write ends
+// the run with "Path/File access error" and the file stays unchanged.
+// Permission bits do not refuse root, so as root the check runs in a child
+// that has given up root, like an operator's own account.
+TEST_F(RecordFileTest, ReadOnlyDatabaseFailsAtItsFirstWrite) {
+  const Bytes contents = Pattern(std::size_t{582} * 2, 11);
+  WriteWhole(At("AREA.DAT"), contents);
+  ASSERT_EQ(chmod(At("AREA.DAT").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+
+  const int status = InChild([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+    RecordFile file;
+    open(file, At("AREA.DAT"), 582);
+    if (lengthInBytes(file) != 582 * 2) return 11;
+    Bytes record(582);
+    readRecord(file, 1, record);
+    if (record != Bytes(contents.begin(), contents.begin() + 582)) return 12;
+    record[0] ^= 0xFF;
+    return ErrorOf([&] { writeRecord(file, 1, record); }) == kPathFileAccessError ? 0 : 13;
+  });
+  EXPECT_EQ(status, 0) << "10 setuid, 11 length, 12 read, 13 write error";
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
+}
+
+// A file the file system refuses to change whoever asks (the immutable
+// flag): the same read-only fallback, even as root.
+TEST_F(RecordFileTest, ImmutableDatabaseFailsAtItsFirstWrite) {
+  const Bytes contents = Pattern(582, 13);
+  WriteWhole(At("AREA.DAT"), contents);
+  // Holds the flag for the test and takes it away again on every way out,
+  // so the temp directory can be removed.
+  struct ImmutableFlag {
+    int handle;
+    int flags = 0;
+    bool set = false;
+    explicit ImmutableFlag(const std::string& path) : handle(::open(path.c_str(), O_RDONLY)) {
+      set = handle >= 0 && ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags |= FS_IMMUTABLE_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~ImmutableFlag() {
+      if (set) {
+        flags &= ~FS_IMMUTABLE_FL;
+        (void)ioctl(handle, FS_IOC_SETFLAGS, &flags);
+      }
+      if (handle >= 0) ::close(handle);
+    }
+  } immutable(At("AREA.DAT"));
+  if (!immutable.set) GTEST_SKIP() << "the file system here cannot mark a file immutable";
+
+  RecordFile file;
+  open(file, At("AREA.DAT"), 582);
+  Bytes record(582);
+  readRecord(file, 1, record);
+  EXPECT_EQ(record, contents);
+  record[0] ^= 0xFF;
+  EXPECT_EQ(ErrorOf([&] { writeRecord(file, 1, record); }), kPathFileAccessError);
+  close(file);
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
+}
+
+// A write that stores part of the record is "Disk full"; the bytes it stored
+// stay. The file size limit of a child process stands in for a full disk.
+TEST_F(RecordFileTest, ShortWriteIsDiskFull) {
+  const Bytes record = Pattern(582, 21);
+  const int status = InChild([&] {
+    (void)signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    RecordFile file;
+    open(file, At("AREA.DAT"), 582);
+    writeRecord(file, 1, record);
+    if (ErrorOf([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
+    if (ErrorOf([&] { writeRecord(file, 3, record); }) != kDiskFull) return 12;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "10 limit, 11 partial write, 12 write past the limit";
+  Bytes expected = record;
+  expected.insert(expected.end(), record.begin(), record.begin() + (1000 - 582));
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), expected);
+}
+
+}  // namespace
+}  // namespace faprobe

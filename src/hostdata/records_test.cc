@@ -1,0 +1,120 @@
+#include "hostdata/records.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "hostdata/little_endian.h"
+
+namespace faprobe {
+namespace {
+
+TEST(LittleEndianTest, StoresExactBytesAndLoadsThemBack) {
+  std::array<uint8_t, 8> bytes{};
+  StoreU32LE(bytes, 1, 0x12345678u);
+  EXPECT_EQ(bytes, (std::array<uint8_t, 8>{0x00, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(LoadU32LE(bytes, 1), 0x12345678u);
+
+  StoreI32LE(bytes, 4, -7);
+  EXPECT_EQ(bytes[4], 0xF9);
+  EXPECT_EQ(bytes[5], 0xFF);
+  EXPECT_EQ(bytes[6], 0xFF);
+  EXPECT_EQ(bytes[7], 0xFF);
+  EXPECT_EQ(LoadI32LE(bytes, 4), -7);
+
+  StoreI16LE(bytes, 0, -2);
+  EXPECT_EQ(bytes[0], 0xFE);
+  EXPECT_EQ(bytes[1], 0xFF);
+  EXPECT_EQ(LoadI16LE(bytes, 0), -2);
+  EXPECT_EQ(LoadU16LE(bytes, 0), 0xFFFEu);
+}
+
+TEST(TrimBlanksTest, RemovesOnlyBlanksAtBothEnds) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string trimmed;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"    ", ""},
+      {"  GAME.ZIP  ", "GAME.ZIP"},
+      {"A B", "A B"},
+      {"\tA\t", "\tA\t"},
+      {" \0A\0 "s, "\0A\0"s},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trimBlanks(c.text), c.trimmed) << '"' << c.text << '"';
+}
+
+SysPathsRecord WithDataPath(std::string_view text) {
+  SysPathsRecord record;
+  record.bytes.fill(0xEE);  // bytes outside the field must not leak in
+  std::memset(record.bytes.data() + 280, ' ', 40);
+  std::memcpy(record.bytes.data() + 280, text.data(), text.size());
+  return record;
+}
+
+TEST(DataDirTest, TrimsAndEndsInOneBackslash) {
+  struct Case {
+    std::string dataPath;
+    std::string dataDir;
+  };
+  const Case cases[] = {
+      {"C:\\BOARD\\DATA", "C:\\BOARD\\DATA\\"},
+      {"C:\\BOARD\\DATA\\", "C:\\BOARD\\DATA\\"},
+      {"  D:\\AREAS", "D:\\AREAS\\"},
+      {"", "\\"},
+      {"\\", "\\"},
+      {std::string(40, 'X'), std::string(40, 'X') + "\\"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dataDir(WithDataPath(c.dataPath)), c.dataDir) << c.dataPath;
+  }
+}
+
+TEST(DataDirTest, EmptySysPathsKeepsItsFortyNulBytes) {
+  const SysPathsRecord empty{};  // an empty SYSPATHS.CFG reads as all 0x00
+  EXPECT_EQ(dataPath(empty), std::string(40, '\0'));
+  EXPECT_EQ(dataDir(empty), std::string(40, '\0') + "\\");
+}
+
+TEST(RecordFieldsTest, ReadAtTheirOffsetsAsStored) {
+  DatabaseRecord area;
+  for (std::size_t i = 0; i < area.bytes.size(); ++i) area.bytes[i] = static_cast<uint8_t>(i);
+  std::memcpy(area.bytes.data(), "MAIN    ", 8);
+  area.bytes[74] = 'F';
+  EXPECT_EQ(baseName(area), "MAIN    ");
+  EXPECT_EQ(filePath(area).size(), 32u);
+  EXPECT_EQ(static_cast<uint8_t>(filePath(area).front()), 8);
+  EXPECT_EQ(static_cast<uint8_t>(filePath(area).back()), 39);
+  EXPECT_EQ(static_cast<uint8_t>(title(area).front()), 40);
+  EXPECT_EQ(static_cast<uint8_t>(title(area).back()), 71);
+  EXPECT_EQ(areaId(area), 'F');
+  EXPECT_EQ(areaDatabasePath("C:\\DATA\\", area), "C:\\DATA\\MAIN    .dat");
+
+  GroupRecord group;
+  group.bytes[0] = 'F';
+  group.bytes[1] = 'G';
+  EXPECT_EQ(groupType(group), 'F');
+  EXPECT_EQ(groupId(group), 'G');
+
+  FileRecord file;
+  for (std::size_t i = 0; i < file.bytes.size(); ++i) file.bytes[i] = static_cast<uint8_t>(i % 251);
+  EXPECT_EQ(static_cast<uint8_t>(stampText(file).front()), 334 % 251);
+  EXPECT_EQ(stampText(file).size(), 40u);
+  EXPECT_EQ(missingFlag(file), static_cast<int16_t>((375 % 251) << 8 | (374 % 251)));
+  EXPECT_EQ(clearedWord(file), static_cast<int16_t>((377 % 251) << 8 | (376 % 251)));
+  EXPECT_EQ(fileSize(file), LoadI32LE(file.bytes, 378));
+  EXPECT_EQ(static_cast<uint8_t>(fileName(file).front()), 382 % 251);
+  EXPECT_EQ(fileName(file).size(), 12u);
+  EXPECT_EQ(static_cast<uint8_t>(blankedText(file).front()), 394 % 251);
+  EXPECT_EQ(blankedText(file).size(), 64u);
+  EXPECT_EQ(raisedPartner(file), LoadI32LE(file.bytes, 478));
+  StoreI32LE(file.bytes, 482, -7);
+  EXPECT_EQ(raisedValue(file), -7);
+}
+
+}  // namespace
+}  // namespace faprobe

@@ -1,0 +1,143 @@
+#include "run/area_scan.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/signals.h"
+#include "dos/dos_date.h"
+#include "dos/find_file.h"
+#include "hostdata/record_file.h"
+#include "hostdata/records.h"
+#include "run/end_run.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr char kEscape = '\x1B';
+
+// A blank, then a text field of 31, 27 or 37 characters.
+constexpr std::string_view kFoundPathFormat = " \\                             \\";
+constexpr std::string_view kStampFormat = " \\                         \\";
+constexpr std::string_view kMissingPathFormat = " \\                                   \\";
+// A blank, then a number field of 8 places.
+constexpr std::string_view kSizeFormat = " ########";
+
+// The exclusion test: the first character of the area's directory among
+// the excluded characters. An empty directory counts as excluded whenever
+// anything is excluded.
+bool IsExcluded(std::string_view directory, std::string_view excludedDrives) {
+  if (excludedDrives.empty()) return false;
+  if (directory.empty()) return true;
+  return excludedDrives.find(directory.front()) != std::string_view::npos;
+}
+
+// fileStamp: Www Mmm DD, YYYY HH:MM:SS from the packed date and time of the
+// entry found.
+std::string StampOf(const FindResult& found) {
+  const std::string dateText = FileDateText(found.packedDate);
+  const std::string longDate = LongDateText(dateText);
+  const std::string timeText = FileTimeText(found.packedTime);
+  return longDate + " " + timeText;
+}
+
+void ShowFound(RunState& state, FileRecord& record) {
+  const ColorScheme& colors = state.colors;
+  ApplyFoundRule(record);
+  SetColor(colors.colorFound, 0);
+  WriteText("  Found    ", false);
+  SetColor(kColorPlain, 0);
+  WriteFormatted(kFoundPathFormat, std::string_view(state.lookupPath), false);
+  SetColor(colors.colorAlert, 0);
+  if (state.options.showSize) {
+    WriteFormatted(kSizeFormat, state.findResult.size, false);
+    StoreFileSize(record, state.findResult.size);
+  }
+  if (state.options.stampDate) {
+    state.fileStamp = StampOf(state.findResult);
+    StoreStampText(record, state.fileStamp);
+  }
+  SetColor(colors.colorNotice);
+  WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
+  ++state.counters.found;
+}
+
+void ShowMissing(RunState& state, FileRecord& record) {
+  ApplyMissingRule(record);
+  SetColor(state.colors.colorAlert, 0);
+  WriteText("  Missing  ", false);
+  SetColor(kColorPlain, 0);
+  WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
+  WriteText("", true);
+  ++state.counters.missing;
+}
+
+// One record of the area database. Answers false when the area ends here
+// because its directory is excluded; the record is then not written back.
+bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber) {
+  FileRecord record;
+  readRecord(state.areaFile, recordNumber, record.bytes);
+  ++state.counters.processed;
+
+  state.lookupPath = std::string(trimBlanks(filePath(area)));
+  if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
+    SetColor(state.colors.colorNotice, 0);
+    WriteText("  Skipped  ", false);
+    SetColor(kColorPlain, 0);
+    WriteText("     ", false);
+    WriteText(state.lookupPath, true);
+    return false;
+  }
+  if (state.lookupPath.empty() || state.lookupPath.back() != '\\') state.lookupPath += '\\';
+  state.lookupPath += trimBlanks(fileName(record));
+  state.lookupPath += '\0';
+
+  CheckEscape();
+  if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
+    ShowFound(state, record);
+  } else {
+    ShowMissing(state, record);
+  }
+  writeRecord(state.areaFile, recordNumber, record.bytes);
+  return true;
+}
+
+void ScanArea(RunState& state, int32_t areaNumber) {
+  DatabaseRecord area;
+  readRecord(state.configFile, areaNumber, area.bytes);
+  if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
+    SetColor(state.colors.colorLabel, 0);
+    WriteText("Working on: ", false);
+    SetColor(state.colors.colorMain, 0);
+    WriteText(title(area), true);
+    ++state.counters.directories;
+
+    CheckEscape();
+    open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+    const int32_t recordCount = lengthInBytes(state.areaFile) / kFileRecordLength;
+    for (int32_t n = 1; n <= recordCount; ++n) {
+      if (!ScanFileRecord(state, area, n)) break;
+    }
+  }
+  close(state.areaFile);
+}
+
+}  // namespace
+
+void CheckEscape() {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
+  const std::string key = PollKey();
+  if (key.size() == 1 && key.front() == kEscape) EndRun();
+}
+
+void ScanAreas(RunState& state) {
+  open(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
+  const int32_t areaCount = lengthInBytes(state.configFile) / kDatabaseRecordLength;
+  // The last record is never visited; with a count of 0 or 1 none is.
+  for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, n);
+  WriteText("", true);
+}
+
+}  // namespace faprobe

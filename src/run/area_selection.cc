@@ -1,0 +1,95 @@
+#include "run/area_selection.h"
+
+#include <cstddef>
+
+#include "console/console.h"
+#include "hostdata/record_file.h"
+#include "hostdata/records.h"
+#include "run/ascii_upper.h"
+#include "run/end_run.h"
+#include "run/round_half_even.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr uint8_t kFileAreaGroup = 'F';
+
+// Reads every group record and collects the identifiers of the file-area
+// groups. Record 1 is read even when the count is 0: the test follows the
+// read.
+void ReadFileAreaGroups(RunState& state) {
+  open(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  state.groupCount =
+      RoundHalfToEven(static_cast<double>(lengthInBytes(state.configFile)) / kGroupRecordLength);
+  GroupRecord group;
+  do {
+    ++state.groupCounter;
+    readRecord(state.configFile, state.groupCounter, group.bytes);
+    if (groupType(group) == kFileAreaGroup) {
+      state.foundAreas += static_cast<char>(groupId(group));
+      state.areaListGiven = true;
+    }
+  } while (state.groupCount > state.groupCounter);
+  close(state.configFile);
+}
+
+// The list between the first "(" and the first ")" of the command line,
+// when the ")" comes after the "(".
+void TakeCommandLineList(RunState& state) {
+  const std::size_t open = state.commandText.find('(');
+  const std::size_t shut = state.commandText.find(')');
+  if (open == std::string::npos || shut == std::string::npos || shut < open) return;
+  state.areaList = state.commandText.substr(open + 1, shut - open - 1);
+  state.areaListGiven = true;
+}
+
+}  // namespace
+
+void CheckConfigFile(RunState& state, std::string_view fileName) {
+  state.lookupPath = std::string(fileName);
+  state.lookupPath += '\0';
+  if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
+    SetColor(state.colors.colorAlert, 0);
+    WriteText("ERROR: ", false);
+    WriteText(state.lookupPath, false);
+    WriteText(" not found", true);
+    SetColor(kColorPlain, 0);
+    EndRun();
+  }
+  SetColor(state.colors.colorNotice);
+  WriteText("Found: ", false);
+  WriteText(state.lookupPath, true);
+}
+
+void SelectAreas(RunState& state) {
+  CheckConfigFile(state, "DBGROUP.CFG");
+  ReadFileAreaGroups(state);
+
+  SetColor(state.colors.colorLabel);
+  WriteText("Found file areas :", false);
+  WriteText(state.foundAreas, true);
+  SetColor(state.colors.colorMain);
+
+  if (!state.foundAreas.empty()) {
+    state.areaList = state.foundAreas;
+  } else {
+    TakeCommandLineList(state);
+  }
+
+  CheckConfigFile(state, "SYSPATHS.CFG");
+  SetColor(state.colors.colorMain);
+  open(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  readRecord(state.configFile, 1, state.sysPaths.bytes);
+
+  if (state.areaListGiven) {
+    state.selectedAreas = AsciiUpper(state.areaList);
+  } else {
+    SetColor(state.colors.colorNotice);
+    WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);
+    state.selectedAreas = AsciiUpper(ReadLine());
+  }
+  close(state.configFile);
+}
+
+}  // namespace faprobe

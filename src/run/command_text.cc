@@ -1,0 +1,25 @@
+// commandText: the command tail as one text, formed from the argument list.
+#include <cstddef>
+#include <string>
+
+#include "run/ascii_upper.h"
+#include "run/run.h"
+
+namespace faprobe {
+
+std::string CommandTextFromArguments(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  // The text ends at the first carriage return or NUL.
+  const std::size_t end = tail.find_first_of(std::string_view("\r\0", 2));
+  if (end != std::string::npos) tail.resize(end);
+  // Blanks (character 32 only) at the start are dropped.
+  const std::size_t start = tail.find_first_not_of(' ');
+  tail.erase(0, start == std::string::npos ? tail.size() : start);
+  return AsciiUpper(tail);
+}
+
+}  // namespace faprobe

@@ -1,0 +1,50 @@
+// All state of one run. It lives for the whole run; numbers start at zero
+// and texts start empty, and later steps rely on that (the stamp text stays
+// empty unless /D fills it; the DBGROUP.CFG record counter starts at zero).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dos/find_file.h"
+#include "hostdata/record_file.h"
+#include "hostdata/records.h"
+#include "run/run_options.h"
+
+namespace faprobe {
+
+// What the scan counts for the summary. 32-bit, so areas of more than
+// 32,767 records are counted whole.
+struct RunCounters {
+  int32_t directories = 0;  // chosen areas
+  int32_t processed = 0;    // file records read
+  int32_t found = 0;        // files found
+  int32_t missing = 0;      // files not found
+};
+
+struct RunState {
+  std::string commandText;
+  RunOptions options;
+  ColorScheme colors;
+  int32_t startTime = 0;  // whole seconds since midnight
+
+  // The configuration check and the area selection.
+  std::string lookupPath;  // always ends in one NUL
+  uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
+  FindResult findResult;
+  std::string foundAreas;
+  std::string areaList;
+  bool areaListGiven = false;
+  std::string selectedAreas;  // in capitals; a set of characters
+  int32_t groupCount = 0;
+  int32_t groupCounter = 0;
+  SysPathsRecord sysPaths;  // held for the whole run
+
+  // The area scan.
+  RecordFile configFile;  // file number 1
+  RecordFile areaFile;    // file number 2
+  std::string fileStamp;
+  RunCounters counters;
+};
+
+}  // namespace faprobe

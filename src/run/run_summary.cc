@@ -1,0 +1,50 @@
+#include "run/run_summary.h"
+
+#include <string_view>
+
+#include "console/console.h"
+#include "run/elapsed_time.h"
+#include "run/end_run.h"
+#include "run/round_half_even.h"
+#include "run/title_box.h"
+
+namespace faprobe {
+
+namespace {
+
+// A label of 19 characters in its colour, then the figure in colour 7.
+void WriteTotal(std::string_view label, int color, std::string_view format, int32_t figure) {
+  SetColor(color, 0);
+  WriteText(label, false);
+  SetColor(kColorPlain, 0);
+  WriteFormatted(format, figure, true);
+}
+
+}  // namespace
+
+void ShowSummary(const RunState& state) {
+  const ColorScheme& colors = state.colors;
+  const int32_t endTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
+  const int32_t elapsed = ElapsedSeconds(state.startTime, endTime);
+
+  ClearScreen();
+  SetColor(colors.colorMain, 0);
+  for (const std::string& line : TitleBoxLines()) WriteText(line, true);
+  WriteText("", true);
+  WriteText("", true);
+
+  const RunCounters& counters = state.counters;
+  WriteTotal("      Elapsed Time ", colors.colorMain, "##### seconds", elapsed);
+  WriteTotal("      Directories  ", colors.colorLabel, "#####", counters.directories);
+  WriteTotal("      Processed    ", colors.colorNotice, "##### files.", counters.processed);
+  WriteTotal("      Found        ", colors.colorFound, "##### files.", counters.found);
+  WriteTotal("      Missing      ", colors.colorAlert, "##### files.", counters.missing);
+  WriteText("", true);
+
+  SetColor(colors.colorMain);
+  WriteText("      FAPROBE ran to completion", true);
+  SetColor(kColorPlain, 0);
+  EndRun();
+}
+
+}  // namespace faprobe

@@ -1,0 +1,12 @@
+// The summary screen of a run that went through the whole scan.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace faprobe {
+
+// Elapsed seconds, the title box, the five totals and the closing line;
+// then the end of the run. Never returns.
+[[noreturn]] void ShowSummary(const RunState& state);
+
+}  // namespace faprobe

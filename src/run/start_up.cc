@@ -1,0 +1,19 @@
+#include "run/start_up.h"
+
+#include "console/console.h"
+#include "run/banner.h"
+#include "run/round_half_even.h"
+
+namespace faprobe {
+
+void StartUp(RunState& state, std::string_view commandText) {
+  state.commandText = std::string(commandText);
+  state.options = ReadRunOptions(state.commandText);
+  state.colors = ColorSchemeFor(state.options);
+  ClearScreen();
+  SetColor(state.colors.colorMain);
+  state.startTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
+  for (const std::string_view line : kBannerLines) WriteText(line, true);
+}
+
+}  // namespace faprobe

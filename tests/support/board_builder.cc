@@ -1,0 +1,264 @@
+#include "support/board_builder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#ifndef FAPROBE_BINARY
+#error "FAPROBE_BINARY names the program under test"
+#endif
+
+namespace faprobe::board {
+
+namespace {
+
+std::string Pattern(std::size_t length, int seed) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed) * 13 + 1) % 251);
+  }
+  return bytes;
+}
+
+void Place(std::string& bytes, std::size_t offset, std::string_view text) {
+  bytes.replace(offset, text.size(), text);
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Forks and execs the binary with the given standard handles; the child
+// never returns.
+pid_t Spawn(const fs::path& cwd, const std::vector<std::string>& arguments,
+            const fs::path& inputPath, int outputFd, int errorFd,
+            const std::vector<std::string>& environment) {
+  std::vector<std::string> argv{FAPROBE_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = environment;
+  std::vector<char*> argvPointers = CStrings(argv);
+  std::vector<char*> envPointers = CStrings(envp);
+  const std::string cwdText = cwd.string();
+  const std::string inputText = inputPath.string();
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int inputFd = open(inputText.c_str(), O_RDONLY);
+    if (inputFd < 0 || chdir(cwdText.c_str()) != 0) _exit(127);
+    dup2(inputFd, 0);
+    dup2(outputFd, 1);
+    dup2(errorFd, 2);
+    execve(argvPointers[0], argvPointers.data(), envPointers.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void Record(ProgramRun& run, int status) {
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.termSignal = WTERMSIG(status);
+}
+
+// Waits for the child, killing it when it outlives the timeout.
+int WaitWithTimeout(pid_t pid, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return status;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "faprobe-board-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Read-only entries made by a test are still removable: the directories
+  // stay writable.
+  fs::remove_all(path, ignored);
+}
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string padded(text.substr(0, width));
+  padded.append(width - padded.size(), ' ');
+  return padded;
+}
+
+void PutLe16(std::string& bytes, std::size_t offset, uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void PutLe32(std::string& bytes, std::size_t offset, uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string GroupRecordBytes(char groupType, char groupId) {
+  std::string bytes = Pattern(128, groupId);
+  bytes[0] = groupType;
+  bytes[1] = groupId;
+  return bytes;
+}
+
+std::string SysPathsRecordBytes(std::string_view dataPath) {
+  std::string bytes = Pattern(360, 3);
+  Place(bytes, 280, Padded(dataPath, 40));
+  return bytes;
+}
+
+std::string DatabaseRecordBytes(std::string_view baseName, std::string_view filePath,
+                                std::string_view title, char areaId) {
+  std::string bytes = Pattern(131, areaId);
+  Place(bytes, 0, Padded(baseName, 8));
+  Place(bytes, 8, Padded(filePath, 32));
+  Place(bytes, 40, Padded(title, 32));
+  bytes[74] = areaId;
+  return bytes;
+}
+
+std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int seed) {
+  std::string bytes = Pattern(582, seed);
+  Place(bytes, 382, Padded(fileName, 12));
+  PutLe32(bytes, 482, static_cast<uint32_t>(raisedValue));
+  return bytes;
+}
+
+void MakeBoard(Board& board) {
+  board.driveC = board.root.path / "c";
+  board.driveD = board.root.path / "d";
+  board.bbs = board.driveC / "BBS";
+  fs::create_directories(board.bbs);
+  fs::create_directories(board.driveD);
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutFile(const fs::path& path, std::string_view contents, std::time_t modified) {
+  WriteFile(path, contents);
+  const timespec times[2] = {{modified, 0}, {modified, 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+    throw std::runtime_error("cannot set the time of " + path.string());
+  }
+}
+
+std::string Joined(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const std::string& record : records) bytes += record;
+  return bytes;
+}
+
+std::vector<std::string> BoardEnvironment(const Board& board) {
+  return {"TZ=UTC", "FAPROBE_DRIVE_C=" + board.driveC.string(),
+          "FAPROBE_DRIVE_D=" + board.driveD.string()};
+}
+
+ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
+                      const fs::path& inputPath, const std::vector<std::string>& environment,
+                      int timeoutSeconds) {
+  char outputName[] = "/tmp/faprobe-out-XXXXXX";
+  char errorName[] = "/tmp/faprobe-err-XXXXXX";
+  const int outputFd = mkstemp(outputName);
+  const int errorFd = mkstemp(errorName);
+  if (outputFd < 0 || errorFd < 0) throw std::runtime_error("mkstemp failed");
+  const pid_t pid = Spawn(cwd, arguments, inputPath, outputFd, errorFd, environment);
+  close(outputFd);
+  close(errorFd);
+  ProgramRun run;
+  Record(run, WaitWithTimeout(pid, timeoutSeconds));
+  run.output = ReadFile(outputName);
+  run.errors = ReadFile(errorName);
+  unlink(outputName);
+  unlink(errorName);
+  return run;
+}
+
+ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string>& arguments,
+                               std::string_view input) {
+  const fs::path inputPath = board.root.path / "input";
+  WriteFile(inputPath, input);
+  return RunFaprobe(board.bbs, arguments, inputPath, BoardEnvironment(board));
+}
+
+SpawnedRun SpawnFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
+                        const fs::path& inputPath, const std::vector<std::string>& environment) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  const int errorFd = open("/dev/null", O_WRONLY);
+  SpawnedRun run;
+  run.pid = Spawn(cwd, arguments, inputPath, pipeFds[1], errorFd, environment);
+  close(pipeFds[1]);
+  close(errorFd);
+  run.outputFd = pipeFds[0];
+  return run;
+}
+
+bool ReadUntil(const SpawnedRun& run, std::string_view text, std::string& output) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buffer[512];
+  while (output.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd ready{run.outputFd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    // Small reads, so that little more than `text` is taken from the pipe.
+    const ssize_t got = read(run.outputFd, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+ProgramRun DrainAndWait(SpawnedRun& run, std::string output) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{run.outputFd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(run.outputFd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(run.outputFd);
+  run.outputFd = -1;
+  ProgramRun result;
+  Record(result, WaitWithTimeout(run.pid, 10));
+  result.output = std::move(output);
+  return result;
+}
+
+}  // namespace faprobe::board

@@ -1,0 +1,99 @@
+// Small ZORV boards for whole-run tests, built in a temp dir from C++
+// descriptions, and the running of the real faprobe binary on them.
+//
+// A board is a temp dir whose subdirectory "c" stands for drive C: (through
+// FAPROBE_DRIVE_C) and "d" for drive D:. The board's configuration files
+// live in C:\BBS, the working directory of a run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace faprobe::board {
+
+namespace fs = std::filesystem;
+
+// A temp dir that is removed with everything in it at the end of its scope.
+struct TempDir {
+  fs::path path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// A text of exactly `width` bytes: cut, or filled with blanks.
+std::string Padded(std::string_view text, std::size_t width);
+
+// Record bytes. Every byte that FAPROBE does not name is filled with a
+// pattern, so that a test sees when such a byte changes.
+std::string GroupRecordBytes(char groupType, char groupId);
+std::string SysPathsRecordBytes(std::string_view dataPath);
+std::string DatabaseRecordBytes(std::string_view baseName, std::string_view filePath,
+                                std::string_view title, char areaId);
+// `seed` varies the pattern from record to record.
+std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int seed);
+
+void PutLe16(std::string& bytes, std::size_t offset, uint16_t value);
+void PutLe32(std::string& bytes, std::size_t offset, uint32_t value);
+
+struct Board {
+  TempDir root;
+  fs::path driveC;  // root/c, drive C:
+  fs::path driveD;  // root/d, drive D:
+  fs::path bbs;     // C:\BBS, the current directory of a run
+};
+
+// Makes the drive directories and C:\BBS.
+void MakeBoard(Board& board);
+
+// Writes `bytes` to `path`, making its directories first.
+void WriteFile(const fs::path& path, std::string_view bytes);
+std::string ReadFile(const fs::path& path);
+// A file with the given contents and modification time (seconds since the
+// epoch), set with utimensat.
+void PutFile(const fs::path& path, std::string_view contents, std::time_t modified);
+
+// Joins record texts into the bytes of a record file.
+std::string Joined(const std::vector<std::string>& records);
+
+// The environment of a run: TZ=UTC and the board's two drives.
+std::vector<std::string> BoardEnvironment(const Board& board);
+
+struct ProgramRun {
+  int exitCode = -1;  // the exit status, -1 when the program did not exit
+  int termSignal = 0;  // the signal that killed it, if one did
+  std::string output;  // standard output, every byte
+  std::string errors;  // standard error
+};
+
+// Runs the faprobe binary in `cwd` with `arguments`, standard input read
+// from `inputPath`, standard output and error into files. Kills it after
+// `timeoutSeconds`.
+ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
+                      const fs::path& inputPath, const std::vector<std::string>& environment,
+                      int timeoutSeconds = 60);
+// The same with standard input given as bytes (kept in a file of the board).
+ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string>& arguments,
+                               std::string_view input);
+
+// A run whose standard output is a pipe that the test reads at its own pace.
+struct SpawnedRun {
+  pid_t pid = -1;
+  int outputFd = -1;
+};
+SpawnedRun SpawnFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
+                        const fs::path& inputPath, const std::vector<std::string>& environment);
+// Reads from the pipe until `text` has arrived (or the pipe ends); appends
+// what it read to `output`.
+bool ReadUntil(const SpawnedRun& run, std::string_view text, std::string& output);
+// Reads the pipe to its end, then waits for the program.
+ProgramRun DrainAndWait(SpawnedRun& run, std::string output);
+
+}  // namespace faprobe::board

@@ -1,0 +1,18 @@
+// What the record rules make of a file record's bytes, for comparing an
+// area database after a run with the one before it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace faprobe::board {
+
+// The found rule, with the size and the stamp stored when given.
+std::string AfterFound(std::string record, std::optional<int32_t> size,
+                       std::optional<std::string_view> stamp);
+// The missing rule.
+std::string AfterMissing(std::string record);
+
+}  // namespace faprobe::board

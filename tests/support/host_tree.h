@@ -1,0 +1,77 @@
+// Real files for tests: a temporary directory tree removed at the end, and
+// scoped changes of an environment variable and of the working directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace faprobe::testing {
+
+struct HostTree {
+  HostTree();
+  ~HostTree();
+  HostTree(const HostTree&) = delete;
+  HostTree& operator=(const HostTree&) = delete;
+
+  // The host path of `relative` inside the tree ("" gives the tree itself).
+  std::string Path(std::string_view relative) const;
+  void MakeFile(std::string_view relative, std::string_view content = {}) const;
+  void MakeDirectory(std::string_view relative) const;
+  void MakeLink(std::string_view relative, const std::string& target) const;
+  void MakeFifo(std::string_view relative) const;
+  void Remove(std::string_view relative) const;
+  void Rename(std::string_view from, std::string_view to) const;
+
+  std::string root;
+};
+
+// Sets (or with no value, unsets) an environment variable until the end
+// of the scope.
+struct ScopedEnvironment {
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  std::string name;
+  std::optional<std::string> saved;
+};
+
+// Changes the working directory until the end of the scope.
+struct ScopedWorkingDirectory {
+  explicit ScopedWorkingDirectory(const std::string& path);
+  ~ScopedWorkingDirectory();
+  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+  std::string saved;
+};
+
+// Sets TZ (and calls tzset) until the end of the scope.
+struct ScopedTimeZone {
+  explicit ScopedTimeZone(const std::string& zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+  std::optional<std::string> saved;
+};
+
+// The error number that `operation` raises, or 0 when it returns.
+template <typename Operation>
+int RaisedError(Operation&& operation);
+
+}  // namespace faprobe::testing
+
+#include "console/error.h"
+
+template <typename Operation>
+int faprobe::testing::RaisedError(Operation&& operation) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}

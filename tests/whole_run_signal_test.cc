@@ -1,0 +1,78 @@
+// A terminating signal ends the run at its next safe point: every record
+// shown is written, the rest stay as they were, and the exit status is
+// 128 + the signal number.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstddef>
+#include <string>
+
+#include "support/board_builder.h"
+#include "support/expected_output.h"
+#include "support/expected_records.h"
+
+namespace faprobe::board {
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
+  // Enough records that the run is still busy when the signal comes: its
+  // output pipe fills up while the test does not read it.
+  constexpr int kRecords = 20000;
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    Board board;
+    MakeBoard(board);
+    WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
+    WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+    WriteFile(board.bbs / "DATABASE.CFG",
+              DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
+                  DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
+    PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
+    std::string records;
+    for (int i = 0; i < kRecords; ++i) records += FileRecordBytes("X.TXT", 0, i);
+    WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
+
+    // Standard input of NUL bytes: the key polls never see ESC nor an end.
+    SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board));
+    std::string output;
+    const std::string foundLine = FoundLine("C:\\COMMON\\X.TXT", std::nullopt, "");
+    ASSERT_TRUE(ReadUntil(spawned, foundLine, output));
+    ASSERT_EQ(kill(spawned.pid, signalNumber), 0);
+    const ProgramRun run = DrainAndWait(spawned, output);
+
+    EXPECT_EQ(run.termSignal, 0);
+    EXPECT_EQ(run.exitCode, 128 + signalNumber);
+    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
+                             FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Big area");
+    ASSERT_EQ(run.output.substr(0, head.size()), head);
+    // Nothing but whole found lines after the title: no summary.
+    const std::size_t shown = Count(run.output, foundLine);
+    EXPECT_EQ(run.output.size(), head.size() + shown * foundLine.size());
+    EXPECT_GE(shown, 1u);
+    EXPECT_LT(shown, static_cast<std::size_t>(kRecords));
+
+    const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
+    ASSERT_EQ(after.size(), records.size());
+    for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
+      const std::string before = records.substr(n * 582, 582);
+      const std::string expected =
+          n < shown ? AfterFound(before, std::nullopt, std::nullopt) : before;
+      if (after.compare(n * 582, 582, expected) != 0) {
+        ADD_FAILURE() << "record " << n + 1 << " of " << shown << " shown";
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace faprobe::board
