@@ -11,14 +11,21 @@ command -v tmux >/dev/null || { echo "terminal e2e: tmux is not installed" >&2; 
 [[ -x "$tests" ]] || { echo "terminal e2e: $tests is missing" >&2; exit 1; }
 
 socket="faprobe-e2e-$$-$RANDOM"
-cleanup() { tmux -L "$socket" -f /dev/null kill-server >/dev/null 2>&1 || true; }
-trap cleanup EXIT INT TERM
+log="$(mktemp)"
+cleanup() {
+  tmux -L "$socket" -f /dev/null kill-server >/dev/null 2>&1 || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+  rm -f "$log"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
+status=0
 FAPROBE_TMUX_SOCKET="$socket" FAPROBE_E2E_BINARY="$binary" \
-  "$tests" --gtest_filter='TerminalPaneTest.*' --gtest_brief=1 > "${TMPDIR:-/tmp}/$socket.log" 2>&1 \
-  || { cat "${TMPDIR:-/tmp}/$socket.log" >&2; rm -f "${TMPDIR:-/tmp}/$socket.log"; exit 1; }
-# Skipped cases would pass silently: all of them must have run.
-if grep -q 'SKIPPED' "${TMPDIR:-/tmp}/$socket.log"; then
-  cat "${TMPDIR:-/tmp}/$socket.log" >&2; rm -f "${TMPDIR:-/tmp}/$socket.log"; exit 1
+  "$tests" --gtest_filter='TerminalPaneTest.*' >"$log" 2>&1 || status=$?
+# Every case must have run: none skipped, none missing.
+if [[ "$status" != 0 ]] || grep -q '^\[  SKIPPED \]' "$log" ||
+   ! grep -q '^\[  PASSED  \] 4 tests\.' "$log"; then
+  cat "$log" >&2
+  exit 1
 fi
-rm -f "${TMPDIR:-/tmp}/$socket.log"
