@@ -306,6 +306,12 @@ TEST_F(TerminalPaneTest, SigtermAtThePromptGivesTheTerminalBack) {
   ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
       << Pane::Text();
   EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1") << "the cursor shows while a line is typed";
+  // Typed keys show, and the cursor stays visible after each frame.
+  Pane::Tmux("send-keys -t e2e -l fg");
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n? fg") != std::string::npos; }))
+      << Pane::Text();
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1") << "the cursor shows while a line is typed";
+  EXPECT_EQ(Pane::Format("#{cursor_y},#{cursor_x}"), "10,4");
   ASSERT_GT(pane.Pid(), 0);
   ASSERT_EQ(kill(pane.Pid(), SIGTERM), 0);
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();

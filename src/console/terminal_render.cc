@@ -9,6 +9,9 @@
 // next frame with `shown` null, since cells outside the old size were never
 // drawn.
 //
+// The cursor's visibility is the caller's: a frame neither hides nor shows
+// it, so a cursor shown while a line is typed stays shown.
+//
 // Line wrap: every frame that draws cells turns the terminal's autowrap off
 // (DECAWM) while drawing and back on at its end, and the cursor is placed
 // with CUP before each run of cells, so a character in column 80 of row 25
@@ -96,7 +99,7 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
       const Cell& cell = CellAt(target, r, c);
       if (shown != nullptr && CellAt(*shown, r, c) == cell) continue;
       if (!drawing) {
-        out += "\x1b[?25l\x1b[?7l";
+        out += "\x1b[?7l";
         drawing = true;
       }
       if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);

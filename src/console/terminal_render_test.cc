@@ -34,6 +34,7 @@ void ExpectShows(VtScreen& vt, const Screen& model) {
   EXPECT_EQ(vt.row, std::min(model.row, vt.rows));
   EXPECT_EQ(vt.column, std::min({model.column, kScreenColumns, vt.columns}));
   EXPECT_TRUE(vt.autowrap);
+  EXPECT_TRUE(vt.cursorVisible) << "the cursor's visibility is the caller's";
 }
 
 // A screen with every byte in every colour: byte b in attribute 255 - b.
