@@ -258,6 +258,36 @@ TEST_F(TerminalPaneTest, EveryGlyphAndColourShowsInItsCell) {
   ExpectPaneShows(screen);
 }
 
+// A frame after the text area scrolled by three rows (the terminal scrolls
+// its rows 1 to 24 and gets the new rows) shows the model as well.
+TEST_F(TerminalPaneTest, ScrolledFrameShowsTheModel) {
+  Screen before;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      CellAt(before, r, c) = {static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(r)};
+    }
+  }
+  Screen after = before;
+  for (int r = 1; r <= 21; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) CellAt(after, r, c) = CellAt(before, r + 3, c);
+  }
+  for (int r = 22; r <= 24; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) CellAt(after, r, c) = {0xB0, 0x1E};
+  }
+  after.row = 24;
+  after.column = 81;
+  std::string frames;
+  RenderFrame(nullptr, before, 25, 80, frames);
+  const std::size_t first = frames.size();
+  RenderFrame(&before, after, 25, 80, frames);
+  ASSERT_LT(frames.size() - first, 1000u) << "the scroll was drawn cell by cell";
+  board::WriteFile(work_ / "frame", frames);
+  Pane pane(work_, work_, {}, {"cat", (work_ / "frame").string()});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  ExpectPaneShows(after);
+}
+
 // The banner run (no DBGROUP.CFG: the banner, the ERROR line, the end).
 TEST_F(TerminalPaneTest, BannerRunShowsTheModelAndGivesTheTerminalBack) {
   const std::vector<std::string> environment = board::BoardEnvironment(board_);

@@ -31,14 +31,17 @@ struct VtScreen {
   bool autowrap = true;
   bool cursorVisible = true;
   VtCell pen;                 // colours of the next character
-  int scrolls = 0;            // times the contents moved up a row
+  int top = 1;                // the scrolling region (DECSTBM)
+  int bottom = 25;
+  int scrolls = 0;            // times a line feed or wrap moved the contents up
+  int regionScrolls = 0;      // rows scrolled up by SU within the region
   int wraps = 0;              // times a character went on to the next row
   std::vector<std::string> faults;  // bytes a renderer must never send
 };
 
 VtScreen MakeVtScreen(int rows, int columns);
 // Applies `bytes`: CUP, SGR (0, 5, 25, 30-37, 39, 40-47, 49, 90-97), ?7h/?7l,
-// ?25h/?25l and UTF-8 characters. Anything else is noted in `faults`.
+// ?25h/?25l, DECSTBM, SU and UTF-8 characters. Anything else is noted in `faults`.
 void ApplyVt(VtScreen& screen, std::string_view bytes);
 VtCell& VtCellAt(VtScreen& screen, int row, int column);
 
