@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" char** environ;
-
 namespace faprobe {
 
 namespace {
