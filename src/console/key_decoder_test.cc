@@ -88,7 +88,7 @@ TEST(DecodeKeyTest, UnknownSequencesAreSwallowedWhole) {
   // ESC before a key that starts no sequence, even in the same read: ESC,
   // then that key (the ESC of a quick typist is never lost; Alt+letter
   // sent as ESC and the letter comes as these two keys).
-  for (std::string bytes : {"\x1bx", "\x1b" "F", "\x1b ", "\x1b\x1b[A", "\x1b\r"}) {
+  for (std::string bytes : {"\x1bx", "\x1b\x46", "\x1b ", "\x1b\x1b[A", "\x1b\r"}) {  // \x46: F
     EXPECT_EQ(DecodeKey(bytes, false).key, "\x1b") << ::testing::PrintToString(bytes);
     EXPECT_EQ(DecodeKey(bytes, false).length, 1u) << ::testing::PrintToString(bytes);
   }
