@@ -353,5 +353,60 @@ TEST_F(TerminalPaneTest, SigtermAtThePromptGivesTheTerminalBack) {
       << "the screen is kept";
 }
 
+// The ends that wait for a key: Ctrl+C at the prompt (the break end) and
+// the error report. Each gives the terminal back after the key.
+TEST_F(TerminalPaneTest, BreakEndAndErrorReportGiveTheTerminalBackAfterTheirKey) {
+  struct Case {
+    const char* name;
+    bool prompt;        // the board asks for the areas; else its data directory is missing
+    const char* shown;  // the text of the end on the pane
+    int exitStatus;
+  } cases[] = {
+      {"break end", true, "? ab*Break*", 0},
+      {"error report", false, "Path not found in module FAPR610B at address ", 255},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Board board;
+    board::MakeBoard(board);
+    const fs::path work = board.root.path / "pane";
+    fs::create_directories(work);
+    if (test.prompt) {
+      board::WriteFile(board.bbs / "DBGROUP.CFG", "");
+    } else {
+      board::WriteFile(board.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
+      board::WriteFile(board.bbs / "DATABASE.CFG",
+                       board::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
+                           board::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+    }
+    board::WriteFile(board.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\NODATA"));
+    Pane pane(work, board.bbs, board::BoardEnvironment(board), {binary_});
+    pane.Go();
+    if (test.prompt) {
+      ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
+          << Pane::Text();
+      Pane::Tmux("send-keys -t e2e -l ab");
+      Pane::Tmux("send-keys -t e2e C-c");
+    }
+    ASSERT_TRUE(WaitFor([&] {
+      return Pane::Text().find("Hit any key to return to system") != std::string::npos;
+    })) << Pane::Text();
+    EXPECT_NE(Pane::Text().find(test.shown), std::string::npos) << Pane::Text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(pane.ExitStatus().has_value()) << "the end waits for a key";
+    // Keys during the short pause before the wait are dropped: press one
+    // now and then until the program has ended.
+    ASSERT_TRUE(WaitFor([&] {
+      if (pane.ExitStatus().has_value()) return true;
+      Pane::Tmux("send-keys -t e2e x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return pane.ExitStatus().has_value();
+    })) << Pane::Text();
+    EXPECT_EQ(pane.ExitStatus(), test.exitStatus);
+    EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+    EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  }
+}
+
 }  // namespace
 }  // namespace faprobe
