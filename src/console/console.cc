@@ -49,6 +49,7 @@ struct ConsoleState {
   RedirectedOutput out{1, {}, 1};
   RedirectedInput in{0, {}, 0, false};
   std::string frame;
+  std::string formatted;  // WriteFormatted's rendering, reused
 };
 
 ConsoleState& Console() {
@@ -312,7 +313,8 @@ void WriteText(std::string_view text, bool lineEnd) {
 void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEnd,
                     std::source_location where) {
   ConsoleState& console = Console();
-  Put(console, RenderFormatted(format, item, where));
+  RenderFormattedInto(format, item, console.formatted, where);
+  Put(console, console.formatted);
   if (lineEnd) LineEnd(console);
 }
 

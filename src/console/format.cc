@@ -1,5 +1,7 @@
 #include "console/format.h"
 
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,7 +54,9 @@ void AppendText(std::string& out, std::string_view text, std::size_t width) {
 }
 
 void AppendNumber(std::string& out, int64_t number, std::size_t places) {
-  const std::string digits = std::to_string(number);
+  std::array<char, 24> text{};
+  const char* end = std::to_chars(text.data(), text.data() + text.size(), number).ptr;
+  const std::string_view digits(text.data(), static_cast<std::size_t>(end - text.data()));
   if (digits.size() <= places) {
     out.append(places - digits.size(), ' ');
     out.append(digits);
@@ -64,14 +68,14 @@ void AppendNumber(std::string& out, int64_t number, std::size_t places) {
 
 }  // namespace
 
-std::string RenderFormatted(std::string_view format, const FormatItem& item,
-                            std::source_location where) {
+void RenderFormattedInto(std::string_view format, const FormatItem& item, std::string& out,
+                         std::source_location where) {
   const Field field = FirstField(format);
   if (field.kind == FieldKind::kNone) RaiseError(kIllegalFunctionCall, where);
   const bool itemIsText = std::holds_alternative<std::string_view>(item);
   if (itemIsText != (field.kind == FieldKind::kText)) RaiseError(kTypeMismatch, where);
 
-  std::string out(format.substr(0, field.start));
+  out.assign(format.substr(0, field.start));
   if (itemIsText) {
     AppendText(out, std::get<std::string_view>(item), field.width);
   } else {
@@ -87,6 +91,12 @@ std::string RenderFormatted(std::string_view format, const FormatItem& item,
     AppendNumber(out, number, field.width);
   }
   out.append(format.substr(field.start + field.length));
+}
+
+std::string RenderFormatted(std::string_view format, const FormatItem& item,
+                            std::source_location where) {
+  std::string out;
+  RenderFormattedInto(format, item, out, where);
   return out;
 }
 

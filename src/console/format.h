@@ -26,4 +26,9 @@ namespace faprobe {
 std::string RenderFormatted(std::string_view format, const FormatItem& item,
                             std::source_location where = std::source_location::current());
 
+// The same into `out`, which is overwritten; a reused `out` keeps its
+// storage, so the scan renders its fields without allocating.
+void RenderFormattedInto(std::string_view format, const FormatItem& item, std::string& out,
+                         std::source_location where = std::source_location::current());
+
 }  // namespace faprobe

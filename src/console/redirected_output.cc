@@ -36,10 +36,26 @@ void Append(RedirectedOutput& out, uint8_t byte) {
   }
 }
 
+// Bytes 9 to 13 are the ones that are not simply copied.
+bool NeedsRule(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return byte >= 9 && byte <= 13;
+}
+
 }  // namespace
 
 void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_location where) {
-  for (const char c : text) Append(out, static_cast<uint8_t>(c));
+  // Runs of plain bytes go in as one block; each of them moves the column by one.
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && !NeedsRule(text[end])) ++end;
+    out.buffer.append(text.data() + start, end - start);
+    out.outputColumn += static_cast<int>(end - start);
+    if (end == text.size()) break;
+    Append(out, static_cast<uint8_t>(text[end]));
+    start = end + 1;
+  }
   if (out.buffer.size() >= kRedirectedBlock) RedirectedFlush(out, where);
 }
 

@@ -30,6 +30,7 @@ TEST(RedirectedOutput, ByteRulesAndOutputColumn) {
       {"raw controls and NUL", std::string("\x07\x1b[2J\0\xff", 7),
        std::string("\x07\x1b[2J\0\xff", 7), 8},
       {"no wrapping", std::string(100, 'x'), std::string(100, 'x'), 101},
+      {"tabs between runs", "abc\tdefghij\tk\n\tz", "abc\tdefghij\tk\r\n\tz", 10},
   };
   for (const Case& c : cases) {
     RedirectedOutput out;

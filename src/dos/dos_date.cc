@@ -111,20 +111,27 @@ int16_t DayOfWeek(std::string_view dateText) {
 }
 
 std::string LongDateText(std::string_view dateText) {
+  std::string text;
+  AppendLongDateText(dateText, text);
+  return text;
+}
+
+void AppendLongDateText(std::string_view dateText, std::string& text) {
   const int16_t weekday = DayOfWeek(dateText);
   const std::string_view dayText = Piece(dateText, 3, 2);
   const std::string_view monthText = Piece(dateText, 0, 2);
   const std::string_view yearText = Piece(dateText, YearPosition(dateText), 4);
   const int32_t month = NumberAt(monthText, 0, 2);
 
-  std::string text(Entry(dayNames, weekday));
+  const std::string_view dayName = Entry(dayNames, weekday);
+  const std::string_view monthName = Entry(monthNames, month);
+  text += dayName;
   text += ' ';
-  text += Entry(monthNames, month);
+  text += monthName;
   text += ' ';
   text += dayText;
   text += ", ";
   text += yearText;
-  return text;
 }
 
 }  // namespace faprobe

@@ -29,5 +29,7 @@ std::string FileTimeText(uint16_t packedTime);
 int16_t DayOfWeek(std::string_view dateText);
 // Www Mmm DD, YYYY; raises error 9 for months 13 to 15.
 std::string LongDateText(std::string_view dateText);
+// The same, appended to `text`; nothing is appended when it raises.
+void AppendLongDateText(std::string_view dateText, std::string& text);
 
 }  // namespace faprobe

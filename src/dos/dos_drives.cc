@@ -23,6 +23,7 @@ struct DriveTable {
   std::array<std::string, kDriveCount> realRoots;  // as the working directory names them
   uint64_t generation = 1;
   bool built = false;
+  bool current = false;  // read since the last ForgetDriveTable
   std::string workingDirectory;
   uint64_t workingGeneration = 0;  // the table the current directory was found with
   char currentDrive = kHostRootDrive;
@@ -86,6 +87,9 @@ bool Contains(std::string_view outer, std::string_view inner) {
 
 uint64_t RefreshDriveTable() {
   DriveTable& table = Table();
+  if (table.current) {
+    return table.generation;  // the environment does not change during a run
+  }
   table.scratch.clear();
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if ((*entry)[0] != kDrivePrefix[0] ||
@@ -105,7 +109,12 @@ uint64_t RefreshDriveTable() {
     table.built = true;
     ++table.generation;
   }
+  table.current = true;
   return table.generation;
+}
+
+void ForgetDriveTable() {
+  Table().current = false;
 }
 
 std::string_view DriveHostDirectory(char letter) {

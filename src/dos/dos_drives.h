@@ -12,10 +12,15 @@ namespace faprobe {
 // drive: the host root, where a path starting with "\" starts at "/".
 inline constexpr char kHostRootDrive = '\0';
 
-// Brings the drive table up to date with the environment. The number it
-// gives changes whenever the table has changed, so that what was resolved
-// through the old table can be dropped.
+// The drive table, read from the environment at the first call and kept,
+// since the environment does not change during a run. The number it gives
+// changes whenever the table was read again with another result, so that
+// what was resolved through the old table can be dropped.
 uint64_t RefreshDriveTable();
+
+// Makes the next RefreshDriveTable read the environment again; for code
+// that changes FAPROBE_DRIVE_X in the middle of a run, such as the tests.
+void ForgetDriveTable();
 
 // The host directory of drive `letter` (A to Z), without a "/" at its end
 // unless it is "/"; empty when the drive is not mapped.

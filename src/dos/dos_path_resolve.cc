@@ -159,6 +159,44 @@ void Walk(ResolvedDosPath& out, PathCache& cache) {
   }
 }
 
+// Takes one name of the path into out.key; false with out.fault set when
+// the name is bad. `isLast` marks the name after the last separator.
+bool TakeName(ResolvedDosPath& out, std::string_view name, bool isLast, bool& lastIsName) {
+  lastIsName = false;
+  if (name.empty()) {
+    if (!isLast) {
+      Fail(out, PathFault::kBadDirectoryName);
+      return false;
+    }
+  } else if (name == ".") {
+    // stays where it is
+  } else if (name == "..") {
+    PopName(out);
+  } else {
+    const NameVerdict verdict = CheckDosName(name);
+    if (verdict == NameVerdict::kBad || (verdict == NameVerdict::kWildcard && !isLast)) {
+      Fail(out, isLast ? PathFault::kBadLastName : PathFault::kBadDirectoryName);
+      return false;
+    }
+    out.wildcard = verdict == NameVerdict::kWildcard;
+    PushName(out, name, false);
+    lastIsName = true;
+    if (isLast) {
+      out.lastAsGiven.assign(name);
+    }
+  }
+  return true;
+}
+
+// The text after the last separator of `text`.
+std::string_view LastPart(std::string_view text) {
+  std::size_t start = text.size();
+  while (start > 0 && !IsSeparator(text[start - 1])) {
+    --start;
+  }
+  return text.substr(start);
+}
+
 }  // namespace
 
 void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out) {
@@ -193,7 +231,8 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
   }
   const bool absolute = !rest.empty() && IsSeparator(rest.front());
   CurrentDosDirectory current{kHostRootDrive, {}};
-  if (!explicitDrive || !absolute) {
+  const bool usesCurrent = !explicitDrive || !absolute;
+  if (usesCurrent) {
     if (!GetCurrentDosDirectory(current)) {
       Fail(out, PathFault::kMissingDirectory, ENOENT);
       return;
@@ -203,62 +242,64 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
     }
   }
   out.drive = drive;
-  out.key.push_back(drive);
 
-  if (!absolute && current.drive == drive) {
-    // The current directory: host names that DOS took already.
-    std::string_view names = current.names;
-    while (!names.empty()) {
-      const std::size_t end = names.find('/');
-      if (end != 0) {
-        PushName(out, names.substr(0, end), true);
+  // The names before the last one are the same for every file of an area:
+  // when the text up to the last separator, the drive table and the current
+  // directory it was taken with are as last time, its names are taken over.
+  const std::string_view lastPart = LastPart(rest);
+  const std::string_view directoryText = dosPath.substr(0, dosPath.size() - lastPart.size());
+  DirectoryPart& known = out.directoryPart;
+  const bool sameContext =
+      known.usesCurrent == usesCurrent &&
+      (!usesCurrent || (known.currentDrive == current.drive && known.currentNames == current.names));
+  if (known.valid && known.generation == generation && sameContext &&
+      known.text == directoryText) {
+    out.key.assign(known.key);
+    out.names.assign(known.names.begin(), known.names.end());
+    rest = lastPart;
+  } else {
+    known.valid = false;
+    out.key.push_back(drive);
+    if (!absolute && current.drive == drive) {
+      // The current directory: host names that DOS took already.
+      std::string_view names = current.names;
+      while (!names.empty()) {
+        const std::size_t end = names.find('/');
+        if (end != 0) {
+          PushName(out, names.substr(0, end), true);
+        }
+        if (end == std::string_view::npos) {
+          break;
+        }
+        names.remove_prefix(end + 1);
       }
-      if (end == std::string_view::npos) {
-        break;
-      }
-      names.remove_prefix(end + 1);
     }
-  }
-
-  if (absolute) {
-    rest.remove_prefix(1);
+    if (absolute) {
+      rest.remove_prefix(1);
+    }
+    bool ignored = false;
+    while (rest.size() > lastPart.size()) {
+      std::size_t end = 0;
+      while (!IsSeparator(rest[end])) {
+        ++end;
+      }
+      if (!TakeName(out, rest.substr(0, end), false, ignored)) {
+        return;
+      }
+      rest.remove_prefix(end + 1);
+    }
+    known.text.assign(directoryText);
+    known.usesCurrent = usesCurrent;
+    known.currentDrive = current.drive;
+    known.currentNames.assign(current.names);
+    known.generation = generation;
+    known.key.assign(out.key);
+    known.names.assign(out.names.begin(), out.names.end());
+    known.valid = true;
   }
   bool lastIsName = false;
-  for (;;) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
-      ++end;
-    }
-    const std::string_view name = rest.substr(0, end);
-    const bool isLast = end == rest.size();
-    lastIsName = false;
-    if (name.empty()) {
-      if (!isLast) {
-        Fail(out, PathFault::kBadDirectoryName);
-        return;
-      }
-    } else if (name == ".") {
-      // stays where it is
-    } else if (name == "..") {
-      PopName(out);
-    } else {
-      const NameVerdict verdict = CheckDosName(name);
-      if (verdict == NameVerdict::kBad ||
-          (verdict == NameVerdict::kWildcard && !isLast)) {
-        Fail(out, isLast ? PathFault::kBadLastName : PathFault::kBadDirectoryName);
-        return;
-      }
-      out.wildcard = verdict == NameVerdict::kWildcard;
-      PushName(out, name, false);
-      lastIsName = true;
-      if (isLast) {
-        out.lastAsGiven.assign(name);
-      }
-    }
-    if (isLast) {
-      break;
-    }
-    rest.remove_prefix(end + 1);
+  if (!TakeName(out, rest, true, lastIsName)) {
+    return;
   }
   if (lastIsName) {
     const auto [offset, length] = out.names.back();

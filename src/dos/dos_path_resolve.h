@@ -31,6 +31,18 @@ enum class PathFault {
 // The longest DOS form of a full path: drive, colon, absolute path.
 inline constexpr std::size_t kMaxDosPathLength = 129;
 
+// The names of a path before its last one, as the last call took them.
+struct DirectoryPart {
+  bool valid = false;
+  std::string text;          // the path up to and with its last separator
+  bool usesCurrent = false;  // the current drive or directory went into it
+  char currentDrive = '\0';
+  std::string currentNames;
+  uint64_t generation = 0;   // of the drive table
+  std::string key;
+  std::vector<std::pair<uint32_t, uint32_t>> names;
+};
+
 struct ResolvedDosPath {
   PathFault fault = PathFault::kNone;
   int hostError = 0;
@@ -44,6 +56,7 @@ struct ResolvedDosPath {
   std::string key;  // drive, then the DOS directory names with "\" between them
   std::vector<std::pair<uint32_t, uint32_t>> names;  // offset and length in `key`
   std::string scratch;
+  DirectoryPart directoryPart;
 };
 
 // Resolves `dosPath`. With `useKept` false the kept directories are not

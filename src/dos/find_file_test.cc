@@ -252,6 +252,43 @@ TEST_F(FindFileTest, SeesChangesToATrustedListing) {
   EXPECT_FALSE(index->trusted);
 }
 
+// The files of an area share their directory text; what that text stands
+// for may still change between two lookups.
+TEST_F(FindFileTest, SameDirectoryTextFollowsItsDirectory) {
+  EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 0);
+  EXPECT_EQ(Find("C:\\FILES\\A.B.C"), 2);  // the last name's rules still hold
+  EXPECT_EQ(Find("C:\\FILES\\EXACT.ZIP"), 0);
+  EXPECT_EQ(result.size, 1);
+  {
+    // Another current directory under the same relative text.
+    testing::ScopedWorkingDirectory files(tree.Path("c/files"));
+    EXPECT_EQ(Find("README.TXT"), 0);
+    EXPECT_EQ(Find("FILES\\README.TXT"), 3);
+  }
+  {
+    testing::ScopedWorkingDirectory root(tree.Path("c"));
+    EXPECT_EQ(Find("README.TXT"), 2);
+    EXPECT_EQ(Find("FILES\\README.TXT"), 0);
+  }
+  {
+    // The drive mapped elsewhere.
+    tree.MakeDirectory("d");
+    tree.MakeDirectory("d/files");
+    tree.MakeFile("d/files/only_d.txt");
+    ScopedEnvironment remapped("FAPROBE_DRIVE_C", tree.Path("d"));
+    EXPECT_EQ(Find("C:\\FILES\\ONLY_D.TXT"), 0);
+    EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 2);
+  }
+  EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 0);
+  // The directory renamed away and a new one made under its name.
+  tree.Rename("c/files", "c/old");
+  tree.MakeDirectory("c/files");
+  tree.MakeFile("c/files/fresh.txt");
+  EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 2);
+  EXPECT_EQ(Find("C:\\FILES\\FRESH.TXT"), 0);
+  EXPECT_EQ(Find("C:\\OLD\\README.TXT"), 0);
+}
+
 TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
   testing::ScopedWorkingDirectory cwd(tree.Path("c/files"));
   // Inside drive C: the working directory is C:\FILES.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/error.h"
+#include "dos/dos_drives.h"
 
 namespace faprobe {
 namespace {
@@ -200,9 +201,11 @@ class DriveTest : public RecordFileTest {
     RecordFileTest::SetUp();
     setenv("FAPROBE_DRIVE_Q", dir_.c_str(), 1);
     unsetenv("FAPROBE_DRIVE_J");
+    ForgetDriveTable();
   }
   void TearDown() override {
     unsetenv("FAPROBE_DRIVE_Q");
+    ForgetDriveTable();
     RecordFileTest::TearDown();
   }
 };

@@ -36,12 +36,14 @@ bool IsExcluded(std::string_view directory, std::string_view excludedDrives) {
 }
 
 // fileStamp: Www Mmm DD, YYYY HH:MM:SS from the packed date and time of the
-// entry found.
-std::string StampOf(const FindResult& found) {
+// entry found, built in place so that its storage is reused.
+void BuildStamp(const FindResult& found, std::string& stamp) {
   const std::string dateText = FileDateText(found.packedDate);
-  const std::string longDate = LongDateText(dateText);
   const std::string timeText = FileTimeText(found.packedTime);
-  return longDate + " " + timeText;
+  stamp.clear();
+  AppendLongDateText(dateText, stamp);
+  stamp += ' ';
+  stamp += timeText;
 }
 
 void ShowFound(RunState& state, FileRecord& record) {
@@ -57,7 +59,7 @@ void ShowFound(RunState& state, FileRecord& record) {
     StoreFileSize(record, state.findResult.size);
   }
   if (state.options.stampDate) {
-    state.fileStamp = StampOf(state.findResult);
+    BuildStamp(state.findResult, state.fileStamp);
     StoreStampText(record, state.fileStamp);
   }
   SetColor(colors.colorNotice);
@@ -82,7 +84,7 @@ bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordN
   readRecord(state.areaFile, recordNumber, record.bytes);
   ++state.counters.processed;
 
-  state.lookupPath = std::string(trimBlanks(filePath(area)));
+  state.lookupPath.assign(trimBlanks(filePath(area)));
   if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
     SetColor(state.colors.colorNotice, 0);
     WriteText("  Skipped  ", false);

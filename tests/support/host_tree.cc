@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "dos/dos_drives.h"
+
 namespace faprobe::testing {
 
 namespace {
@@ -78,6 +80,7 @@ ScopedEnvironment::ScopedEnvironment(std::string variableName,
   } else {
     unsetenv(name.c_str());
   }
+  ForgetDriveTable();  // the program reads its drives once
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
@@ -86,6 +89,7 @@ ScopedEnvironment::~ScopedEnvironment() {
   } else {
     unsetenv(name.c_str());
   }
+  ForgetDriveTable();
 }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& path)
