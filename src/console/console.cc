@@ -364,7 +364,16 @@ bool ConsoleInputRedirected() { return Console().inputRedirected; }
 void ConsoleFlush() { FlushOutput(Console()); }
 
 void ConsoleWriteRaw(std::string_view bytes) {
-  WriteAllBytes(Console().outputFd, bytes);  // the ends of the program write what they can
+  ConsoleState& console = Console();
+  // A full row's cursor (column 81) shows on column 80 of the terminal:
+  // text written there starts the next row, as the next character would,
+  // instead of covering the row's last cell.
+  if (!console.outputRedirected && console.screen.column > kScreenColumns && !bytes.empty() &&
+      bytes.front() != '\r' && bytes.front() != '\n') {
+    WriteAllBytes(console.outputFd, "\r\n");
+    ScreenLineEnd(console.screen);
+  }
+  WriteAllBytes(console.outputFd, bytes);  // the ends of the program write what they can
 }
 
 void ConsoleWaitForKey() {
