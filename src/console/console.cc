@@ -345,8 +345,9 @@ std::string ReadLine(std::source_location where) {
         console.touched = true;
       }
     }
-    if (console.outputRedirected) RedirectedWrite(console.out, editor.line, where);
     if (edit == Edit::kBreak) BreakEnd();
+    // Redirected output receives the finished line once, when Enter ends it.
+    if (console.outputRedirected) RedirectedWrite(console.out, editor.line, where);
     // The line end starts from the row the cursor stood on.
     LineEnd(console);
     if (std::optional<std::string> answer = AnswerFromLine(editor.line)) return *answer;
