@@ -22,6 +22,8 @@ namespace faprobe::testing {
 namespace {
 
 constexpr std::string_view kSocketPrefix = "faprobe-test-";
+// The server of tests/terminal_e2e_test.sh, named after the script's pid.
+constexpr std::string_view kE2eSocketPrefix = "faprobe-e2e-";
 
 std::string RunShell(const std::string& command) {
   std::string output;
@@ -142,15 +144,19 @@ bool IsDeadSocket(const std::string& path) {
   return result != 0 && err == ECONNREFUSED;
 }
 
-// Socket files of our tests whose process is gone and whose server no
+// Socket files of our tests (and of the e2e script) whose process is gone and whose server no
 // longer runs: a test process killed outright leaves them.
 void RemoveStaleSockets(const std::string& directory) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.substr(0, kSocketPrefix.size()) != kSocketPrefix) continue;
-    const long pid = std::strtol(name.data() + kSocketPrefix.size(), nullptr, 10);
+    std::size_t prefix = 0;
+    for (const std::string_view known : {kSocketPrefix, kE2eSocketPrefix}) {
+      if (name.substr(0, known.size()) == known) prefix = known.size();
+    }
+    if (prefix == 0) continue;
+    const long pid = std::strtol(name.data() + prefix, nullptr, 10);
     if (pid <= 0 || pid == getpid()) continue;
     if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its test still runs
     const std::string path = directory + "/" + std::string(name);

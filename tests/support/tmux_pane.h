@@ -5,8 +5,8 @@
 // A server that a test starts here is killed and its socket file removed on
 // every way out of the test process: StopTmuxServer, the normal exit, a
 // terminating signal and a crash. Socket files that such servers left
-// behind (a test process killed outright) are removed when the next server
-// starts, once no server answers on them.
+// behind (a test process or the e2e script killed outright) are removed
+// when the next server starts, once no server answers on them.
 #pragma once
 
 #include <string>
