@@ -52,10 +52,25 @@ void WriteQuietly(int fd, const char* bytes, std::size_t size) {
 
 enum class Waited { kBytes, kNothing, kSignal };
 
+Waited ReadReady(int fd);
+
 // Waits up to `timeoutMs` (-1: without end) for input and reads what is
 // there. Terminating signals are blocked outside the wait, so one that
 // comes just before it still ends the wait.
 Waited ReadWaiting(int fd, int timeoutMs) {
+  if (timeoutMs == 0) {
+    // A look that never waits: a signal cannot be missed by it, so the
+    // signal mask stays as it is.
+    if (PendingSignal() != 0) return Waited::kSignal;
+    pollfd input{fd, POLLIN, 0};
+    const int ready = poll(&input, 1, 0);
+    if (ready < 0) {
+      if (errno == EINTR) return PendingSignal() != 0 ? Waited::kSignal : Waited::kNothing;
+      RaiseHostError(errno);
+    }
+    if (ready == 0) return Waited::kNothing;
+    return ReadReady(fd);
+  }
   sigset_t terminating;
   sigset_t previous;
   sigemptyset(&terminating);
@@ -75,7 +90,11 @@ Waited ReadWaiting(int fd, int timeoutMs) {
     RaiseHostError(pollError);
   }
   if (ready == 0) return Waited::kNothing;
+  return ReadReady(fd);
+}
 
+// Reads what the poll said is there.
+Waited ReadReady(int fd) {
   char buffer[256];
   ssize_t count = 0;
   do {

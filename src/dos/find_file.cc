@@ -42,7 +42,6 @@ struct LookupWork {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
-  std::string indexFirstDirectory;  // where the exact spelling was last not there
   std::source_location where;       // the caller's call, for an error report
 };
 
@@ -153,12 +152,17 @@ bool StatEntry(const std::string& hostPath, struct stat& status) {
 // Two ways to the entry: a stat of the exact spelling, which settles it at
 // once when that entry is there, or the directory's index first, which
 // settles a missing name with one stat of the directory and finds another
-// letter case without a failed stat. The index comes first in a directory
-// where the last lookup did not find the exact spelling.
+// letter case without a failed stat. The directory's last listing, as it
+// was, tells which way is likely to need one call: the exact stat when it
+// held the exact spelling (or when there is none yet), the index otherwise.
+// Either way the answer rests on a call made now, never on the old listing.
 int16_t SearchName(LookupWork& work, uint16_t mask) {
   const ResolvedDosPath& resolved = work.resolved;
   struct stat status {};
-  const bool indexFirst = work.indexFirstDirectory == resolved.hostDirectory;
+  const DirectoryIndex* hint = LastListingOf(resolved.hostDirectory);
+  const std::string* hinted = hint == nullptr ? nullptr : MatchEntry(*hint, resolved.lastName);
+  const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
+  const bool indexFirst = hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName);
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
     if (stat(work.hostPath.c_str(), &status) == 0) {
@@ -171,21 +175,17 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   int16_t code = kFound;
   const DirectoryIndex* index = IndexOrCode(resolved, code);
   if (index == nullptr) {
-    work.indexFirstDirectory.clear();
     return code;
   }
-  const std::string* entry = MatchEntry(*index, resolved.lastName);
-  const bool exact = entry != nullptr && *entry == resolved.lastName;
-  if (exact) {
-    work.indexFirstDirectory.clear();
-    if (!indexFirst) {
-      return kFileNotFound;  // the exact entry is there but not to be seen: a broken link
-    }
-  } else if (!indexFirst) {
-    work.indexFirstDirectory = resolved.hostDirectory;
-  }
+  // The listing the guess came from answers the same, unless it was made again.
+  const std::string* entry = index == hint && index->listing == hintListing
+                                 ? hinted
+                                 : MatchEntry(*index, resolved.lastName);
   if (entry == nullptr) {
     return kFileNotFound;
+  }
+  if (!indexFirst && *entry == resolved.lastName) {
+    return kFileNotFound;  // the exact entry is there but not to be seen: a broken link
   }
   work.entryName = *entry;
   JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);

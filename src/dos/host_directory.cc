@@ -40,6 +40,7 @@ bool ListingTrusted(const timespec& listedAt, const timespec& lastChange) {
 struct IndexCache {
   std::array<DirectoryIndex, kKeptDirectories> slots{};
   uint64_t uses = 0;
+  uint64_t listings = 0;
   std::string folded;  // reused for lower-cased names
 };
 
@@ -58,11 +59,17 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 void Fold(std::string_view name, std::string& out) {
   out.assign(name);
-  std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
 }
 
 // Lists the directory into `index`; false with errno set on failure.
 bool List(DirectoryIndex& index, IndexCache& cache) {
+  ++cache.listings;
+  index.listing = cache.listings;
   index.names.clear();
   index.firstByFolded.clear();
   DIR* dir = opendir(index.hostPath.c_str());
@@ -91,7 +98,11 @@ bool List(DirectoryIndex& index, IndexCache& cache) {
   index.firstByFolded.reserve(index.names.size());
   for (std::size_t i = 0; i < index.names.size(); ++i) {
     Fold(index.names[i], cache.folded);
-    index.firstByFolded.try_emplace(cache.folded, static_cast<uint32_t>(i));
+    const auto [group, added] =
+        index.firstByFolded.try_emplace(cache.folded, static_cast<uint32_t>(i));
+    if (!added) {
+      group->second |= kSeveralSpellings;
+    }
   }
   return true;
 }
@@ -155,15 +166,31 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
   return &index;
 }
 
-const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {
-  const auto exact = std::lower_bound(index.names.begin(), index.names.end(), name);
-  if (exact != index.names.end() && *exact == name) {
-    return &*exact;
+const DirectoryIndex* LastListingOf(const std::string& hostPath) {
+  for (const DirectoryIndex& slot : Cache().slots) {
+    if (!slot.hostPath.empty() && slot.hostPath == hostPath) {
+      return &slot;
+    }
   }
+  return nullptr;
+}
+
+const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {
   std::string& folded = Cache().folded;
   Fold(name, folded);
   const auto found = index.firstByFolded.find(std::string_view(folded));
-  return found == index.firstByFolded.end() ? nullptr : &index.names[found->second];
+  if (found == index.firstByFolded.end()) {
+    return nullptr;
+  }
+  const std::string& first = index.names[found->second & ~kSeveralSpellings];
+  if ((found->second & kSeveralSpellings) != 0 && first != name) {
+    // Another spelling that folds the same may be the exact one.
+    const auto exact = std::lower_bound(index.names.begin(), index.names.end(), name);
+    if (exact != index.names.end() && *exact == name) {
+      return &*exact;
+    }
+  }
+  return &first;
 }
 
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {

@@ -34,20 +34,29 @@ struct FoldedHash {
   std::size_t operator()(std::string_view text) const;
 };
 
+inline constexpr uint32_t kSeveralSpellings = 0x8000'0000u;
+
 struct DirectoryIndex {
   std::string hostPath;             // empty for a slot not in use
   DirectoryStamp stamp{};
   bool trusted = false;            // listed long enough after the last change
   std::vector<std::string> names;  // in byte order, without "." and ".."
-  // Lower-cased name -> the first entry in byte order that folds to it.
+  // Lower-cased name -> the first entry in byte order that folds to it,
+  // with kSeveralSpellings set when more than one entry folds to it.
   std::unordered_map<std::string, uint32_t, FoldedHash, std::equal_to<>> firstByFolded;
   uint64_t lastUse = 0;
+  uint64_t listing = 0;  // changes with every listing of the slot
 };
 
 // The index of `hostPath`, listed again when it changed or was not yet
 // trusted. Null when the directory cannot be stat'ed or listed, with the
 // host's error in `hostError`. The index stays valid until the next call.
 const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostError);
+
+// The index of `hostPath` as it was last listed, without a look at the
+// directory: a guess at what it holds, which may be out of date. Null when
+// none is kept.
+const DirectoryIndex* LastListingOf(const std::string& hostPath);
 
 // The entry that DOS name `name` (a match name) stands for: the one spelt
 // exactly so, otherwise the first one that equals it without regard to
