@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "dos/host_error.h"
 
@@ -42,14 +43,38 @@ bool NeedsRule(char c) {
   return byte >= 9 && byte <= 13;
 }
 
+// Whether any of the eight bytes of `word` lies from 9 to 13: a byte b
+// below 128 is in range when b + (127 - 8) carries into bit 7 and
+// (127 + 14) - b still has bit 7 set; bytes of 128 and above never count.
+bool WordNeedsRule(uint64_t word) {
+  constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+  constexpr uint64_t kLow7 = kOnes * 127;
+  constexpr uint64_t kHigh = kOnes * 128;
+  const uint64_t low = word & kLow7;
+  return ((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8)) & kHigh) != 0;
+}
+
+// Where the first byte from 9 to 13 of `text` is at or after `from`, or
+// the text's size.
+std::size_t NextRuleByte(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  while (at + 8 <= text.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (WordNeedsRule(word)) break;
+    at += 8;
+  }
+  while (at < text.size() && !NeedsRule(text[at])) ++at;
+  return at;
+}
+
 }  // namespace
 
 void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_location where) {
   // Runs of plain bytes go in as one block; each of them moves the column by one.
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && !NeedsRule(text[end])) ++end;
+    const std::size_t end = NextRuleByte(text, start);
     out.buffer.append(text.data() + start, end - start);
     out.outputColumn += static_cast<int>(end - start);
     if (end == text.size()) break;

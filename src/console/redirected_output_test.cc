@@ -45,6 +45,33 @@ TEST(RedirectedOutput, ByteRulesAndOutputColumn) {
   EXPECT_EQ(out.outputColumn, 1);
 }
 
+// Plain bytes are copied in runs; every byte value at every place of a
+// run must still follow its rule.
+TEST(RedirectedOutput, EveryByteAtEveryPlaceOfARun) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string text(20, 'x');
+      text[at] = byte;
+      std::string want = text.substr(0, at);
+      int column = 1 + static_cast<int>(at);
+      if (value == 10 || value == 13) {
+        want += "\r\n";
+        column = 1;
+      } else {
+        want += byte;
+        column = value == 11 || value == 12 ? 1 : value == 9 ? column + 8 - (column - 1) % 8 : column + 1;
+      }
+      want += text.substr(at + 1);
+      column += static_cast<int>(text.size() - at - 1);
+      RedirectedOutput out;
+      RedirectedWrite(out, text);
+      ASSERT_EQ(out.buffer, want) << "byte " << value << " at " << at;
+      ASSERT_EQ(out.outputColumn, column) << "byte " << value << " at " << at;
+    }
+  }
+}
+
 TEST(RedirectedOutput, FlushWritesEverythingToTheDescriptor) {
   char name[] = "/tmp/faprobe-redirected-XXXXXX";
   const int fd = mkstemp(name);

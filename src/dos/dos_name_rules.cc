@@ -60,14 +60,6 @@ bool MatchesWildcardPart(std::string_view pattern, std::string_view part) {
 
 }  // namespace
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 NameVerdict CheckDosName(std::string_view name) {
   bool wildcard = false;
   int dots = 0;

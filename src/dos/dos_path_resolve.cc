@@ -45,6 +45,7 @@ struct KeptDirectory {
 struct PathCache {
   std::unordered_map<std::string, KeptDirectory, FoldedHash, std::equal_to<>> kept;
   uint64_t driveGeneration = 0;
+  uint64_t version = 0;  // changes whenever an entry of `kept` is made or dropped
   std::string candidate;
   std::vector<MatchedInDirectory> checks;
 };
@@ -152,6 +153,7 @@ void Walk(ResolvedDosPath& out, PathCache& cache) {
     if (cache.kept.size() >= kKeptDirectoryPaths) {
       cache.kept.clear();
     }
+    ++cache.version;
     KeptDirectory& kept = cache.kept[out.key];
     kept.hostPath = directory;
     kept.checks = cache.checks;
@@ -214,6 +216,7 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
   const uint64_t generation = RefreshDriveTable();
   if (generation != cache.driveGeneration) {
     cache.kept.clear();
+    ++cache.version;
     cache.driveGeneration = generation;
   }
 
@@ -252,13 +255,15 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
   const bool sameContext =
       known.usesCurrent == usesCurrent &&
       (!usesCurrent || (known.currentDrive == current.drive && known.currentNames == current.names));
-  if (known.valid && known.generation == generation && sameContext &&
-      known.text == directoryText) {
+  const bool reused = known.valid && known.generation == generation && sameContext &&
+                     known.text == directoryText;
+  if (reused) {
     out.key.assign(known.key);
     out.names.assign(known.names.begin(), known.names.end());
     rest = lastPart;
   } else {
     known.valid = false;
+    known.kept = nullptr;
     out.key.push_back(drive);
     if (!absolute && current.drive == drive) {
       // The current directory: host names that DOS took already.
@@ -321,9 +326,20 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
   }
 
   if (useKept) {
-    const auto kept = cache.kept.find(std::string_view(out.key));
-    if (kept != cache.kept.end()) {
-      KeptDirectory& entry = kept->second;
+    // The kept directory found for the same directory part last time, while
+    // nothing was kept or dropped since.
+    DirectoryPart& part = out.directoryPart;
+    KeptDirectory* same = nullptr;
+    if (reused && lastIsName && part.keptVersion == cache.version) {
+      same = static_cast<KeptDirectory*>(part.kept);
+    }
+    const auto kept = same != nullptr ? cache.kept.end() : cache.kept.find(std::string_view(out.key));
+    if (same != nullptr || kept != cache.kept.end()) {
+      KeptDirectory& entry = same != nullptr ? *same : kept->second;
+      if (lastIsName) {
+        part.kept = &entry;
+        part.keptVersion = cache.version;
+      }
       bool holds = true;
       if (!entry.checks.empty()) {
         const int64_t now = MonotonicNanoseconds();
@@ -337,7 +353,8 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
         out.fromCache = true;
         return;
       }
-      cache.kept.erase(kept);
+      cache.kept.erase(same != nullptr ? cache.kept.find(std::string_view(out.key)) : kept);
+      ++cache.version;
     }
   }
   Walk(out, cache);
@@ -347,11 +364,13 @@ void ForgetResolvedDirectory(const ResolvedDosPath& resolved) {
   const auto kept = Cache().kept.find(std::string_view(resolved.key));
   if (kept != Cache().kept.end()) {
     Cache().kept.erase(kept);
+    ++Cache().version;
   }
 }
 
 void ForgetDosPathCaches() {
   Cache().kept.clear();
+  ++Cache().version;
   ForgetDirectoryIndexes();
 }
 

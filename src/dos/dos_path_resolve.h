@@ -41,6 +41,8 @@ struct DirectoryPart {
   uint64_t generation = 0;   // of the drive table
   std::string key;
   std::vector<std::pair<uint32_t, uint32_t>> names;
+  void* kept = nullptr;      // the kept directory it was found as
+  uint64_t keptVersion = 0;  // of the kept directories when it was
 };
 
 struct ResolvedDosPath {

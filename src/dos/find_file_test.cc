@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +222,22 @@ TEST_F(FindFileTest, DirectoryMatchedInAnotherCaseGivesWayToTheExactOne) {
   EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 0);
   tree.Rename("c/area", "c/gone");
   EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 3);
+}
+
+TEST_F(FindFileTest, ListingIsInByteOrderOfNames) {
+  tree.MakeDirectory("c/order");
+  const std::vector<std::string> made = {
+      "abcdefgh2.txt", "abcdefgh10.txt", "abcdefgh", "abcdefg", "abcdefgh1", "ABCDEFGH",
+      "\xe9t\xe9.txt", "z", "Z", "a", "abcdefgi", "abcdefgh.zip", "abcdefgh\xe9"};
+  for (const std::string& name : made) {
+    tree.MakeFile("c/order/" + name);
+  }
+  int hostError = 0;
+  const DirectoryIndex* index = IndexOfDirectory(tree.Path("c/order"), hostError);
+  ASSERT_NE(index, nullptr);
+  std::vector<std::string> want = made;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(index->names, want);
 }
 
 // A listing is trusted once the directory's last change is a few seconds

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "dos/dos_name_rules.h"
 
@@ -41,6 +42,9 @@ struct IndexCache {
   std::array<DirectoryIndex, kKeptDirectories> slots{};
   uint64_t uses = 0;
   uint64_t listings = 0;
+  std::vector<std::pair<uint64_t, uint32_t>> order;  // reused by SortNames
+  std::vector<std::string> sorted;
+  DirectoryIndex* recent = nullptr;  // the slot used last
   std::string folded;  // reused for lower-cased names
 };
 
@@ -64,6 +68,54 @@ void Fold(std::string_view name, std::string& out) {
       c = static_cast<char>(c - 'A' + 'a');
     }
   }
+}
+
+// The first eight bytes of a name as one number, so that most comparisons
+// of the sort are one comparison of numbers. Names hold no NUL, so the
+// zeros after a shorter name keep the byte order.
+uint64_t LeadingBytes(const std::string& name) {
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key <<= 8;
+    if (i < name.size()) {
+      key |= static_cast<uint8_t>(name[i]);
+    }
+  }
+  return key;
+}
+
+// Puts `names` in byte order.
+void SortNames(std::vector<std::string>& names, IndexCache& cache) {
+  std::vector<std::pair<uint64_t, uint32_t>>& order = cache.order;
+  order.clear();
+  order.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    order.emplace_back(LeadingBytes(names[i]), static_cast<uint32_t>(i));
+  }
+  std::sort(order.begin(), order.end(), [&names](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
+  });
+  std::vector<std::string>& sorted = cache.sorted;
+  sorted.clear();
+  sorted.reserve(names.size());
+  for (const auto& [key, at] : order) {
+    sorted.push_back(std::move(names[at]));
+  }
+  names.swap(sorted);
+}
+
+// The directory's own slot, else an empty one, else the least recently used.
+DirectoryIndex* FindSlot(IndexCache& cache, const std::string& hostPath) {
+  DirectoryIndex* slot = cache.slots.data();
+  for (DirectoryIndex& candidate : cache.slots) {
+    if (candidate.hostPath == hostPath) {
+      return &candidate;
+    }
+    if (candidate.lastUse < slot->lastUse) {
+      slot = &candidate;
+    }
+  }
+  return slot;
 }
 
 // Lists the directory into `index`; false with errno set on failure.
@@ -94,7 +146,7 @@ bool List(DirectoryIndex& index, IndexCache& cache) {
     errno = readError;
     return false;
   }
-  std::sort(index.names.begin(), index.names.end());
+  SortNames(index.names, cache);
   index.firstByFolded.reserve(index.names.size());
   for (std::size_t i = 0; i < index.names.size(); ++i) {
     Fold(index.names[i], cache.folded);
@@ -133,17 +185,13 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
   }
   const DirectoryStamp stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
 
-  // The directory's own slot, else an empty one, else the least recently used.
-  DirectoryIndex* slot = cache.slots.data();
-  for (DirectoryIndex& candidate : cache.slots) {
-    if (candidate.hostPath == hostPath) {
-      slot = &candidate;
-      break;
-    }
-    if (candidate.lastUse < slot->lastUse) {
-      slot = &candidate;
-    }
+  DirectoryIndex* slot = nullptr;
+  if (cache.recent != nullptr && cache.recent->hostPath == hostPath) {
+    slot = cache.recent;
+  } else {
+    slot = FindSlot(cache, hostPath);
   }
+  cache.recent = slot;
   if (slot->hostPath != hostPath) {
     slot->hostPath = hostPath;
     slot->trusted = false;
@@ -167,7 +215,11 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
 }
 
 const DirectoryIndex* LastListingOf(const std::string& hostPath) {
-  for (const DirectoryIndex& slot : Cache().slots) {
+  const IndexCache& cache = Cache();
+  if (cache.recent != nullptr && !hostPath.empty() && cache.recent->hostPath == hostPath) {
+    return cache.recent;
+  }
+  for (const DirectoryIndex& slot : cache.slots) {
     if (!slot.hostPath.empty() && slot.hostPath == hostPath) {
       return &slot;
     }
