@@ -5,7 +5,6 @@
 
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,15 @@ std::time_t Utc(int year, int month, int day, int hour, int minute, int second) 
 const std::time_t kSomeTime = Utc(2001, 6, 1, 12, 0, 0);
 // Enough bytes for every key poll of a small run; none of them is ESC.
 const std::string kKeys(256, 'x');
+
+// SSSS:OOOO in upper-case hexadecimal digits, then the line end.
+bool IsErrorAddressLineEnd(const std::string& text) {
+  if (text.size() != 11 || text[4] != ':' || text.substr(9) != "\r\n") return false;
+  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u}) {
+    if (std::string_view("0123456789ABCDEF").find(text[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
 
 std::string Rec(const std::string& bytes, int n) {
   return bytes.substr(static_cast<std::size_t>(n) * 582, 582);
@@ -74,7 +82,7 @@ TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
                LastArea('A')});
   PutFile(board.driveC / "FILES" / "UTILS" / "TOOL.ZIP", "tool", kSomeTime);
   PutFile(board.driveC / "FILES" / "UTILS" / "Editor.Arc", "editor", kSomeTime);
-  PutFile(board.driveC / "files" / "bee" / "README.1ST", "read me", kSomeTime);
+  PutFile(board.driveC / "FILES" / "bee" / "README.1ST", "read me", kSomeTime);
 
   const std::string utils = Joined({FileRecordBytes("tool.zip", 0, 1),
                                     FileRecordBytes("  EDITOR.ARC", 5, 2),
@@ -423,8 +431,7 @@ TEST(WholeRunTest, AMissingDirectoryEndsTheRunWithTheErrorReport) {
     expected += ErrorReportStart("Path not found");
     EXPECT_EQ(run.exitCode, 255);
     ASSERT_EQ(run.output.substr(0, expected.size()), expected);
-    EXPECT_TRUE(std::regex_match(run.output.substr(expected.size()),
-                                 std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+    EXPECT_TRUE(IsErrorAddressLineEnd(run.output.substr(expected.size())))
         << run.output.substr(expected.size());
     EXPECT_EQ(board.Database("AREA.DAT"),
               firstAreaScanned ? AfterFound(record, std::nullopt, std::nullopt) : record);

@@ -85,10 +85,13 @@ TEST(DecodeKeyTest, UnknownSequencesAreSwallowedWhole) {
   // A broken UTF-8 character: its first byte as sent, then the next key.
   EXPECT_EQ(DecodeKey("\xe9x", false).key, "\xe9");
   EXPECT_EQ(DecodeKey("\xe9x", false).length, 1u);
-  // ESC before a key that starts no sequence: ESC, then that key.
-  EXPECT_EQ(DecodeKey("\x1bx", false).key, "\x1b");
-  EXPECT_EQ(DecodeKey("\x1bx", false).length, 1u);
-  EXPECT_EQ(DecodeKey("\x1b\x1b[A", false).length, 1u);
+  // ESC before a key that starts no sequence, even in the same read: ESC,
+  // then that key (the ESC of a quick typist is never lost; Alt+letter
+  // sent as ESC and the letter comes as these two keys).
+  for (std::string bytes : {"\x1bx", "\x1b\x46", "\x1b ", "\x1b\x1b[A", "\x1b\r"}) {  // \x46: F
+    EXPECT_EQ(DecodeKey(bytes, false).key, "\x1b") << ::testing::PrintToString(bytes);
+    EXPECT_EQ(DecodeKey(bytes, false).length, 1u) << ::testing::PrintToString(bytes);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A record write past the operator's file-size limit fails with EFBIG
+  // ("Disk full") instead of killing the run in the middle of an area.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   stack_t alternate{};
   alternate.ss_sp = crashStack;

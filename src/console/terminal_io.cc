@@ -159,6 +159,9 @@ void TerminalWriteAll(int outputFd, std::string_view bytes) {
         poll(&output, 1, -1);
         continue;
       }
+      // After a hangup nobody sees the terminal: what is left to show is
+      // dropped, and the run ends as the hangup asks, not as a failure.
+      if ((errno == EIO || errno == ENXIO) && PendingSignal() == SIGHUP) return;
       RaiseHostError(errno);
     }
     next += written;

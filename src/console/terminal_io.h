@@ -18,7 +18,6 @@ void TerminalEnterRawMode(int inputFd, int outputFd);
 void TerminalRestore();
 
 // Shows or hides the cursor: ReadLine shows it while it waits for a key.
-// A frame that draws cells (RenderFrame) hides it again.
 void TerminalShowCursor(int outputFd, bool shown);
 
 // The terminal's rows and columns; 25 and 80 when it does not tell.

@@ -9,6 +9,9 @@
 // next frame with `shown` null, since cells outside the old size were never
 // drawn.
 //
+// The cursor's visibility is the caller's: a frame neither hides nor shows
+// it, so a cursor shown while a line is typed stays shown.
+//
 // Line wrap: every frame that draws cells turns the terminal's autowrap off
 // (DECAWM) while drawing and back on at its end, and the cursor is placed
 // with CUP before each run of cells, so a character in column 80 of row 25
@@ -77,6 +80,34 @@ void AppendColor(uint8_t attribute, std::string& out) {
   out.push_back('m');
 }
 
+bool SameRow(const Screen& a, int rowOfA, const Screen& b, int rowOfB) {
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    if (!(CellAt(a, rowOfA, c) == CellAt(b, rowOfB, c))) return false;
+  }
+  return true;
+}
+
+// How many rows the text area moved up since `shown`: the smallest n for
+// which rows 1 to 24 - n of `target` are rows 1 + n to 24 of `shown`; 0
+// when the text area did not scroll (or did not change).
+int ScrolledRows(const Screen& shown, const Screen& target) {
+  bool changed = false;
+  for (int r = 1; r <= kTextAreaRows && !changed; ++r) changed = !SameRow(target, r, shown, r);
+  if (!changed) return 0;
+  for (int n = 1; n < kTextAreaRows; ++n) {
+    bool moved = true;
+    for (int r = 1; r + n <= kTextAreaRows && moved; ++r) moved = SameRow(target, r, shown, r + n);
+    if (moved) return n;
+  }
+  return 0;
+}
+
+int ChangedCells(const Screen& shown, const Screen& target) {
+  int count = 0;
+  for (std::size_t i = 0; i < target.cells.size(); ++i) count += shown.cells[i] == target.cells[i] ? 0 : 1;
+  return count;
+}
+
 }  // namespace
 
 std::string_view Cp437Glyph(uint8_t character) { return kCp437[character]; }
@@ -91,12 +122,39 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
   int atRow = 0;        // where the terminal's cursor stands; 0: not known
   int atColumn = 0;
   int attribute = -1;   // the terminal's current colours; -1: not known
+
+  // A scrolled text area is scrolled on the terminal too (rows 1 to 24 as
+  // the scrolling region, row 25 stays), and only the rows that came in
+  // are drawn, when that costs less than drawing every moved cell. Only on
+  // a terminal that shows the whole text area; on a wider one the cells
+  // right of column 80, which are not the screen's, move up with it.
+  Screen base;  // what the terminal shows before the cells are drawn
+  std::array<bool, kScreenRows + 1> unknownRow{};
+  if (shown != nullptr) {
+    base = *shown;
+    const int scrolled = rows >= kTextAreaRows && columns == kScreenColumns
+                             ? ScrolledRows(*shown, target) : 0;
+    if (scrolled > 0 && scrolled * kScreenColumns < ChangedCells(*shown, target)) {
+      out += "\x1b[?7l\x1b[1;24r\x1b[";
+      AppendNumber(scrolled, out);
+      out += "S\x1b[r";
+      drawing = true;
+      for (int r = 1; r + scrolled <= kTextAreaRows; ++r) {
+        for (int c = 1; c <= kScreenColumns; ++c) CellAt(base, r, c) = CellAt(*shown, r + scrolled, c);
+      }
+      for (int r = kTextAreaRows - scrolled + 1; r <= kTextAreaRows; ++r) unknownRow[static_cast<std::size_t>(r)] = true;
+    }
+  }
+
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
       const Cell& cell = CellAt(target, r, c);
-      if (shown != nullptr && CellAt(*shown, r, c) == cell) continue;
+      if (shown != nullptr && !unknownRow[static_cast<std::size_t>(r)] &&
+          CellAt(base, r, c) == cell) {
+        continue;
+      }
       if (!drawing) {
-        out += "\x1b[?25l\x1b[?7l";
+        out += "\x1b[?7l";
         drawing = true;
       }
       if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);

@@ -19,8 +19,10 @@ std::string_view Cp437Glyph(uint8_t character);
 // Appends to `out` the bytes that change a terminal showing `shown` into
 // one showing `target`: changed cells (within the terminal's rows and
 // columns, top-left 80x25), colour codes only when they change, and the
-// cursor moved to the target's cursor. With `shown` null the terminal's
-// contents are unknown and every cell is drawn.
+// cursor moved to the target's cursor (column 81 shows on column 80). With
+// `shown` null the terminal's contents are unknown and every cell is drawn.
+// Nothing is appended when `shown` equals `target`. The cursor's visibility
+// is left as it is.
 void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
                  int terminalColumns, std::string& out);
 

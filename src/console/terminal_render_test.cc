@@ -34,6 +34,7 @@ void ExpectShows(VtScreen& vt, const Screen& model) {
   EXPECT_EQ(vt.row, std::min(model.row, vt.rows));
   EXPECT_EQ(vt.column, std::min({model.column, kScreenColumns, vt.columns}));
   EXPECT_TRUE(vt.autowrap);
+  EXPECT_TRUE(vt.cursorVisible) << "the cursor's visibility is the caller's";
 }
 
 // A screen with every byte in every colour: byte b in attribute 255 - b.
@@ -159,23 +160,49 @@ TEST(RenderFrameTest, DrawsOnlyWhatChanged) {
   ExpectShows(vt, line);
 }
 
-TEST(RenderFrameTest, ScrolledScreenIsDrawnAsItsChanges) {
+// A text area that scrolled by some rows since the last frame: the
+// terminal scrolls its rows 1 to 24 and gets only the rows that came in;
+// row 25 and every other cell stay right, on terminals of every size.
+TEST(RenderFrameTest, ScrolledTextAreaCostsOnlyItsNewRows) {
   Screen before;
-  for (int r = 1; r <= 24; ++r) Write(before, r, 1, "line " + std::to_string(r), 0x07);
-  Screen after = before;
-  for (int r = 1; r < 24; ++r) {
-    for (int c = 1; c <= 80; ++c) CellAt(after, r, c) = CellAt(before, r + 1, c);
+  for (int r = 1; r <= 24; ++r) {
+    Write(before, r, 1, "line " + std::to_string(r) + std::string(60, static_cast<char>('a' + r)),
+          static_cast<uint8_t>(r));
   }
-  for (int c = 1; c <= 80; ++c) CellAt(after, 24, c) = {' ', 0x07};
-  after.row = 24;
-  VtScreen vt = MakeVtScreen(25, 80);
-  std::string out;
-  RenderFrame(nullptr, before, 25, 80, out);
-  ApplyVt(vt, out);
-  out.clear();
-  RenderFrame(&before, after, 25, 80, out);
-  ApplyVt(vt, out);
-  ExpectShows(vt, after);
+  Write(before, 25, 1, "row 25 stays", 0x1F);
+  struct Case {
+    int scrolled, rows, columns;
+    bool scrollsTheTerminal;
+  } cases[] = {
+      {1, 25, 80, true}, {3, 25, 80, true}, {23, 25, 80, false}, {1, 24, 80, true},
+      {1, 50, 80, true}, {2, 20, 80, false}, {1, 25, 132, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(::testing::Message() << test.scrolled << " rows on " << test.rows << "x"
+                                      << test.columns);
+    Screen after = before;
+    for (int r = 1; r <= 24; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        CellAt(after, r, c) = r + test.scrolled <= 24 ? CellAt(before, r + test.scrolled, c)
+                                                      : Cell{' ', 0x07};
+      }
+    }
+    Write(after, 24, 1, "the new last line", 0x0E);
+    after.row = 24;
+    after.column = 18;
+    VtScreen vt = MakeVtScreen(test.rows, test.columns);
+    std::string out;
+    RenderFrame(nullptr, before, test.rows, test.columns, out);
+    ApplyVt(vt, out);
+    out.clear();
+    RenderFrame(&before, after, test.rows, test.columns, out);
+    ApplyVt(vt, out);
+    ExpectShows(vt, after);
+    EXPECT_EQ(vt.regionScrolls, test.scrollsTheTerminal ? test.scrolled : 0);
+    if (test.scrollsTheTerminal) {
+      EXPECT_LT(out.size(), static_cast<std::size_t>(test.scrolled) * 80 + 100);
+    }
+  }
 }
 
 // Bytes of a board's file that are escape sequences reach the terminal as

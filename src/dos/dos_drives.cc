@@ -6,9 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-
-extern "C" char** environ;
 
 namespace faprobe {
 
@@ -89,10 +88,13 @@ uint64_t RefreshDriveTable() {
   DriveTable& table = Table();
   table.scratch.clear();
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if ((*entry)[0] != kDrivePrefix[0] ||
+        std::strncmp(*entry, kDrivePrefix.data(), kDrivePrefix.size()) != 0) {
+      continue;  // most entries end here, without measuring their length
+    }
     const std::string_view text(*entry);
-    if (text.size() > kDrivePrefix.size() + 1 && text.starts_with(kDrivePrefix) &&
-        text[kDrivePrefix.size()] >= 'A' && text[kDrivePrefix.size()] <= 'Z' &&
-        text[kDrivePrefix.size() + 1] == '=') {
+    if (text.size() > kDrivePrefix.size() + 1 && text[kDrivePrefix.size()] >= 'A' &&
+        text[kDrivePrefix.size()] <= 'Z' && text[kDrivePrefix.size() + 1] == '=') {
       table.scratch.append(text);
       table.scratch.push_back('\0');
     }

@@ -6,7 +6,17 @@ namespace faprobe {
 
 namespace {
 
-constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
+// The bytes no name may hold: below 0x20, the double quote and +,:;<=>[]|
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < 0x20; ++c) {
+    table[c] = true;
+  }
+  for (const char c : std::string_view("\"+,:;<=>[]|")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}();
 
 struct NameParts {
   std::string_view base;
@@ -62,7 +72,7 @@ NameVerdict CheckDosName(std::string_view name) {
   bool wildcard = false;
   int dots = 0;
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
+    if (kForbidden[static_cast<unsigned char>(c)]) {
       return NameVerdict::kBad;
     }
     if (c == '.') {

@@ -1,5 +1,7 @@
 #include "dos/dos_path.h"
 
+#include <sys/stat.h>
+
 #include "console/error.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
@@ -32,26 +34,31 @@ HostFilePath ResolveRecordFilePath(std::string_view dosPath, std::source_locatio
     }
     int hostError = 0;
     const DirectoryIndex* index = IndexOfDirectory(resolved.hostDirectory, hostError);
-    if (index == nullptr) {
-      if (resolved.fromCache && IsMissingEntryError(hostError)) {
+    if (index == nullptr && IsMissingEntryError(hostError)) {
+      if (resolved.fromCache) {
         ForgetResolvedDirectory(resolved);
         continue;
       }
-      if (IsMissingEntryError(hostError)) {
-        RaiseError(kPathNotFound, where);
-      }
-      RaiseHostError(hostError, where);
+      RaiseError(kPathNotFound, where);
     }
-    HostFilePath result{resolved.hostDirectory, true};
+    HostFilePath result{{}, true};
     if (resolved.lastName.empty()) {
-      return result;  // the path names a directory; opening it fails there
-    }
-    if (result.path != "/") {
-      result.path.push_back('/');
-    }
-    if (const std::string* entry = MatchEntry(*index, resolved.lastName)) {
-      result.path.append(*entry);
+      if (index == nullptr) {
+        RaiseHostError(hostError, where);
+      }
+      result.path = resolved.hostDirectory;  // a directory; opening it fails there
+    } else if (index == nullptr) {
+      // A directory that may be entered but not listed: only the exact
+      // spelling can be had.
+      JoinHostPath(resolved.hostDirectory, resolved.lastName, result.path);
+      struct stat status {};
+      if (lstat(result.path.c_str(), &status) != 0) {
+        RaiseHostError(hostError, where);
+      }
+    } else if (const std::string* entry = MatchEntry(*index, resolved.lastName)) {
+      JoinHostPath(resolved.hostDirectory, *entry, result.path);
     } else {
+      JoinHostPath(resolved.hostDirectory, {}, result.path);
       AppendCreateName(resolved.lastAsGiven, result.path);
       result.exists = false;
     }

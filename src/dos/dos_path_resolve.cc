@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <unordered_map>
 
 #include "dos/dos_drives.h"
@@ -17,6 +18,18 @@ namespace {
 // How many resolved directories are kept before all are dropped.
 constexpr std::size_t kKeptDirectoryPaths = 4096;
 
+// How long a directory reached through names in another letter case is
+// used before the directories where those names were matched are looked
+// at again. A directory that goes away shows at once (its host path fails);
+// this only holds back a newly made directory whose spelling would now win.
+constexpr int64_t kRecheckNanoseconds = 100'000'000;
+
+int64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // A directory where a name was matched in another letter case, as it was.
 struct MatchedInDirectory {
   std::string hostPath;
@@ -26,6 +39,7 @@ struct MatchedInDirectory {
 struct KeptDirectory {
   std::string hostPath;
   std::vector<MatchedInDirectory> checks;
+  int64_t checkedAt = 0;  // monotonic time of the last look at `checks`
 };
 
 struct PathCache {
@@ -64,14 +78,6 @@ void PopName(ResolvedDosPath& out) {
     out.key.resize(out.names.back().first - 1);
     out.names.pop_back();
   }
-}
-
-void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {
-  out.assign(directory);
-  if (out != "/") {
-    out.push_back('/');
-  }
-  out.append(name);
 }
 
 bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
@@ -149,6 +155,7 @@ void Walk(ResolvedDosPath& out, PathCache& cache) {
     KeptDirectory& kept = cache.kept[out.key];
     kept.hostPath = directory;
     kept.checks = cache.checks;
+    kept.checkedAt = MonotonicNanoseconds();
   }
 }
 
@@ -275,8 +282,17 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
   if (useKept) {
     const auto kept = cache.kept.find(std::string_view(out.key));
     if (kept != cache.kept.end()) {
-      if (ChecksHold(kept->second.checks)) {
-        out.hostDirectory = kept->second.hostPath;
+      KeptDirectory& entry = kept->second;
+      bool holds = true;
+      if (!entry.checks.empty()) {
+        const int64_t now = MonotonicNanoseconds();
+        if (now - entry.checkedAt >= kRecheckNanoseconds) {
+          holds = ChecksHold(entry.checks);
+          entry.checkedAt = now;
+        }
+      }
+      if (holds) {
+        out.hostDirectory = entry.hostPath;
         out.fromCache = true;
         return;
       }

@@ -6,7 +6,8 @@
 // through exactly spelt names needs no check (the host path stops existing
 // when any of them goes); one reached through another letter case keeps
 // the stamp of each directory where a name was matched that way, and is
-// resolved again when one of those directories has changed.
+// resolved again when one of those directories has changed (looked at once
+// every tenth of a second at most).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #include "dos/dos_path.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +25,8 @@ struct DosPathTest : ::testing::Test {
   DosPathTest()
       : driveC("FAPROBE_DRIVE_C", tree.Path("c")),
         driveE("FAPROBE_DRIVE_E", tree.Path("elink") + "/"),
-        driveQ("FAPROBE_DRIVE_Q", std::nullopt) {
+        driveQ("FAPROBE_DRIVE_Q", std::nullopt),
+        driveR("FAPROBE_DRIVE_R", "") {
     tree.MakeDirectory("c");
     tree.MakeDirectory("c/data");
     tree.MakeFile("c/data/main.dat");
@@ -43,6 +47,7 @@ struct DosPathTest : ::testing::Test {
   ScopedEnvironment driveC;
   ScopedEnvironment driveE;
   ScopedEnvironment driveQ;
+  ScopedEnvironment driveR;  // set, but to nothing: not mapped either
 };
 
 struct PathCase {
@@ -125,6 +130,7 @@ TEST_F(DosPathTest, RaisesForBadNamesAndMissingPlaces) {
       {"C:\\DATA\\main.dat\\X.DAT", kPathNotFound},  // a file is no directory
       {"Q:\\X.DAT", kDeviceUnavailable},
       {"q:X.DAT", kDeviceUnavailable},
+      {"R:\\X.DAT", kDeviceUnavailable},
       {std::string("C:\\DATA\\MA\0N.DAT", 16), kBadFileName},
       {std::string("C:\\DATA\0\\MAIN.DAT", 17), kBadFileName},
       {std::string(40, '\0') + "\\", kBadFileName},  // a NUL-filled data path
@@ -173,6 +179,20 @@ TEST_F(DosPathTest, SeesEntriesMadeAndRemovedBetweenCalls) {
   tree.Rename("c/data", "c/other");
   EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath("C:\\DATA\\MAIN.DAT"); }), kPathNotFound);
   EXPECT_EQ(ResolveRecordFilePath("C:\\OTHER\\MAIN.DAT").path, tree.Path("c/other/Main.Dat"));
+}
+
+TEST_F(DosPathTest, DirectoryThatMayNotBeListed) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "permissions do not hold for root";
+  }
+  tree.MakeDirectory("c/locked");
+  tree.MakeFile("c/locked/exact.dat");
+  ASSERT_EQ(chmod(tree.Path("c/locked").c_str(), 0311), 0);
+  // Only the exact spelling can be had; anything else is refused.
+  EXPECT_EQ(ResolveRecordFilePath("C:\\LOCKED\\exact.dat").path, tree.Path("c/locked/exact.dat"));
+  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath("C:\\LOCKED\\EXACT.DAT"); }),
+            kPathFileAccessError);
+  chmod(tree.Path("c/locked").c_str(), 0755);
 }
 
 }  // namespace

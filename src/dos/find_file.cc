@@ -42,6 +42,8 @@ struct LookupWork {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
+  std::string indexFirstDirectory;  // where the exact spelling was last not there
+  std::source_location where;       // the caller's call, for an error report
 };
 
 LookupWork& Work() {
@@ -131,7 +133,7 @@ const DirectoryIndex* IndexOrCode(const ResolvedDosPath& resolved, int16_t& code
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
     } else {
-      RaiseHostError(hostError);
+      RaiseHostError(hostError, Work().where);
     }
   }
   return index;
@@ -143,38 +145,47 @@ bool StatEntry(const std::string& hostPath, struct stat& status) {
     return true;
   }
   if (!IsLookupMissError(errno)) {
-    RaiseHostError(errno);
+    RaiseHostError(errno, Work().where);
   }
   return false;
 }
 
-void JoinHostPath(const std::string& directory, std::string_view name, std::string& out) {
-  out.assign(directory);
-  if (out != "/") {
-    out.push_back('/');
-  }
-  out.append(name);
-}
-
+// Two ways to the entry: a stat of the exact spelling, which settles it at
+// once when that entry is there, or the directory's index first, which
+// settles a missing name with one stat of the directory and finds another
+// letter case without a failed stat. The index comes first in a directory
+// where the last lookup did not find the exact spelling.
 int16_t SearchName(LookupWork& work, uint16_t mask) {
   const ResolvedDosPath& resolved = work.resolved;
   struct stat status {};
-  // The exact spelling wins whenever it is there, and costs one stat.
-  JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
-  if (stat(work.hostPath.c_str(), &status) == 0) {
-    return Take(resolved.lastName, status, mask) ? kFound : kFileNotFound;
-  }
-  if (!IsLookupMissError(errno)) {
-    RaiseHostError(errno);
+  const bool indexFirst = work.indexFirstDirectory == resolved.hostDirectory;
+  if (!indexFirst) {
+    JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
+    if (stat(work.hostPath.c_str(), &status) == 0) {
+      return Take(resolved.lastName, status, mask) ? kFound : kFileNotFound;
+    }
+    if (!IsLookupMissError(errno)) {
+      RaiseHostError(errno, work.where);
+    }
   }
   int16_t code = kFound;
   const DirectoryIndex* index = IndexOrCode(resolved, code);
   if (index == nullptr) {
+    work.indexFirstDirectory.clear();
     return code;
   }
   const std::string* entry = MatchEntry(*index, resolved.lastName);
-  if (entry == nullptr || *entry == resolved.lastName) {
-    return kFileNotFound;  // no such entry, or the exact one is a broken link
+  const bool exact = entry != nullptr && *entry == resolved.lastName;
+  if (exact) {
+    work.indexFirstDirectory.clear();
+    if (!indexFirst) {
+      return kFileNotFound;  // the exact entry is there but not to be seen: a broken link
+    }
+  } else if (!indexFirst) {
+    work.indexFirstDirectory = resolved.hostDirectory;
+  }
+  if (entry == nullptr) {
+    return kFileNotFound;
   }
   work.entryName = *entry;
   JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);
@@ -217,7 +228,7 @@ int16_t Search(std::string_view path, uint16_t mask) {
         return kFileNotFound;
       case PathFault::kHostError:
         if (!IsLookupMissError(work.resolved.hostError)) {
-          RaiseHostError(work.resolved.hostError);
+          RaiseHostError(work.resolved.hostError, work.where);
         }
         return kPathNotFoundCode;
       case PathFault::kBadDirectoryName:
@@ -240,7 +251,9 @@ int16_t Search(std::string_view path, uint16_t mask) {
 
 }  // namespace
 
-int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result) {
+int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result,
+                 std::source_location where) {
+  Work().where = where;
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <source_location>
 #include <string_view>
 
 namespace faprobe {
@@ -25,7 +26,9 @@ struct FindResult {
 // Looks up `path` (read up to its first NUL) with the attribute mask.
 // Gives 0 when an entry matched, otherwise 2 (file not found), 3 (path not
 // found) or 18 (no more files). A lookup that finds nothing never raises an
-// error; an I/O error of the host during the lookup raises error 57.
-int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result);
+// error; an I/O error of the host during the lookup raises error 57 (a
+// drive that is not ready, 71), reported at `where`.
+int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result,
+                 std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

@@ -212,8 +212,11 @@ TEST_F(FindFileTest, DirectoryMatchedInAnotherCaseGivesWayToTheExactOne) {
   tree.MakeDirectory("c/area");
   tree.MakeFile("c/area/x.zip");
   EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 0);
+  // A newly made directory of the exact spelling wins within a tenth of a second.
   tree.MakeDirectory("c/AREA");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 2);
+  // The exact one going away shows at once.
   ASSERT_EQ(rmdir(tree.Path("c/AREA").c_str()), 0);
   EXPECT_EQ(Find("C:\\AREA\\X.ZIP"), 0);
   tree.Rename("c/area", "c/gone");
@@ -226,13 +229,20 @@ TEST_F(FindFileTest, SeesChangesToATrustedListing) {
   tree.MakeDirectory("c/old");
   tree.MakeFile("c/old/keep.txt");
   tree.MakeFile("c/old/gone.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  int hostError = 0;
+  const DirectoryIndex* index = nullptr;
+  for (int wait = 0; wait < 400; ++wait) {
+    index = IndexOfDirectory(tree.Path("c/old"), hostError);
+    ASSERT_NE(index, nullptr);
+    if (index->trusted) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(index->trusted);
   EXPECT_EQ(Find("C:\\OLD\\KEEP.TXT"), 0);
   EXPECT_EQ(Find("C:\\OLD\\NEW.TXT"), 2);
-  int hostError = 0;
-  const DirectoryIndex* index = IndexOfDirectory(tree.Path("c/old"), hostError);
-  ASSERT_NE(index, nullptr);
-  EXPECT_TRUE(index->trusted);
+  EXPECT_EQ(Find("C:\\OLD\\KEEP.TXT"), 0);
   tree.MakeFile("c/old/new.txt");
   tree.Remove("c/old/gone.txt");
   EXPECT_EQ(Find("C:\\OLD\\NEW.TXT"), 0);

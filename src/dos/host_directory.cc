@@ -17,11 +17,25 @@ namespace {
 // directory at a time, so a few are plenty.
 constexpr std::size_t kKeptDirectories = 8;
 
-// A listing is trusted only when the directory's last change lies this
-// far before it: timestamps advance in ticks (coarse clocks, 2-second
-// file systems), and a change within the tick of the listing would leave
-// the stamp as it was.
-constexpr time_t kTrustAfterSeconds = 2;
+// A listing is trusted only when the directory's last change lies far
+// enough before it: timestamps advance in ticks, and a change within the
+// tick of the listing would leave the stamp as it was. A file system that
+// keeps nanoseconds takes its stamps from the kernel's tick clock (at most
+// 10 ms a tick); one whose stamps fall on whole milliseconds may count in
+// seconds or two (FAT, some network file systems).
+constexpr int64_t kFineTrustNanoseconds = 50'000'000;
+constexpr int64_t kCoarseTrustNanoseconds = 3'000'000'000;
+constexpr long kMillisecond = 1'000'000;
+
+int64_t Nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool ListingTrusted(const timespec& listedAt, const timespec& lastChange) {
+  const int64_t margin =
+      lastChange.tv_nsec % kMillisecond != 0 ? kFineTrustNanoseconds : kCoarseTrustNanoseconds;
+  return Nanoseconds(listedAt) - Nanoseconds(lastChange) > margin;
+}
 
 struct IndexCache {
   std::array<DirectoryIndex, kKeptDirectories> slots{};
@@ -109,7 +123,7 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
   const DirectoryStamp stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
 
   // The directory's own slot, else an empty one, else the least recently used.
-  DirectoryIndex* slot = &cache.slots[0];
+  DirectoryIndex* slot = cache.slots.data();
   for (DirectoryIndex& candidate : cache.slots) {
     if (candidate.hostPath == hostPath) {
       slot = &candidate;
@@ -137,7 +151,7 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
   }
   index.stamp = stamp;
   const timespec& last = Before(status.st_mtim, status.st_ctim) ? status.st_ctim : status.st_mtim;
-  index.trusted = now.tv_sec - last.tv_sec > kTrustAfterSeconds;
+  index.trusted = ListingTrusted(now, last);
   return &index;
 }
 
@@ -150,6 +164,14 @@ const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name
   Fold(name, folded);
   const auto found = index.firstByFolded.find(std::string_view(folded));
   return found == index.firstByFolded.end() ? nullptr : &index.names[found->second];
+}
+
+void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {
+  out.assign(directory);
+  if (out != "/") {
+    out.push_back('/');
+  }
+  out.append(name);
 }
 
 void ForgetDirectoryIndexes() {

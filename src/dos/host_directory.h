@@ -2,9 +2,9 @@
 //
 // A directory is listed once and its index kept while the directory's
 // device, inode, modification and change times stay as they were; every
-// use costs one stat of the directory. A listing taken within a short time
-// of the directory's last change is not trusted (a change in the same
-// timestamp tick would not show) and is made again at the next use. At
+// use costs one stat of the directory. A listing taken within a timestamp
+// tick or so of the directory's last change is not trusted (a change in the
+// same tick would not show) and is made again at the next use. At
 // most a few directories are kept, the least recently used one goes first.
 #pragma once
 
@@ -53,6 +53,9 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
 // exactly so, otherwise the first one that equals it without regard to
 // ASCII letter case. Null when no entry matches.
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name);
+
+// `directory`, "/" and `name` into `out` (no second "/" after the root).
+void JoinHostPath(std::string_view directory, std::string_view name, std::string& out);
 
 // Forgets every directory listed so far.
 void ForgetDirectoryIndexes();

@@ -8,6 +8,7 @@
 #include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/find_file.h"
+#include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/end_run.h"
@@ -116,7 +117,7 @@ void ScanArea(RunState& state, int32_t areaNumber) {
 
     CheckEscape();
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    const int32_t recordCount = lengthInBytes(state.areaFile) / kFileRecordLength;
+    const int32_t recordCount = FileRecordCount(lengthInBytes(state.areaFile));
     for (int32_t n = 1; n <= recordCount; ++n) {
       if (!ScanFileRecord(state, area, n)) break;
     }
@@ -134,7 +135,7 @@ void CheckEscape() {
 
 void ScanAreas(RunState& state) {
   open(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
-  const int32_t areaCount = lengthInBytes(state.configFile) / kDatabaseRecordLength;
+  const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The last record is never visited; with a count of 0 or 1 none is.
   for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, n);
   WriteText("", true);

@@ -3,11 +3,11 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/ascii_upper.h"
 #include "run/end_run.h"
-#include "run/round_half_even.h"
 
 namespace faprobe {
 
@@ -20,8 +20,7 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // read.
 void ReadFileAreaGroups(RunState& state) {
   open(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
-  state.groupCount =
-      RoundHalfToEven(static_cast<double>(lengthInBytes(state.configFile)) / kGroupRecordLength);
+  state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
   do {
     ++state.groupCounter;

@@ -28,11 +28,8 @@ TEST(RoundHalfToEvenTest, HalvesGoToTheEvenNeighbour) {
     double value;
     int32_t rounded;
   };
-  // The DBGROUP.CFG counts of 0, 63, 64, 65, 128, 192, 320 and 448 bytes,
-  // then clock readings.
-  const Case cases[] = {{0.0, 0},      {63 / 128.0, 0}, {0.5, 0},         {65 / 128.0, 1},
-                        {1.0, 1},      {1.5, 2},        {2.5, 2},         {3.5, 4},
-                        {60.5, 60},    {61.5, 62},      {86399.5, 86400}, {12.49, 12}};
+  const Case cases[] = {{0.0, 0},   {0.5, 0},   {1.5, 2},         {2.5, 2},
+                        {60.5, 60}, {61.5, 62}, {86399.5, 86400}, {12.49, 12}};
   for (const Case& c : cases) EXPECT_EQ(RoundHalfToEven(c.value), c.rounded) << c.value;
 }
 

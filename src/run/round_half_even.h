@@ -1,6 +1,5 @@
-// Rounding to the nearest whole number, a value exactly halfway going to
-// the even neighbour: the rule for clock readings and for the DBGROUP.CFG
-// record count.
+// Rounding of a clock reading to whole seconds: to the nearest whole
+// number, a value exactly halfway going to the even neighbour.
 #pragma once
 
 #include <cmath>

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/error.h"
+
 namespace faprobe::testing {
 
 struct HostTree {
@@ -60,14 +62,7 @@ struct ScopedTimeZone {
 
 // The error number that `operation` raises, or 0 when it returns.
 template <typename Operation>
-int RaisedError(Operation&& operation);
-
-}  // namespace faprobe::testing
-
-#include "console/error.h"
-
-template <typename Operation>
-int faprobe::testing::RaisedError(Operation&& operation) {
+int RaisedError(Operation&& operation) {
   try {
     operation();
   } catch (const RunError& error) {
@@ -75,3 +70,5 @@ int faprobe::testing::RaisedError(Operation&& operation) {
   }
   return 0;
 }
+
+}  // namespace faprobe::testing

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace faprobe::testing {
 
@@ -55,8 +56,11 @@ void Sgr(VtScreen& screen, std::string_view parameters) {
     const std::string_view text = parameters.substr(start, end - start);
     int n = 0;
     for (char ch : text) n = n * 10 + (ch - '0');
-    if (n == 0) screen.pen = VtCell{};
+    if (n == 0) screen.pen = VtCell{" ", kDefaultColor, kDefaultColor, false};
     else if (n == 5) screen.pen.blink = true;
+    else if (n == 25) screen.pen.blink = false;
+    else if (n == 39) screen.pen.foreground = kDefaultColor;
+    else if (n == 49) screen.pen.background = kDefaultColor;
     else if (n >= 30 && n <= 37) screen.pen.foreground = kPcColor[static_cast<std::size_t>(n - 30)];
     else if (n >= 90 && n <= 97) screen.pen.foreground = 8 + kPcColor[static_cast<std::size_t>(n - 90)];
     else if (n >= 40 && n <= 47) screen.pen.background = kPcColor[static_cast<std::size_t>(n - 40)];
@@ -64,6 +68,18 @@ void Sgr(VtScreen& screen, std::string_view parameters) {
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+}
+
+// The numbers of "t;b" (0 for one that is missing).
+std::pair<int, int> TwoNumbers(std::string_view parameters) {
+  int first = 0;
+  int second = 0;
+  const std::size_t semicolon = parameters.find(';');
+  for (char ch : parameters.substr(0, semicolon)) first = first * 10 + (ch - '0');
+  if (semicolon != std::string_view::npos) {
+    for (char ch : parameters.substr(semicolon + 1)) second = second * 10 + (ch - '0');
+  }
+  return {first, second};
 }
 
 // One CSI sequence starting at bytes[i] (the ESC); returns its length.
@@ -85,7 +101,31 @@ std::size_t Csi(VtScreen& screen, std::string_view bytes, std::size_t i) {
   else if (sequence == "?25l") screen.cursorVisible = false;
   else if (sequence == "?25h") screen.cursorVisible = true;
   else if (final == 'm' && parameters.find('?') == std::string_view::npos) Sgr(screen, parameters);
-  else if (final == 'H' && parameters.find('?') == std::string_view::npos) {
+  else if (final == 'r' && parameters.find('?') == std::string_view::npos) {
+    const auto [t, b] = TwoNumbers(parameters);
+    screen.top = t < 1 ? 1 : t;
+    screen.bottom = b < 1 || b > screen.rows ? screen.rows : b;
+    if (screen.top >= screen.bottom) {
+      screen.faults.push_back("bad region " + std::string(parameters));
+      screen.top = 1;
+      screen.bottom = screen.rows;
+    }
+    screen.row = 1;
+    screen.column = 1;
+    screen.pendingWrap = false;
+  } else if (final == 'S' && parameters.find_first_of("?;") == std::string_view::npos) {
+    int n = TwoNumbers(parameters).first;
+    if (n < 1) n = 1;
+    for (int k = 0; k < n; ++k) {
+      for (int r = screen.top; r < screen.bottom; ++r) {
+        for (int c = 1; c <= screen.columns; ++c) VtCellAt(screen, r, c) = VtCellAt(screen, r + 1, c);
+      }
+      for (int c = 1; c <= screen.columns; ++c) {
+        VtCellAt(screen, screen.bottom, c) = VtCell{" ", screen.pen.foreground, screen.pen.background, false};
+      }
+      ++screen.regionScrolls;
+    }
+  } else if (final == 'H' && parameters.find('?') == std::string_view::npos) {
     const std::size_t semicolon = parameters.find(';');
     int r = 0;
     int c = 0;
@@ -158,6 +198,22 @@ void ApplyVt(VtScreen& screen, std::string_view bytes) {
     Print(screen, std::string(bytes.substr(i, length)));
     i += length;
   }
+}
+
+VtScreen VtScreenFromCapture(std::string_view capture, int rows, int columns) {
+  VtScreen screen = MakeVtScreen(rows, columns);
+  screen.pen = VtCell{" ", kDefaultColor, kDefaultColor, false};
+  int row = 1;
+  while (!capture.empty() && row <= rows) {
+    const std::size_t end = capture.find('\n');
+    screen.row = row++;
+    screen.column = 1;
+    screen.pendingWrap = false;
+    ApplyVt(screen, capture.substr(0, end));
+    if (end == std::string_view::npos) break;
+    capture.remove_prefix(end + 1);
+  }
+  return screen;
 }
 
 }  // namespace faprobe::testing

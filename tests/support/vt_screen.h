@@ -10,10 +10,13 @@
 
 namespace faprobe::testing {
 
+// The terminal's own colour (SGR 39, 49), told apart from every PC colour.
+constexpr int kDefaultColor = -1;
+
 struct VtCell {
   std::string glyph = " ";  // the UTF-8 character shown
-  int foreground = 7;       // PC colour numbers 0-15
-  int background = 0;       // 0-7
+  int foreground = 7;       // PC colour numbers 0-15, or kDefaultColor
+  int background = 0;       // 0-7, or kDefaultColor
   bool blink = false;
   bool operator==(const VtCell&) const = default;
 };
@@ -28,15 +31,22 @@ struct VtScreen {
   bool autowrap = true;
   bool cursorVisible = true;
   VtCell pen;                 // colours of the next character
-  int scrolls = 0;            // times the contents moved up a row
+  int top = 1;                // the scrolling region (DECSTBM)
+  int bottom = 25;
+  int scrolls = 0;            // times a line feed or wrap moved the contents up
+  int regionScrolls = 0;      // rows scrolled up by SU within the region
   int wraps = 0;              // times a character went on to the next row
   std::vector<std::string> faults;  // bytes a renderer must never send
 };
 
 VtScreen MakeVtScreen(int rows, int columns);
-// Applies `bytes`: CUP, SGR (0, 5, 30-37, 40-47, 90-97), ?7h/?7l,
-// ?25h/?25l and UTF-8 characters. Anything else is noted in `faults`.
+// Applies `bytes`: CUP, SGR (0, 5, 25, 30-37, 39, 40-47, 49, 90-97), ?7h/?7l,
+// ?25h/?25l, DECSTBM, SU and UTF-8 characters. Anything else is noted in `faults`.
 void ApplyVt(VtScreen& screen, std::string_view bytes);
 VtCell& VtCellAt(VtScreen& screen, int row, int column);
+
+// The pane that `tmux capture-pane -p -e -N` wrote: one line of UTF-8 text
+// and SGR codes per row, the colours going on from line to line.
+VtScreen VtScreenFromCapture(std::string_view capture, int rows, int columns);
 
 }  // namespace faprobe::testing

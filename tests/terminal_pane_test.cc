@@ -1,0 +1,412 @@
+// The program on a real terminal emulator: tmux runs it in an 80x25 pane
+// and the pane, read back with capture-pane, must show every cell exactly
+// as the screen model holds it, with the terminal given back at the end.
+//
+// These tests need a private tmux server; tests/terminal_e2e_test.sh names
+// its socket in FAPROBE_TMUX_SOCKET, runs them and always kills the server.
+// Without it they are skipped.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen.h"
+#include "console/terminal_render.h"
+#include "run/run.h"
+#include "support/board_builder.h"
+#include "support/vt_screen.h"
+
+namespace faprobe {
+namespace {
+
+namespace fs = std::filesystem;
+using board::Board;
+using testing::VtCell;
+using testing::VtScreen;
+
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char ch : text) {
+    if (ch == '\'') quoted += "'\\''"; else quoted.push_back(ch);
+  }
+  return quoted + "'";
+}
+
+// Runs a shell command and gives its standard output.
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t count = 0;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+std::optional<std::string> ReadIfThere(const fs::path& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  return board::ReadFile(path);
+}
+
+template <typename Ready>
+bool WaitFor(Ready ready, int seconds = 20) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+// One run of a command in the pane of the private tmux server. The pane's
+// shell records the terminal's modes (stty -g) before and after, the
+// program's pid and its exit status, in `work`.
+class Pane {
+ public:
+  Pane(const fs::path& work, const fs::path& cwd, const std::vector<std::string>& environment,
+       const std::vector<std::string>& command)
+      : work_(work) {
+    std::string script = "cd " + ShellQuoted(cwd.string()) + " || exit 1\n";
+    for (const std::string& variable : environment) script += "export " + ShellQuoted(variable) + "\n";
+    const std::string w = ShellQuoted(work.string());
+    script += "while [ ! -e " + w + "/go ]; do sleep 0.02; done\n";
+    script += "stty -g > " + w + "/before\n";
+    script += "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + w + "/pid";
+    for (const std::string& part : command) script += " " + ShellQuoted(part);
+    script += "\necho $? > " + w + "/rc.part\n";
+    script += "stty -g > " + w + "/after\n";
+    script += "mv " + w + "/rc.part " + w + "/rc\n";
+    script += "exec sleep 600\n";
+    board::WriteFile(work / "pane.sh", script);
+    Tmux("start-server \\; set -g status off \\; set -g default-terminal tmux-256color"
+         " \\; new-session -d -s e2e -x 80 -y 25 " + ShellQuoted("sh " + (work / "pane.sh").string()));
+  }
+  ~Pane() { Tmux("kill-session -t e2e"); }
+
+  static std::string Tmux(const std::string& arguments) {
+    const char* socket = std::getenv("FAPROBE_TMUX_SOCKET");
+    return CommandOutput("tmux -L " + ShellQuoted(socket == nullptr ? "" : socket) +
+                         " -f /dev/null " + arguments + " 2>&1");
+  }
+  // A pane format such as "#{cursor_flag}".
+  static std::string Format(const std::string& format) {
+    std::string value = Tmux("display-message -p -t e2e " + ShellQuoted(format));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  static VtScreen Capture() {
+    return testing::VtScreenFromCapture(Tmux("capture-pane -p -e -N -t e2e"), 25, 80);
+  }
+  static std::string Text() { return Tmux("capture-pane -p -t e2e"); }
+
+  void Go() const { board::WriteFile(work_ / "go", ""); }
+  std::optional<int> ExitStatus() const {
+    const std::optional<std::string> rc = ReadIfThere(work_ / "rc");
+    if (!rc) return std::nullopt;
+    return std::stoi(*rc);
+  }
+  pid_t Pid() const {
+    const std::optional<std::string> pid = ReadIfThere(work_ / "pid");
+    return pid ? static_cast<pid_t>(std::stol(*pid)) : -1;
+  }
+  std::string Modes(const char* name) const { return ReadIfThere(work_ / name).value_or("?"); }
+
+ private:
+  fs::path work_;
+};
+
+class TerminalPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("FAPROBE_TMUX_SOCKET") == nullptr) {
+      GTEST_SKIP() << "runs under tests/terminal_e2e_test.sh, which owns the tmux server";
+    }
+    const char* binary = std::getenv("FAPROBE_E2E_BINARY");
+    binary_ = binary != nullptr ? binary : FAPROBE_BINARY;
+    board::MakeBoard(board_);
+    work_ = board_.root.path / "pane";
+    fs::create_directories(work_);
+  }
+
+  // The pane's size must be the 80x25 the tests ask for.
+  static void ExpectPaneSize() {
+    EXPECT_EQ(Pane::Format("#{pane_width}x#{pane_height}"), "80x25");
+  }
+
+  std::string binary_;
+  Board board_;
+  fs::path work_;
+};
+
+// The screen model of the same run, made in this process on a
+// pseudo-terminal of 80x25 (the model is kept only on a terminal).
+Screen ModelOfRun(const fs::path& cwd, const std::vector<std::string>& environment,
+                  const std::vector<std::string>& arguments) {
+  Screen model;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return model;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &size);
+  const std::string terminalName = ptsname(master);
+  int result[2];
+  if (pipe(result) != 0) return model;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(result[0]);
+    for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
+    if (chdir(cwd.c_str()) != 0) _exit(2);
+    const int terminal = open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+    std::vector<std::string> argv{"faprobe"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<const char*> pointers;
+    for (const std::string& part : argv) pointers.push_back(part.c_str());
+    try {
+      ConsoleStartOn(terminal, terminal);
+      RunFaprobe(CommandTextFromArguments(static_cast<int>(pointers.size()), pointers.data()));
+    } catch (...) {
+      // Every end of the run unwinds to here; the model is what it left.
+    }
+    const Screen& screen = ConsoleScreen();
+    const ssize_t written = write(result[1], &screen, sizeof screen);
+    _exit(written == static_cast<ssize_t>(sizeof screen) ? 0 : 3);
+  }
+  close(result[1]);
+  // Read the terminal's side as the child writes, so it never blocks.
+  std::string bytes;
+  std::vector<char> buffer(sizeof(Screen) + 4096);
+  for (;;) {
+    pollfd fds[2] = {{master, POLLIN, 0}, {result[0], POLLIN, 0}};
+    if (poll(fds, 2, 20000) <= 0) break;
+    if ((fds[0].revents & POLLIN) != 0 && read(master, buffer.data(), buffer.size()) <= 0) break;
+    if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+      const ssize_t n = read(result[0], buffer.data(), buffer.size());
+      if (n <= 0) break;
+      bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(result[0]);
+  close(master);
+  if (bytes.size() == sizeof model) std::memcpy(&model, bytes.data(), sizeof model);
+  return model;
+}
+
+// Compares every cell and the cursor of the pane with the model.
+void ExpectPaneShows(const Screen& model) {
+  VtScreen pane = Pane::Capture();
+  ASSERT_TRUE(pane.faults.empty()) << pane.faults.front();
+  int mismatches = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const Cell& cell = CellAt(model, r, c);
+      const VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
+                            (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+      const VtCell& shown = testing::VtCellAt(pane, r, c);
+      if (shown == expected) continue;
+      if (++mismatches <= 5) {
+        ADD_FAILURE() << "row " << r << " column " << c << ": shows \"" << shown.glyph << "\" "
+                      << shown.foreground << "/" << shown.background << (shown.blink ? " blink" : "")
+                      << ", the model \"" << expected.glyph << "\" " << expected.foreground << "/"
+                      << expected.background << (expected.blink ? " blink" : "");
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The cursor stands where the last output ended (column 81 on column 80).
+  EXPECT_EQ(Pane::Format("#{cursor_y},#{cursor_x}"),
+            std::to_string(model.row - 1) + "," + std::to_string(std::min(model.column, 80) - 1));
+}
+
+// Every byte in every colour, drawn by the renderer and shown by a real
+// terminal: one cell per glyph, the PC colours, blink, nothing wrapped or
+// scrolled by the last cell.
+TEST_F(TerminalPaneTest, EveryGlyphAndColourShowsInItsCell) {
+  Screen screen;
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    screen.cells[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i % 256),
+                                                 static_cast<uint8_t>(255 - (i * 7) % 256)};
+  }
+  screen.row = 24;
+  screen.column = 81;
+  std::string frame;
+  RenderFrame(nullptr, screen, 25, 80, frame);
+  board::WriteFile(work_ / "frame", frame);
+  Pane pane(work_, work_, {}, {"cat", (work_ / "frame").string()});
+  ExpectPaneSize();
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  ExpectPaneShows(screen);
+}
+
+// A frame after the text area scrolled by three rows (the terminal scrolls
+// its rows 1 to 24 and gets the new rows) shows the model as well.
+TEST_F(TerminalPaneTest, ScrolledFrameShowsTheModel) {
+  Screen before;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      CellAt(before, r, c) = {static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(r)};
+    }
+  }
+  Screen after = before;
+  for (int r = 1; r <= 21; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) CellAt(after, r, c) = CellAt(before, r + 3, c);
+  }
+  for (int r = 22; r <= 24; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) CellAt(after, r, c) = {0xB0, 0x1E};
+  }
+  after.row = 24;
+  after.column = 81;
+  std::string frames;
+  RenderFrame(nullptr, before, 25, 80, frames);
+  const std::size_t first = frames.size();
+  RenderFrame(&before, after, 25, 80, frames);
+  ASSERT_LT(frames.size() - first, 1000u) << "the scroll was drawn cell by cell";
+  board::WriteFile(work_ / "frame", frames);
+  Pane pane(work_, work_, {}, {"cat", (work_ / "frame").string()});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  ExpectPaneShows(after);
+}
+
+// The banner run (no DBGROUP.CFG: the banner, the ERROR line, the end).
+TEST_F(TerminalPaneTest, BannerRunShowsTheModelAndGivesTheTerminalBack) {
+  const std::vector<std::string> environment = board::BoardEnvironment(board_);
+  Pane pane(work_, board_.bbs, environment, {binary_});
+  ExpectPaneSize();
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  ExpectPaneShows(ModelOfRun(board_.bbs, environment, {}));
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(Pane::Format("#{alternate_on}"), "0");
+}
+
+// Bytes of the board's files that form escape sequences (a title change,
+// a clear, colours, C1 controls) show as glyphs and change nothing else.
+TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
+  const std::string hostile =
+      "\x1b]0;PWNED\x07\x1b]2;PWNED\x1b\\\x1b[2J\x1b[H\x1b[31;1m\x1b[?1049h\x1b" "c\x9b" "2J\r\n";
+  std::vector<std::string> groups;
+  for (char id : hostile) groups.push_back(board::GroupRecordBytes('F', id));
+  board::WriteFile(board_.bbs / "DBGROUP.CFG", board::Joined(groups));  // no SYSPATHS.CFG
+  const std::vector<std::string> environment = board::BoardEnvironment(board_);
+  Pane pane(work_, board_.bbs, environment, {binary_});
+  Pane::Tmux("select-pane -t e2e -T e2e-title");
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  const Screen model = ModelOfRun(board_.bbs, environment, {});
+  ExpectPaneShows(model);
+  // The bell (7) rings and takes no cell; ESC is ←, 0x9B is ¢.
+  EXPECT_NE(Pane::Text().find("Found file areas :←]0;PWNED←]2;PWNED←\\←[2J←[H←[31;1m←[?1049h←c¢2J"),
+            std::string::npos)
+      << Pane::Text();
+  EXPECT_EQ(Pane::Format("#{pane_title}"), "e2e-title");
+  EXPECT_EQ(Pane::Format("#{alternate_on}"), "0");
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+}
+
+// SIGTERM while the program waits at the area prompt: it ends with status
+// 128 + 15, the screen kept, the terminal's modes and cursor given back.
+TEST_F(TerminalPaneTest, SigtermAtThePromptGivesTheTerminalBack) {
+  board::WriteFile(board_.bbs / "DBGROUP.CFG", "");
+  board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
+      << Pane::Text();
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1") << "the cursor shows while a line is typed";
+  // Typed keys show, and the cursor stays visible after each frame.
+  Pane::Tmux("send-keys -t e2e -l fg");
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n? fg") != std::string::npos; }))
+      << Pane::Text();
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1") << "the cursor shows while a line is typed";
+  EXPECT_EQ(Pane::Format("#{cursor_y},#{cursor_x}"), "10,4");
+  ASSERT_GT(pane.Pid(), 0);
+  ASSERT_EQ(kill(pane.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(Pane::Format("#{alternate_on}"), "0");
+  EXPECT_NE(Pane::Text().find("Enter file area identifiers"), std::string::npos)
+      << "the screen is kept";
+}
+
+// The ends that wait for a key: Ctrl+C at the prompt (the break end) and
+// the error report. Each gives the terminal back after the key.
+TEST_F(TerminalPaneTest, BreakEndAndErrorReportGiveTheTerminalBackAfterTheirKey) {
+  struct Case {
+    const char* name;
+    bool prompt;        // the board asks for the areas; else its data directory is missing
+    const char* shown;  // the text of the end on the pane
+    int exitStatus;
+  } cases[] = {
+      {"break end", true, "? ab*Break*", 0},
+      {"error report", false, "Path not found in module FAPR610B at address ", 255},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Board board;
+    board::MakeBoard(board);
+    const fs::path work = board.root.path / "pane";
+    fs::create_directories(work);
+    if (test.prompt) {
+      board::WriteFile(board.bbs / "DBGROUP.CFG", "");
+    } else {
+      board::WriteFile(board.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
+      board::WriteFile(board.bbs / "DATABASE.CFG",
+                       board::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
+                           board::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+    }
+    board::WriteFile(board.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\NODATA"));
+    Pane pane(work, board.bbs, board::BoardEnvironment(board), {binary_});
+    pane.Go();
+    if (test.prompt) {
+      ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
+          << Pane::Text();
+      Pane::Tmux("send-keys -t e2e -l ab");
+      Pane::Tmux("send-keys -t e2e C-c");
+    }
+    ASSERT_TRUE(WaitFor([&] {
+      return Pane::Text().find("Hit any key to return to system") != std::string::npos;
+    })) << Pane::Text();
+    EXPECT_NE(Pane::Text().find(test.shown), std::string::npos) << Pane::Text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(pane.ExitStatus().has_value()) << "the end waits for a key";
+    // Keys during the short pause before the wait are dropped: press one
+    // now and then until the program has ended.
+    ASSERT_TRUE(WaitFor([&] {
+      if (pane.ExitStatus().has_value()) return true;
+      Pane::Tmux("send-keys -t e2e x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return pane.ExitStatus().has_value();
+    })) << Pane::Text();
+    EXPECT_EQ(pane.ExitStatus(), test.exitStatus);
+    EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+    EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  }
+}
+
+}  // namespace
+}  // namespace faprobe

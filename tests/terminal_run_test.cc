@@ -1,0 +1,209 @@
+// Whole runs in a real terminal: an 80x25 tmux pane, read back cell by cell
+// with its colours.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/board_builder.h"
+#include "support/expected_records.h"
+#include "support/tmux_pane.h"
+
+namespace faprobe::board {
+namespace {
+
+// One screen row as expected: runs of text in their foreground colours.
+struct Piece {
+  std::vector<std::string> glyphs;
+  int foreground;
+};
+
+Piece Text(std::string_view ascii, int foreground) {
+  Piece run{{}, foreground};
+  for (const char c : ascii) run.glyphs.emplace_back(1, c);
+  return run;
+}
+
+Piece Repeated(const std::string& glyph, int count, int foreground) {
+  return Piece{std::vector<std::string>(static_cast<std::size_t>(count), glyph), foreground};
+}
+
+// Compares a row of the pane with the runs: every glyph, and the colour of
+// every cell that is not blank. The rest of the row must be blank.
+void ExpectRow(const std::vector<PaneCell>& row, const std::vector<Piece>& runs, int rowNumber) {
+  std::size_t column = 0;
+  for (const Piece& run : runs) {
+    for (const std::string& glyph : run.glyphs) {
+      ASSERT_LT(column, row.size());
+      const PaneCell& cell = row[column];
+      EXPECT_EQ(cell.glyph, glyph) << "row " << rowNumber << " column " << column + 1;
+      if (glyph != " ") {
+        EXPECT_EQ(cell.foreground, run.foreground) << "row " << rowNumber << " column " << column + 1;
+      }
+      EXPECT_EQ(cell.background, 0) << "row " << rowNumber << " column " << column + 1;
+      ++column;
+    }
+  }
+  for (; column < row.size(); ++column) {
+    EXPECT_EQ(row[column].glyph, " ") << "row " << rowNumber << " column " << column + 1;
+  }
+}
+
+bool WaitForFile(const fs::path& path, int timeoutSeconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (fs::exists(path) && fs::file_size(path) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The command of a pane: the program in `cwd` with `environment`, its exit
+// code written to `exitFile`, then a wait so the pane keeps its screen.
+std::string PaneCommand(const fs::path& cwd, const std::vector<std::string>& environment,
+                        const std::string& program, const fs::path& exitFile) {
+  std::string command = "cd " + ShellQuoted(cwd.string()) + " && env";
+  for (const std::string& variable : environment) command += " " + ShellQuoted(variable);
+  return command + " " + program + "; echo $? >" + ShellQuoted(exitFile.string()) + "; sleep 600";
+}
+
+class TerminalRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+  void TearDown() override { StopPane(pane); }
+
+  TmuxPane pane;
+};
+
+TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
+  TempDir scratch;
+  const fs::path exitFile = scratch.path / "exit";
+  StartPane(pane, PaneCommand(FAPROBE_SOURCE_DIR, {"TZ=UTC", std::string("FAPROBE=") + FAPROBE_BINARY},
+                              "sample/run-sample.sh", exitFile));
+  ASSERT_TRUE(WaitForFile(exitFile));
+  EXPECT_EQ(ReadFile(exitFile), "0\n");
+
+  const auto rows = CapturePaneCells(pane);
+  const std::string vertical = "\u2551";
+  const auto framed = [&](std::string_view inside) {
+    return std::vector<Piece>{Repeated(vertical, 1, 15), Text(inside, 15), Repeated(vertical, 1, 15)};
+  };
+  const auto centred = [](std::string_view text) {
+    const std::size_t left = (77 - text.size()) / 2;
+    return std::string(left, ' ') + std::string(text) + std::string(77 - left - text.size(), ' ');
+  };
+  const std::string elapsed = rows[8][19].glyph == " " && rows[8][23].glyph == "1" ? "    1" : "    0";
+  const std::vector<std::vector<Piece>> expected = {
+      {Repeated("\u2554", 1, 15), Repeated("\u2550", 77, 15), Repeated("\u2557", 1, 15)},
+      framed(std::string(31, ' ') + "FAPROBE  v6.10b" + std::string(31, ' ')),
+      framed(centred("Copyright (c) 2026 the FAPROBE developers")),
+      framed(std::string(77, ' ')),
+      framed(centred("FAPROBE developers, 1 Example Lane, Nowhere")),
+      {Repeated("\u255A", 1, 15), Repeated("\u2550", 77, 15), Repeated("\u255D", 1, 15)},
+      {},
+      {},
+      {Text("      Elapsed Time ", 15), Text(elapsed + " seconds", 7)},
+      {Text("      Directories  ", 11), Text("    4", 7)},
+      {Text("      Processed    ", 14), Text("    8 files.", 7)},
+      {Text("      Found        ", 10), Text("    5 files.", 7)},
+      {Text("      Missing      ", 12), Text("    2 files.", 7)},
+      {},
+      {Text("      FAPROBE ran to completion", 15)},
+  };
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    ExpectRow(rows[row], row < expected.size() ? expected[row] : std::vector<Piece>{},
+              static_cast<int>(row + 1));
+  }
+}
+
+// A small board with no file-area group: the operator types the areas.
+struct PromptBoard : Board {
+  PromptBoard() {
+    MakeBoard(*this);
+    WriteFile(bbs / "DBGROUP.CFG", GroupRecordBytes('G', 'F'));
+    WriteFile(bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+    WriteFile(bbs / "DATABASE.CFG",
+              Joined({DatabaseRecordBytes("F", "C:\\COMMON", "Area F", 'F'),
+                      DatabaseRecordBytes("G", "C:\\COMMON", "Area G", 'G'),
+                      DatabaseRecordBytes("H", "C:\\COMMON", "Area H", 'H'),
+                      DatabaseRecordBytes("LAST", "C:\\COMMON", "Last", 'F')}));
+    PutFile(driveC / "COMMON" / "X.TXT", "x", 0);
+  }
+};
+
+TEST_F(TerminalRunTest, TheOperatorAnswersThePromptAndARefusedAnswerIsAskedAgain) {
+  PromptBoard board;
+  const std::string record = FileRecordBytes("X.TXT", 0, 1);
+  for (const char* name : {"F.DAT", "G.DAT", "H.DAT"}) WriteFile(board.bbs / "DATA" / name, record);
+  const fs::path exitFile = board.root.path / "exit";
+  StartPane(pane, PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
+
+  ASSERT_TRUE(WaitForText(pane, "Enter file area identifiers"));
+  SendKeys(pane, {"f,g", "Enter"});
+  ASSERT_TRUE(WaitForText(pane, "Redo from start"));
+  const auto rows = CapturePaneCells(pane);
+  ExpectRow(rows[9], {Text("Enter file area identifiers (ie. FGHIJKLMN)", 14)}, 10);
+  ExpectRow(rows[10], {Text("? f,g", 14)}, 11);
+  ExpectRow(rows[11], {}, 12);
+  ExpectRow(rows[12], {Text("Redo from start", 14)}, 13);
+  ExpectRow(rows[13], {Text("?", 14)}, 14);
+
+  SendKeys(pane, {"fg", "Enter"});
+  ASSERT_TRUE(WaitForFile(exitFile));
+  EXPECT_EQ(ReadFile(exitFile), "0\n");
+  const std::string screen = CapturePaneText(pane);
+  EXPECT_NE(screen.find("      Directories      2\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("      Found            2 files.\n"), std::string::npos) << screen;
+  const std::string found = AfterFound(record, std::nullopt, std::nullopt);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "F.DAT"), found);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "G.DAT"), found);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "H.DAT"), record);
+}
+
+TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
+  // Enough records that the scan is still running when ESC arrives.
+  constexpr std::size_t kRecords = 150000;
+  Board board;
+  MakeBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
+  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(board.bbs / "DATABASE.CFG",
+            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
+                DatabaseRecordBytes("LAST", "C:\\COMMON", "Last", 'A'));
+  PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
+  const std::string record = FileRecordBytes("X.TXT", 0, 1);
+  std::string records;
+  records.reserve(kRecords * record.size());
+  for (std::size_t i = 0; i < kRecords; ++i) records += record;
+  WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
+  records.clear();
+  const fs::path exitFile = board.root.path / "exit";
+  StartPane(pane, PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
+
+  ASSERT_TRUE(WaitForText(pane, "  Found    "));
+  SendKeys(pane, {"Escape"});
+  ASSERT_TRUE(WaitForFile(exitFile));
+  EXPECT_EQ(ReadFile(exitFile), "0\n");
+  EXPECT_EQ(CapturePaneText(pane).find("ran to completion"), std::string::npos);
+
+  // Records 1 to k are updated, the rest as they were, and k < all.
+  const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
+  ASSERT_EQ(after.size(), kRecords * record.size());
+  const std::string found = AfterFound(record, std::nullopt, std::nullopt);
+  std::size_t updated = 0;
+  while (updated < kRecords && after.compare(updated * 582, 582, found) == 0) ++updated;
+  EXPECT_LT(updated, kRecords);
+  for (std::size_t n = updated; n < kRecords; ++n) {
+    if (after.compare(n * 582, 582, record) != 0) {
+      ADD_FAILURE() << "record " << n + 1 << " changed after the stop at " << updated;
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace faprobe::board
