@@ -22,19 +22,24 @@ std::string AlternatingRecords(int count, int seed) {
   return bytes;
 }
 
+std::string AfterRule(std::string_view record, bool found) {
+  FileRecord bytes;
+  std::memcpy(bytes.bytes.data(), record.data(), std::min(record.size(), kFileRecordBytes));
+  if (found) {
+    ApplyFoundRule(bytes);
+  } else {
+    ApplyMissingRule(bytes);
+  }
+  return {reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()};
+}
+
 std::string UpdatedByRules(std::string_view before) {
   std::string updated(before);
   const std::size_t count = before.size() / kFileRecordBytes;
   for (std::size_t n = 0; n < count; ++n) {
-    FileRecord record;
-    std::memcpy(record.bytes.data(), before.data() + n * kFileRecordBytes, kFileRecordBytes);
-    const std::string_view name = trimBlanks(fileName(record));
-    if (name == "A.TXT") {
-      ApplyFoundRule(record);
-    } else {
-      ApplyMissingRule(record);
-    }
-    std::memcpy(updated.data() + n * kFileRecordBytes, record.bytes.data(), kFileRecordBytes);
+    const std::string_view record = before.substr(n * kFileRecordBytes, kFileRecordBytes);
+    const bool present = trimBlanks(record.substr(382, 12)) == "A.TXT";
+    updated.replace(n * kFileRecordBytes, kFileRecordBytes, AfterRule(record, present));
   }
   return updated;
 }

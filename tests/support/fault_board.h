@@ -29,6 +29,8 @@ void MakeFaultBoard(FaultBoard& board, int mainRecords, int secondRecords);
 // found rule (A.TXT) and the missing rule (B.TXT) make of them.
 std::string AlternatingRecords(int count, int seed);
 std::string UpdatedByRules(std::string_view before);
+// One record after the found rule (`found`) or the missing rule.
+std::string AfterRule(std::string_view record, bool found);
 
 fs::path MainDatabase(const Board& board);
 fs::path SecondDatabase(const Board& board);
