@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <stdexcept>
 
 #include "hostdata/records.h"
 #include "support/record_check.h"
@@ -62,6 +64,14 @@ void MakeFaultBoard(FaultBoard& board, int mainRecords, int secondRecords) {
   board.secondUpdated = UpdatedByRules(board.secondBefore);
   WriteFile(MainDatabase(board), board.mainBefore);
   WriteFile(SecondDatabase(board), board.secondBefore);
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::string bytes(fs::file_size(path), '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return bytes;
 }
 
 long LeadingUpdated(std::string_view updated, std::string_view after) {

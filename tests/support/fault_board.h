@@ -35,6 +35,9 @@ std::string AfterRule(std::string_view record, bool found);
 fs::path MainDatabase(const Board& board);
 fs::path SecondDatabase(const Board& board);
 
+// The whole file in one read; for the large databases of the kill tests.
+std::string ReadWhole(const fs::path& path);
+
 // How many records from the start of `after` are the updated ones.
 long LeadingUpdated(std::string_view updated, std::string_view after);
 
