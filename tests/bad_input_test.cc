@@ -129,8 +129,8 @@ TEST(BadInputTest, DatabaseCfgOfZeroOneAndTwoRecordsAndFilledOnes) {
       {"one record", true, main, 0},
       {"one record and 130 bytes", true, main + last.substr(0, 130), 0},
       {"two records", true, main + last, 1},
-      {"three records of 0x00", true, std::string(3 * 131, '\0'), 0},
-      {"three records of 0xFF", true, std::string(3 * 131, '\xFF'), 0},
+      {"three records of 0x00", true, std::string(std::size_t{3} * 131, '\0'), 0},
+      {"three records of 0xFF", true, std::string(std::size_t{3} * 131, '\xFF'), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +154,7 @@ TEST(BadInputTest, AreaOfBytes0xFFIsChosenAndItsMissingDatabaseCreated) {
   BadBoard board;
   board.Put("DBGROUP.CFG", "");
   board.Put("SYSPATHS.CFG", SysPathsRecordBytes("DATA"));
-  board.Put("DATABASE.CFG", std::string(2 * 131, '\xFF'));
+  board.Put("DATABASE.CFG", std::string(std::size_t{2} * 131, '\xFF'));
   fs::create_directories(board.cwd / "DATA");
   const ProgramRun run = board.Run({"(\xFF)"});
   EXPECT_EQ(run.exitCode, 0);
