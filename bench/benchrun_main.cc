@@ -1,0 +1,597 @@
+// faprobe_benchrun: generates fresh boards, runs FAPROBE and the baseline
+// on them one after the other, several times, each run from the same bytes,
+// and prints the medians, the ratio FAPROBE / baseline and the peak memory
+// of each program. One run at a time, so the figures are honest.
+//
+// FAPROBE runs with drive X: and the working directory at the board's
+// root, standard input from /dev/zero (every key poll reads a byte that is
+// not ESC) and standard output to a file, or, in the terminal scenario, on
+// a pseudo-terminal that is drained as fast as it can be read.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "board.h"
+#include "board_check.h"
+
+extern char** environ;
+
+namespace faprobe::bench {
+namespace {
+
+// How a program's output is taken.
+enum class Output {
+  kFile,            // standard output to a file, standard input /dev/zero
+  kTerminal,        // standard input and output on a pseudo-terminal
+  kTerminalOutput,  // standard output on a pseudo-terminal, standard input /dev/zero
+};
+
+struct Measure {
+  double seconds = 0;     // wall time from the start of the process to its end
+  double cpuSeconds = 0;  // user + system
+  long peakKb = 0;        // ru_maxrss of that process
+  int status = 0;         // wait status
+  uint64_t outputBytes = 0;
+};
+
+struct Options {
+  std::string faprobe = "build/faprobe";
+  std::string baseline = "build/bench/faprobe_baseline";
+  std::string launcher;  // beside the runner by default
+  std::string work;
+  int reps = 5;
+  int warmups = 1;  // untimed runs of each program first, so caches are warm for all
+  bool smoke = false;
+  bool keep = false;
+  std::vector<std::string> only;
+};
+
+constexpr int kTerminalRows = 25;
+constexpr int kTerminalColumns = 80;
+constexpr int kRunTimeoutSeconds = 900;
+constexpr int kSettleSeconds = 4;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<std::string> ChildEnvironment(const std::string& root, Output output) {
+  std::vector<std::string> environment;
+  bool haveTerm = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    if (text.starts_with("FAPROBE_DRIVE_") || text.starts_with("TZ=")) continue;
+    haveTerm = haveTerm || text.starts_with("TERM=");
+    environment.emplace_back(text);
+  }
+  environment.push_back("FAPROBE_DRIVE_X=" + root);
+  environment.emplace_back("TZ=UTC");
+  if (output != Output::kFile && !haveTerm) environment.emplace_back("TERM=xterm");
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child: working directory, standard input, then the program.
+[[noreturn]] void StartChild(const std::string& root, std::vector<std::string>& arguments,
+                             std::vector<std::string>& environment, bool stdinFromZero,
+                             int stdoutFd) {
+  if (chdir(root.c_str()) != 0) _exit(126);
+  if (stdinFromZero) {
+    int zero = open("/dev/zero", O_RDONLY);
+    if (zero < 0 || dup2(zero, STDIN_FILENO) < 0) _exit(126);
+    close(zero);
+  }
+  if (stdoutFd >= 0) {
+    if (dup2(stdoutFd, STDOUT_FILENO) < 0) _exit(126);
+    close(stdoutFd);
+  }
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
+// Runs the program through the launcher, which reports the program's own
+// wall time, processor time and peak memory on a pipe.
+Measure Run(const std::string& launcher, const std::vector<std::string>& program,
+            const std::string& root, const std::string& outputPath, Output output) {
+  std::vector<std::string> environment = ChildEnvironment(root, output);
+  int report[2];
+  if (pipe(report) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  fcntl(report[0], F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> arguments{launcher, std::to_string(report[1])};
+  arguments.insert(arguments.end(), program.begin(), program.end());
+
+  Measure measure;
+  double start = Now();
+  pid_t pid = -1;
+  int master = -1;
+  if (output == Output::kFile) {
+    int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("create " + outputPath + ": " + std::strerror(errno));
+    pid = fork();
+    if (pid == 0) StartChild(root, arguments, environment, true, fd);
+    close(fd);
+    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    close(report[1]);
+  } else {
+    winsize size{};
+    size.ws_row = kTerminalRows;
+    size.ws_col = kTerminalColumns;
+    pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+      StartChild(root, arguments, environment, output == Output::kTerminalOutput, -1);
+    }
+    if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    close(report[1]);
+    // Drain the terminal as fast as it can be read, until the child's side
+    // is closed.
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      pollfd ready{master, POLLIN, 0};
+      int polled = poll(&ready, 1, 1000);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled == 0) {
+        if (Now() - start > kRunTimeoutSeconds) {
+          kill(pid, SIGKILL);
+          break;
+        }
+        continue;
+      }
+      ssize_t got = read(master, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // EIO once the child's side is closed
+      measure.outputBytes += static_cast<uint64_t>(got);
+    }
+  }
+  int launcherStatus = 0;
+  if (waitpid(pid, &launcherStatus, 0) != pid) {
+    throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+  }
+  double wall = Now() - start;
+  if (master >= 0) close(master);
+  char text[128] = {};
+  ssize_t got = read(report[0], text, sizeof text - 1);
+  close(report[0]);
+  if (got <= 0 ||
+      std::sscanf(text, "%d %lf %lf %ld", &measure.status, &measure.seconds, &measure.cpuSeconds,
+                  &measure.peakKb) != 4) {
+    // The launcher itself failed: report its status and the runner's time.
+    measure.status = launcherStatus == 0 ? (125 << 8) : launcherStatus;
+    measure.seconds = wall;
+  }
+  if (output == Output::kFile) {
+    struct stat info {};
+    if (stat(outputPath.c_str(), &info) == 0) measure.outputBytes = static_cast<uint64_t>(info.st_size);
+  }
+  return measure;
+}
+
+std::string Describe(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// One figure over the repetitions.
+struct Series {
+  std::vector<Measure> runs;
+  void Add(const Measure& measure) { runs.push_back(measure); }
+  template <typename Field>
+  double Median(Field field) const {
+    std::vector<double> values;
+    for (const Measure& run : runs) values.push_back(static_cast<double>(field(run)));
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  }
+  double Wall() const { return Median([](const Measure& m) { return m.seconds; }); }
+  double Cpu() const { return Median([](const Measure& m) { return m.cpuSeconds; }); }
+  long Peak() const {
+    long peak = 0;
+    for (const Measure& run : runs) peak = std::max(peak, run.peakKb);
+    return peak;
+  }
+  uint64_t Bytes() const { return runs.empty() ? 0 : runs.front().outputBytes; }
+};
+
+struct Scenario {
+  std::string name;
+  BoardShape shape;
+  bool withBaseline = true;
+  bool terminal = false;  // FAPROBE to a file and on a terminal
+};
+
+struct Result {
+  Scenario scenario;
+  Series faprobe;
+  Series baseline;
+  Series terminal;        // standard input and output on the terminal
+  Series terminalOutput;  // only standard output on the terminal
+  long checkDifferences = 0;
+  bool failed = false;
+};
+
+BoardShape Shape(int areas, int records, double otherCase) {
+  BoardShape shape;
+  shape.areas = areas;
+  shape.recordsPerArea = records;
+  shape.presentShare = 0.5;
+  shape.otherCaseShare = otherCase;
+  return shape;
+}
+
+std::vector<Scenario> FullScenarios() {
+  return {
+      {"10k", Shape(2, 5000, 0), true, false},
+      {"100k", Shape(20, 5000, 0), true, false},
+      {"1m", Shape(200, 5000, 0), true, false},
+      {"1m-other-case", Shape(200, 5000, 1.0), true, false},
+      {"tty-100k", Shape(20, 5000, 0), false, true},
+  };
+}
+
+// Small boards that touch every path of the runner and the check.
+std::vector<Scenario> SmokeScenarios() {
+  Scenario same{"smoke-same-case", Shape(1, 4000, 0), true, false};
+  same.shape.showSize = true;
+  same.shape.stampDate = true;
+  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false};
+  other.shape.areasOnCommandLine = true;
+  other.shape.filesPerDirectory = 1500;
+  other.shape.seed = 7;
+  Scenario terminal{"smoke-tty", Shape(1, 2000, 0.5), false, true};
+  terminal.shape.showSize = true;
+  terminal.shape.seed = 3;
+  return {same, other, terminal};
+}
+
+std::vector<std::string> FaprobeArguments(const Options& options, const BoardShape& shape) {
+  std::vector<std::string> arguments{options.faprobe};
+  std::string command = CommandText(shape);
+  if (!command.empty()) arguments.push_back(command);
+  return arguments;
+}
+
+std::vector<std::string> BaselineArguments(const Options& options, const BoardShape& shape,
+                                           const std::string& root) {
+  std::vector<std::string> arguments{options.baseline, root, AreaIds(shape)};
+  if (shape.showSize) arguments.emplace_back("--size");
+  if (shape.stampDate) arguments.emplace_back("--stamp");
+  return arguments;
+}
+
+// Back to the generated bytes, and on the disk, before a timed run.
+void Restore(const BoardShape& shape, const std::string& root) {
+  RestoreAreaDatabases(shape, root);
+  sync();
+}
+
+bool Succeeded(const Measure& measure, const std::string& who, Result& result) {
+  if (WIFEXITED(measure.status) && WEXITSTATUS(measure.status) == 0) return true;
+  std::printf("  %s failed: %s\n", who.c_str(), Describe(measure.status).c_str());
+  result.failed = true;
+  return false;
+}
+
+void Check(const Scenario& scenario, const std::string& root, const std::string& who,
+           bool foundByAnyCase, Result& result) {
+  BoardCheck check = CheckAreaDatabases(scenario.shape, root, foundByAnyCase);
+  result.checkDifferences += check.differences;
+  if (check.differences != 0) {
+    std::printf("  %s: %ld records differ from what the rules make of them\n", who.c_str(),
+                check.differences);
+    for (const std::string& line : check.report) std::printf("    %s\n", line.c_str());
+    result.failed = true;
+  }
+}
+
+std::string BoardRoot(const Scenario& scenario, const Options& options) {
+  return options.work + "/" + scenario.name;
+}
+
+void Generate(const Scenario& scenario, const Options& options) {
+  const std::string root = BoardRoot(scenario, options);
+  std::filesystem::remove_all(root);
+  std::printf("%s: %d areas x %d records, present %.2f, other case %.2f, command \"%s\"\n",
+              scenario.name.c_str(), scenario.shape.areas, scenario.shape.recordsPerArea,
+              scenario.shape.presentShare, scenario.shape.otherCaseShare,
+              CommandText(scenario.shape).c_str());
+  double start = Now();
+  GenerateBoard(scenario.shape, root);
+  std::printf("  board generated in %.1f s under %s\n", Now() - start, root.c_str());
+  std::fflush(stdout);
+}
+
+Result RunScenario(const Scenario& scenario, const Options& options) {
+  Result result{scenario, {}, {}, {}, {}, 0, false};
+  const std::string root = BoardRoot(scenario, options);
+  const std::string outputPath = options.work + "/" + scenario.name + ".out";
+  std::printf("%s:\n", scenario.name.c_str());
+  std::fflush(stdout);
+
+  const std::vector<std::string> faprobe = FaprobeArguments(options, scenario.shape);
+  const std::vector<std::string> baseline = BaselineArguments(options, scenario.shape, root);
+  // The first lookups of a fresh board fill the kernel's name caches (the
+  // missing names too); every timed run finds them filled.
+  for (int warmup = 1; warmup <= options.warmups && !result.failed; ++warmup) {
+    Restore(scenario.shape, root);
+    Succeeded(Run(options.launcher, faprobe, root, outputPath, Output::kFile), "FAPROBE", result);
+    if (scenario.withBaseline) {
+      Restore(scenario.shape, root);
+      Succeeded(Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile),
+                "baseline", result);
+    }
+  }
+  for (int rep = 1; rep <= options.reps && !result.failed; ++rep) {
+    Restore(scenario.shape, root);
+    Measure run = Run(options.launcher, faprobe, root, outputPath, Output::kFile);
+    if (!Succeeded(run, "FAPROBE", result)) break;
+    result.faprobe.Add(run);
+    if (rep == 1) Check(scenario, root, "FAPROBE", true, result);
+
+    if (scenario.withBaseline) {
+      Restore(scenario.shape, root);
+      Measure base = Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile);
+      if (!Succeeded(base, "baseline", result)) break;
+      result.baseline.Add(base);
+      // The baseline does the same work as FAPROBE where every name on disk
+      // is spelt as in its record.
+      if (rep == 1 && options.smoke) Check(scenario, root, "baseline", false, result);
+    }
+    if (scenario.terminal) {
+      Restore(scenario.shape, root);
+      Measure tty = Run(options.launcher, faprobe, root, outputPath, Output::kTerminal);
+      if (!Succeeded(tty, "FAPROBE on a terminal", result)) break;
+      result.terminal.Add(tty);
+      if (rep == 1) Check(scenario, root, "FAPROBE on a terminal", true, result);
+      Restore(scenario.shape, root);
+      Measure ttyOut = Run(options.launcher, faprobe, root, outputPath, Output::kTerminalOutput);
+      if (!Succeeded(ttyOut, "FAPROBE with output on a terminal", result)) break;
+      result.terminalOutput.Add(ttyOut);
+    }
+    std::printf("  rep %d: FAPROBE %.3f s", rep, run.seconds);
+    if (!result.baseline.runs.empty()) std::printf(", baseline %.3f s", result.baseline.runs.back().seconds);
+    if (!result.terminal.runs.empty()) {
+      std::printf(", terminal %.3f s, terminal output only %.3f s",
+                  result.terminal.runs.back().seconds, result.terminalOutput.runs.back().seconds);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  if (!options.keep) {
+    std::filesystem::remove_all(root);
+    std::filesystem::remove(outputPath);
+    std::filesystem::remove(outputPath + ".baseline");
+  }
+  return result;
+}
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+void PrintTable(const std::vector<Result>& results) {
+  std::printf("\n| Board | Records | FAPROBE s (cpu) | Baseline s (cpu) | Ratio | FAPROBE peak KB | Baseline peak KB | Output bytes |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  for (const Result& result : results) {
+    if (result.faprobe.runs.empty()) continue;
+    const Scenario& s = result.scenario;
+    std::printf("| %s | %lld | %.3f (%.3f) | ", s.name.c_str(),
+                static_cast<long long>(ChosenRecords(s.shape)), result.faprobe.Wall(),
+                result.faprobe.Cpu());
+    if (!result.baseline.runs.empty()) {
+      std::printf("%.3f (%.3f) | %.2f | %ld | %ld | %llu |\n", result.baseline.Wall(),
+                  result.baseline.Cpu(), Ratio(result.faprobe.Wall(), result.baseline.Wall()),
+                  result.faprobe.Peak(), result.baseline.Peak(),
+                  static_cast<unsigned long long>(result.faprobe.Bytes()));
+    } else {
+      std::printf("- | - | %ld | - | %llu |\n", result.faprobe.Peak(),
+                  static_cast<unsigned long long>(result.faprobe.Bytes()));
+    }
+    if (!result.terminal.runs.empty()) {
+      std::printf("| %s on a terminal (in and out) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | %llu |\n",
+                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
+                  result.terminal.Wall(), result.terminal.Cpu(),
+                  Ratio(result.terminal.Wall(), result.faprobe.Wall()), result.terminal.Peak(),
+                  static_cast<unsigned long long>(result.terminal.Bytes()));
+      std::printf("| %s on a terminal (output only) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | %llu |\n",
+                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
+                  result.terminalOutput.Wall(), result.terminalOutput.Cpu(),
+                  Ratio(result.terminalOutput.Wall(), result.faprobe.Wall()),
+                  result.terminalOutput.Peak(),
+                  static_cast<unsigned long long>(result.terminalOutput.Bytes()));
+    }
+  }
+}
+
+void Target(const char* what, double value, double limit) {
+  std::printf("  %-58s %7.2f  (target <= %.2f)  %s\n", what, value, limit,
+              value <= limit ? "met" : "NOT MET");
+}
+
+void PrintTargets(const std::vector<Result>& results) {
+  std::map<std::string, const Result*> byName;
+  for (const Result& result : results) {
+    if (!result.faprobe.runs.empty()) byName[result.scenario.name] = &result;
+  }
+  auto find = [&](const char* name) -> const Result* {
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+  };
+  const Result* r10k = find("10k");
+  const Result* r100k = find("100k");
+  const Result* r1m = find("1m");
+  const Result* r1mOther = find("1m-other-case");
+  const Result* tty = find("tty-100k");
+  std::printf("\nTargets:\n");
+  if (r1m != nullptr && !r1m->baseline.runs.empty()) {
+    Target("1m same case: FAPROBE / baseline", Ratio(r1m->faprobe.Wall(), r1m->baseline.Wall()), 1.3);
+  }
+  if (r1mOther != nullptr && r1m != nullptr && !r1m->baseline.runs.empty()) {
+    Target("1m other case: FAPROBE / same-case baseline",
+           Ratio(r1mOther->faprobe.Wall(), r1m->baseline.Wall()), 1.5);
+  }
+  if (r1m != nullptr && r100k != nullptr) {
+    Target("linearity: 1m time / 100k time", Ratio(r1m->faprobe.Wall(), r100k->faprobe.Wall()), 11);
+  }
+  if (r1m != nullptr && r10k != nullptr) {
+    Target("memory: 1m peak / 10k peak",
+           Ratio(static_cast<double>(r1m->faprobe.Peak()), static_cast<double>(r10k->faprobe.Peak())), 2);
+  }
+  if (tty != nullptr && !tty->terminal.runs.empty()) {
+    Target("terminal: time on a drained terminal / redirected to a file",
+           Ratio(tty->terminal.Wall(), tty->faprobe.Wall()), 1.5);
+    Target("terminal: bytes to the terminal / redirected bytes",
+           Ratio(static_cast<double>(tty->terminal.Bytes()), static_cast<double>(tty->faprobe.Bytes())), 2);
+    Target("terminal, output only: time / redirected to a file",
+           Ratio(tty->terminalOutput.Wall(), tty->faprobe.Wall()), 1.5);
+    Target("terminal, output only: bytes / redirected bytes",
+           Ratio(static_cast<double>(tty->terminalOutput.Bytes()), static_cast<double>(tty->faprobe.Bytes())), 2);
+  }
+}
+
+constexpr const char* kUsage =
+    "usage: faprobe_benchrun [--faprobe PATH] [--baseline PATH] [--launcher PATH]\n"
+    "                        [--reps N] [--warmups N] [--work DIR]\n"
+    "                        [--only NAME,NAME] [--smoke] [--keep]\n"
+    "  boards: 10k, 100k, 1m, 1m-other-case, tty-100k (all by default)\n"
+    "  --smoke: three small boards, one run each; fails when a run fails or a\n"
+    "           database differs from what the rules make of it, never on a time\n";
+
+[[noreturn]] void Usage() {
+  std::fputs(kUsage, stderr);
+  std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view option = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage();
+      return argv[++i];
+    };
+    if (option == "--faprobe") {
+      options.faprobe = value();
+    } else if (option == "--baseline") {
+      options.baseline = value();
+    } else if (option == "--launcher") {
+      options.launcher = value();
+    } else if (option == "--reps") {
+      options.reps = std::max(1, std::atoi(value().c_str()));
+    } else if (option == "--warmups") {
+      options.warmups = std::max(0, std::atoi(value().c_str()));
+    } else if (option == "--work") {
+      options.work = value();
+    } else if (option == "--only") {
+      std::string list = value();
+      for (size_t start = 0; start <= list.size();) {
+        size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) options.only.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+      }
+    } else if (option == "--smoke") {
+      options.smoke = true;
+    } else if (option == "--keep") {
+      options.keep = true;
+    } else {
+      Usage();
+    }
+  }
+  if (options.smoke) {
+    options.reps = 1;
+    options.warmups = 0;
+  }
+  return options;
+}
+
+int Main(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  options.faprobe = std::filesystem::absolute(options.faprobe).string();
+  options.baseline = std::filesystem::absolute(options.baseline).string();
+  if (options.launcher.empty()) {
+    options.launcher =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "faprobe_benchlaunch")
+            .string();
+  }
+  options.launcher = std::filesystem::absolute(options.launcher).string();
+  // The checker reads the files' times in the run's time zone.
+  setenv("TZ", "UTC", 1);
+  tzset();
+  bool madeWork = options.work.empty();
+  if (madeWork) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "faprobe-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    }
+    options.work = pattern;
+  } else {
+    std::filesystem::create_directories(options.work);
+  }
+  options.work = std::filesystem::absolute(options.work).string();
+
+  std::vector<Scenario> scenarios = options.smoke ? SmokeScenarios() : FullScenarios();
+  std::vector<Result> results;
+  bool failed = false;
+  if (!options.only.empty()) {
+    std::erase_if(scenarios, [&](const Scenario& scenario) {
+      return std::find(options.only.begin(), options.only.end(), scenario.name) ==
+             options.only.end();
+    });
+  }
+  // All boards first, then a pause: FAPROBE trusts what it has listed of a
+  // directory only once the directory is a few seconds old, so a board
+  // changed a moment ago costs more. The timed runs are of settled boards.
+  for (const Scenario& scenario : scenarios) Generate(scenario, options);
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+  for (const Scenario& scenario : scenarios) {
+    results.push_back(RunScenario(scenario, options));
+    failed = failed || results.back().failed;
+  }
+  if (madeWork && !options.keep) std::filesystem::remove_all(options.work);
+
+  std::printf("\n%d run(s) per board, medians of wall time; peak = largest ru_maxrss.\n",
+              options.reps);
+  PrintTable(results);
+  if (!options.smoke) PrintTargets(results);
+  if (failed) std::printf("\nFAILED: a run failed or a database differs\n");
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace faprobe::bench
+
+int main(int argc, char** argv) {
+  try {
+    return faprobe::bench::Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "faprobe_benchrun: %s\n", error.what());
+    return 1;
+  }
+}
