@@ -2,7 +2,8 @@
 // at any moment, the records written are the leading ones, each whole and
 // updated by its rule, and the rest are as they were. SIGTERM and SIGHUP
 // on a terminal end the run at its next safe point with exit status
-// 128 + the signal, the records whole and the terminal given back.
+// 128 + the signal, the records whole and the terminal given back; after
+// SIGKILL on a terminal it stays in raw mode, as nothing can restore it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -96,7 +97,9 @@ TEST(FaultKillTest, KilledAtRandomMomentsTheWrittenRecordsAreALeadingRunOfWholeO
 }
 
 TEST(FaultKillTest, TermAndHangupOnATerminalEndAtASafePointAndGiveTheTerminalBack) {
-  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+  // SIGKILL last: nothing can give the terminal back then, which shows
+  // that the check of the modes sees a terminal left in raw mode.
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(signalNumber);
     FaultBoard board;
     MakeFaultBoard(board, kBigRecords, 2);
@@ -105,11 +108,16 @@ TEST(FaultKillTest, TermAndHangupOnATerminalEndAtASafePointAndGiveTheTerminalBac
     script.signalAfter = "C:\\FILES\\A.TXT";
     script.signalNumber = signalNumber;
     const PtyRun run = RunOnPty(board.bbs, {}, BoardEnvironment(board), script);
-    EXPECT_EQ(run.termSignal, 0);
-    EXPECT_EQ(run.exitCode, 128 + signalNumber);
-    EXPECT_TRUE(run.modesGivenBack);
-    EXPECT_TRUE(run.cursorShown);
-    EXPECT_EQ(run.output.find("Hit any key"), std::string::npos);
+    if (signalNumber == SIGKILL) {
+      EXPECT_EQ(run.termSignal, SIGKILL);
+      EXPECT_FALSE(run.modesGivenBack);
+    } else {
+      EXPECT_EQ(run.termSignal, 0);
+      EXPECT_EQ(run.exitCode, 128 + signalNumber);
+      EXPECT_TRUE(run.modesGivenBack);
+      EXPECT_TRUE(run.cursorShown);
+      EXPECT_EQ(run.output.find("Hit any key"), std::string::npos);
+    }
 
     const std::string after = ReadWhole(MainDatabase(board));
     const long written = LeadingUpdated(board.mainUpdated, after);

@@ -96,6 +96,20 @@ TEST(FaultWriteTest, EachFaultEndsTheRunAsSpecifiedAndLeavesWholeRecords) {
                                    ReadFile(MainDatabase(board)), fault.mainUpdated), "");
     EXPECT_EQ(CheckDatabaseAgainst(board.secondBefore, board.secondUpdated,
                                    ReadFile(SecondDatabase(board)), fault.secondUpdated), "");
+
+    // The same on a terminal: the report waits for a key, and the terminal
+    // is given back as it was.
+    WriteFile(MainDatabase(board), board.mainBefore);
+    WriteFile(SecondDatabase(board), board.secondBefore);
+    PtyScript script;
+    script.keyAfter = fault.message != nullptr ? "Hit any key to return to system" : "";
+    script.key = fault.message != nullptr ? "k" : "";
+    const PtyRun onTerminal = RunOnPty(board.bbs, {}, FaultEnvironment(board, fault.faults), script);
+    EXPECT_EQ(onTerminal.exitCode, fault.exitCode);
+    EXPECT_TRUE(onTerminal.modesGivenBack);
+    EXPECT_TRUE(onTerminal.cursorShown);
+    EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
+                                   ReadFile(MainDatabase(board)), fault.mainUpdated), "");
   }
 }
 
@@ -163,24 +177,6 @@ TEST(FaultWriteTest, DataDirectoryThatVanishesEndsTheRunAtTheNextOpen) {
   EXPECT_FALSE(fs::exists(board.bbs / "DATA"));
   EXPECT_EQ(FirstDifference(ReadFile(gone / "MAIN.DAT"), board.mainUpdated), "");
   EXPECT_EQ(FirstDifference(ReadFile(gone / "SECOND.DAT"), board.secondBefore), "");
-}
-
-TEST(FaultWriteTest, FullDiskOnATerminalGivesTheTerminalBackAfterTheKey) {
-  FaultBoard board;
-  MakeFaultBoard(board, kMainRecords, kSecondRecords);
-  PtyScript script;
-  script.keyAfter = "Hit any key to return to system";
-  script.key = "k";
-  const PtyRun run =
-      RunOnPty(board.bbs, {},
-               FaultEnvironment(board, {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=full"}),
-               script);
-  EXPECT_EQ(run.exitCode, 255);
-  EXPECT_NE(run.output.find("Disk full in module FAPR610B at address "), std::string::npos);
-  EXPECT_TRUE(run.modesGivenBack);
-  EXPECT_TRUE(run.cursorShown);
-  EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
-                                 ReadFile(MainDatabase(board)), 2), "");
 }
 
 }  // namespace
