@@ -140,14 +140,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lseek(keyFile, 0, SEEK_SET);
   ConsoleStartOn(keyFile, devNull);
   const char* argv[] = {"faprobe", command.c_str()};
+  // The ends of the program as main() takes them: files closed, then what
+  // each end writes (redirected: no key wait) and its exit code.
   try {
     RunFaprobe(CommandTextFromArguments(2, argv));
-  } catch (const RunError&) {
+  } catch (const RunError& error) {
+    closeAll();
+    Check(FinishAbort(error) == 255, "an error report ends with 255");
   } catch (const ProgramExit& end) {
+    closeAll();
     Check(end.exitCode == 0, "only a signal ends a run with another code");
+    Check(FinishProgram(end.exitCode) == 0, "a normal end gives 0");
   } catch (const BreakRequested&) {
+    closeAll();
+    Check(FinishBreak() == 0, "a break end gives 0");
   }
-  closeAll();
   ConsoleStartOn(devNull, devNull);
   close(keyFile);
 
