@@ -30,6 +30,7 @@
 #include "console/terminal_render.h"
 #include "run/run.h"
 #include "support/board_builder.h"
+#include "support/tmux_pane.h"
 #include "support/vt_screen.h"
 
 namespace faprobe {
@@ -40,24 +41,12 @@ using board::Board;
 using testing::VtCell;
 using testing::VtScreen;
 
-std::string ShellQuoted(std::string_view text) {
-  std::string quoted = "'";
-  for (char ch : text) {
-    if (ch == '\'') quoted += "'\\''"; else quoted.push_back(ch);
-  }
-  return quoted + "'";
-}
+using testing::ShellQuoted;
 
-// Runs a shell command and gives its standard output.
-std::string CommandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
-  return output;
+// The server that tests/terminal_e2e_test.sh started; it stops it too.
+testing::TmuxServer E2eServer() {
+  const char* socket = std::getenv("FAPROBE_TMUX_SOCKET");
+  return testing::ForeignTmuxServer(socket == nullptr ? "" : socket);
 }
 
 std::optional<std::string> ReadIfThere(const fs::path& path) {
@@ -101,20 +90,14 @@ class Pane {
   ~Pane() { Tmux("kill-session -t e2e"); }
 
   static std::string Tmux(const std::string& arguments) {
-    const char* socket = std::getenv("FAPROBE_TMUX_SOCKET");
-    return CommandOutput("tmux -L " + ShellQuoted(socket == nullptr ? "" : socket) +
-                         " -f /dev/null " + arguments + " 2>&1");
+    return testing::Tmux(E2eServer(), arguments);
   }
   // A pane format such as "#{cursor_flag}".
   static std::string Format(const std::string& format) {
-    std::string value = Tmux("display-message -p -t e2e " + ShellQuoted(format));
-    while (!value.empty() && value.back() == '\n') value.pop_back();
-    return value;
+    return testing::PaneFormat(E2eServer(), "e2e", format);
   }
-  static VtScreen Capture() {
-    return testing::VtScreenFromCapture(Tmux("capture-pane -p -e -N -t e2e"), 25, 80);
-  }
-  static std::string Text() { return Tmux("capture-pane -p -t e2e"); }
+  static VtScreen Capture() { return testing::CapturePaneScreen(E2eServer(), "e2e"); }
+  static std::string Text() { return testing::CapturePaneText(E2eServer(), "e2e"); }
 
   void Go() const { board::WriteFile(work_ / "go", ""); }
   std::optional<int> ExitStatus() const {

@@ -14,6 +14,23 @@
 namespace faprobe::board {
 namespace {
 
+using testing::CapturePaneScreen;
+using testing::CapturePaneText;
+using testing::SendKeys;
+using testing::ShellQuoted;
+using testing::TmuxServer;
+using testing::VtCell;
+using testing::VtScreen;
+
+constexpr const char* kSession = "run";
+
+// The pane's row `rowNumber` (from 1), 80 cells.
+std::vector<VtCell> PaneRow(VtScreen& screen, int rowNumber) {
+  std::vector<VtCell> row;
+  for (int c = 1; c <= screen.columns; ++c) row.push_back(testing::VtCellAt(screen, rowNumber, c));
+  return row;
+}
+
 // One screen row as expected: runs of text in their foreground colours.
 struct Piece {
   std::vector<std::string> glyphs;
@@ -32,12 +49,12 @@ Piece Repeated(const std::string& glyph, int count, int foreground) {
 
 // Compares a row of the pane with the runs: every glyph, and the colour of
 // every cell that is not blank. The rest of the row must be blank.
-void ExpectRow(const std::vector<PaneCell>& row, const std::vector<Piece>& runs, int rowNumber) {
+void ExpectRow(const std::vector<VtCell>& row, const std::vector<Piece>& runs, int rowNumber) {
   std::size_t column = 0;
   for (const Piece& run : runs) {
     for (const std::string& glyph : run.glyphs) {
       ASSERT_LT(column, row.size());
-      const PaneCell& cell = row[column];
+      const VtCell& cell = row[column];
       EXPECT_EQ(cell.glyph, glyph) << "row " << rowNumber << " column " << column + 1;
       if (glyph != " ") {
         EXPECT_EQ(cell.foreground, run.foreground) << "row " << rowNumber << " column " << column + 1;
@@ -72,22 +89,31 @@ std::string PaneCommand(const fs::path& cwd, const std::vector<std::string>& env
 class TerminalRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
-  void TearDown() override { StopPane(pane); }
+  void TearDown() override { testing::StopTmuxServer(server); }
 
-  TmuxPane pane;
+  void StartPane(const std::string& shellCommand) {
+    testing::StartTmuxServer(server, kSession, shellCommand);
+  }
+  bool WaitForText(std::string_view text) {
+    return testing::WaitForPaneText(server, kSession, text);
+  }
+
+  TmuxServer server;
 };
 
 TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
   TempDir scratch;
   const fs::path exitFile = scratch.path / "exit";
-  StartPane(pane, PaneCommand(FAPROBE_SOURCE_DIR, {"TZ=UTC", std::string("FAPROBE=") + FAPROBE_BINARY},
+  StartPane(PaneCommand(FAPROBE_SOURCE_DIR, {"TZ=UTC", std::string("FAPROBE=") + FAPROBE_BINARY},
                               "sample/run-sample.sh", exitFile));
   ASSERT_TRUE(WaitForFile(exitFile));
   EXPECT_EQ(ReadFile(exitFile), "0\n");
 
-  const auto rows = CapturePaneCells(pane);
+  VtScreen screen = CapturePaneScreen(server, kSession);
+  std::vector<std::vector<VtCell>> rows;
+  for (int r = 1; r <= screen.rows; ++r) rows.push_back(PaneRow(screen, r));
   const std::string vertical = "\u2551";
   const auto framed = [&](std::string_view inside) {
     return std::vector<Piece>{Repeated(vertical, 1, 15), Text(inside, 15), Repeated(vertical, 1, 15)};
@@ -140,22 +166,22 @@ TEST_F(TerminalRunTest, TheOperatorAnswersThePromptAndARefusedAnswerIsAskedAgain
   const std::string record = FileRecordBytes("X.TXT", 0, 1);
   for (const char* name : {"F.DAT", "G.DAT", "H.DAT"}) WriteFile(board.bbs / "DATA" / name, record);
   const fs::path exitFile = board.root.path / "exit";
-  StartPane(pane, PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
+  StartPane(PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
 
-  ASSERT_TRUE(WaitForText(pane, "Enter file area identifiers"));
-  SendKeys(pane, {"f,g", "Enter"});
-  ASSERT_TRUE(WaitForText(pane, "Redo from start"));
-  const auto rows = CapturePaneCells(pane);
-  ExpectRow(rows[9], {Text("Enter file area identifiers (ie. FGHIJKLMN)", 14)}, 10);
-  ExpectRow(rows[10], {Text("? f,g", 14)}, 11);
-  ExpectRow(rows[11], {}, 12);
-  ExpectRow(rows[12], {Text("Redo from start", 14)}, 13);
-  ExpectRow(rows[13], {Text("?", 14)}, 14);
+  ASSERT_TRUE(WaitForText("Enter file area identifiers"));
+  SendKeys(server, kSession, {"f,g", "Enter"});
+  ASSERT_TRUE(WaitForText("Redo from start"));
+  VtScreen rows = CapturePaneScreen(server, kSession);
+  ExpectRow(PaneRow(rows, 10), {Text("Enter file area identifiers (ie. FGHIJKLMN)", 14)}, 10);
+  ExpectRow(PaneRow(rows, 11), {Text("? f,g", 14)}, 11);
+  ExpectRow(PaneRow(rows, 12), {}, 12);
+  ExpectRow(PaneRow(rows, 13), {Text("Redo from start", 14)}, 13);
+  ExpectRow(PaneRow(rows, 14), {Text("?", 14)}, 14);
 
-  SendKeys(pane, {"fg", "Enter"});
+  SendKeys(server, kSession, {"fg", "Enter"});
   ASSERT_TRUE(WaitForFile(exitFile));
   EXPECT_EQ(ReadFile(exitFile), "0\n");
-  const std::string screen = CapturePaneText(pane);
+  const std::string screen = CapturePaneText(server, kSession);
   EXPECT_NE(screen.find("      Directories      2\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("      Found            2 files.\n"), std::string::npos) << screen;
   const std::string found = AfterFound(record, std::nullopt, std::nullopt);
@@ -182,13 +208,13 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
   WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
   records.clear();
   const fs::path exitFile = board.root.path / "exit";
-  StartPane(pane, PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
+  StartPane(PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
 
-  ASSERT_TRUE(WaitForText(pane, "  Found    "));
-  SendKeys(pane, {"Escape"});
+  ASSERT_TRUE(WaitForText("  Found    "));
+  SendKeys(server, kSession, {"Escape"});
   ASSERT_TRUE(WaitForFile(exitFile));
   EXPECT_EQ(ReadFile(exitFile), "0\n");
-  EXPECT_EQ(CapturePaneText(pane).find("ran to completion"), std::string::npos);
+  EXPECT_EQ(CapturePaneText(server, kSession).find("ran to completion"), std::string::npos);
 
   // Records 1 to k are updated, the rest as they were, and k < all.
   const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");

@@ -410,11 +410,23 @@ TEST(WholeRunTest, EscapeOrTheEndOfInputAtAPollEndsTheRun) {
 // A failing open ends the run with the error report (exit code 255); the
 // records written before stay written.
 TEST(WholeRunTest, AMissingDirectoryEndsTheRunWithTheErrorReport) {
-  for (const bool firstAreaScanned : {false, true}) {
-    SCOPED_TRACE(firstAreaScanned);
+  struct Case {
+    const char* name;
+    std::optional<std::string> sysPaths;  // none: an empty SYSPATHS.CFG
+    bool firstAreaScanned;
+    const char* message;
+  } cases[] = {
+      {"missing data directory", SysPathsRecordBytes("C:\\NODATA"), false, "Path not found"},
+      {"missing directory in a base name", SysPathsRecordBytes("C:\\BBS\\DATA"), true,
+       "Path not found"},
+      // Forty NUL bytes of dataPath make the database path a bad name.
+      {"empty SYSPATHS.CFG", std::nullopt, false, "Bad file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     BoardRun board;
     board.Groups({GroupRecordBytes('F', 'A')});
-    board.SysPaths(firstAreaScanned ? "C:\\BBS\\DATA" : "C:\\NODATA");
+    WriteFile(board.bbs / "SYSPATHS.CFG", c.sysPaths.value_or(""));
     board.Areas({DatabaseRecordBytes("AREA", "C:\\COMMON", "First", 'A'),
                  DatabaseRecordBytes("NODIR\\X", "C:\\COMMON", "Second", 'A'), LastArea('A')});
     PutFile(board.driveC / "COMMON" / "X.TXT", "x", kSomeTime);
@@ -425,16 +437,16 @@ TEST(WholeRunTest, AMissingDirectoryEndsTheRunWithTheErrorReport) {
 
     std::string expected = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
                            FoundConfigLine("SYSPATHS.CFG") + WorkingLine("First");
-    if (firstAreaScanned) {
+    if (c.firstAreaScanned) {
       expected += FoundLine("C:\\COMMON\\X.TXT", std::nullopt, "") + WorkingLine("Second");
     }
-    expected += ErrorReportStart("Path not found");
+    expected += ErrorReportStart(c.message);
     EXPECT_EQ(run.exitCode, 255);
     ASSERT_EQ(run.output.substr(0, expected.size()), expected);
     EXPECT_TRUE(IsErrorAddressLineEnd(run.output.substr(expected.size())))
         << run.output.substr(expected.size());
     EXPECT_EQ(board.Database("AREA.DAT"),
-              firstAreaScanned ? AfterFound(record, std::nullopt, std::nullopt) : record);
+              c.firstAreaScanned ? AfterFound(record, std::nullopt, std::nullopt) : record);
   }
 }
 

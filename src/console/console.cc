@@ -345,8 +345,9 @@ std::string ReadLine(std::source_location where) {
         console.touched = true;
       }
     }
-    if (console.outputRedirected) RedirectedWrite(console.out, editor.line, where);
     if (edit == Edit::kBreak) BreakEnd();
+    // Redirected output receives the finished line once, when Enter ends it.
+    if (console.outputRedirected) RedirectedWrite(console.out, editor.line, where);
     // The line end starts from the row the cursor stood on.
     LineEnd(console);
     if (std::optional<std::string> answer = AnswerFromLine(editor.line)) return *answer;
@@ -364,7 +365,16 @@ bool ConsoleInputRedirected() { return Console().inputRedirected; }
 void ConsoleFlush() { FlushOutput(Console()); }
 
 void ConsoleWriteRaw(std::string_view bytes) {
-  WriteAllBytes(Console().outputFd, bytes);  // the ends of the program write what they can
+  ConsoleState& console = Console();
+  // A full row's cursor (column 81) shows on column 80 of the terminal:
+  // text written there starts the next row, as the next character would,
+  // instead of covering the row's last cell.
+  if (!console.outputRedirected && console.screen.column > kScreenColumns && !bytes.empty() &&
+      bytes.front() != '\r' && bytes.front() != '\n') {
+    WriteAllBytes(console.outputFd, "\r\n");
+    ScreenLineEnd(console.screen);
+  }
+  WriteAllBytes(console.outputFd, bytes);  // the ends of the program write what they can
 }
 
 void ConsoleWaitForKey() {

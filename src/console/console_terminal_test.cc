@@ -220,6 +220,19 @@ TEST_F(TerminalConsoleTest, BreakEndMarksTheTypedTextAndWaitsForAKey) {
   EXPECT_EQ(VtRow(vt, 1).substr(0, 12), "? abc*Break*");
 }
 
+TEST_F(TerminalConsoleTest, BreakAfterAFullRowOfTypingMarksTheNextRow) {
+  // "? " and 78 characters fill the row: the cursor stands after column 80,
+  // so the mark starts the next row and the last typed character stays.
+  Keys(std::string(78, 'x') + "\x03");
+  EXPECT_THROW(ReadLine(), BreakRequested);
+  {
+    LateKey key(master_);
+    EXPECT_EQ(FinishBreak(), 0);
+  }
+  const std::string bytes = Finish();
+  EXPECT_NE(bytes.find("\r\n*Break*\r\nHit any key"), std::string::npos);
+}
+
 TEST_F(TerminalConsoleTest, ErrorReportWaitsForAKeyPressedAfterIt) {
   WriteText("Working on: MAIN", true);
   Keys("x");  // waiting before the report: dropped

@@ -68,7 +68,8 @@ TEST_F(RedirectedConsoleTest, CtrlCInReadLineIsTheBreakEnd) {
   EXPECT_THROW(ReadLine(), BreakRequested);
   EXPECT_EQ(FinishBreak(), 0);
   // No key wait with redirected handles; the input after the break is left.
-  EXPECT_EQ(Output(), "? ab*Break*");
+  // The typed line reaches the output only when Enter finishes it.
+  EXPECT_EQ(Output(), "? *Break*");
 }
 
 TEST_F(RedirectedConsoleTest, PollKeyGivesBytesThenEndsTheProgram) {

@@ -28,6 +28,7 @@ TEST(Format, NumberFields) {
       {" ########", int32_t{12345678}, " 12345678"},
       {"##### seconds", int32_t{5}, "    5 seconds"},
       {"##### files.", int16_t{32767}, "32767 files."},
+      {"##### files.", int32_t{100000}, "%100000 files."},  // a 32-bit count past the field
       {"#", int32_t{123456789}, "%123456789"},  // more than 4 over: the same form
   };
   for (const Case& c : cases) {

@@ -1,38 +1,54 @@
-// A program run in a real terminal: an 80x25 pane of a tmux server of the
-// test's own, read back cell by cell with its colours.
+// A program run in a real terminal: a session of a private tmux server,
+// 80x25, read back as text or cell by cell with its colours. One piece for
+// every test that drives tmux.
+//
+// A server that a test starts here is killed and its socket file removed on
+// every way out of the test process: StopTmuxServer, the normal exit, a
+// terminating signal and a crash. Socket files that such servers left
+// behind (a test process or the e2e script killed outright) are removed
+// when the next server starts, once no server answers on them.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace faprobe::board {
+#include "support/vt_screen.h"
 
-struct TmuxPane {
-  std::string socket;  // the private server's socket name
+namespace faprobe::testing {
+
+struct TmuxServer {
+  std::string socket;  // the server's socket name (tmux -L)
+  bool owned = false;  // started here: stopped here
 };
 
 bool TmuxAvailable();
-// Starts `shellCommand` in a new 80x25 pane of a server of its own.
-void StartPane(TmuxPane& pane, const std::string& shellCommand);
-// Ends the server and everything running in it.
-void StopPane(TmuxPane& pane);
-// tmux send-keys with the given key names or texts.
-void SendKeys(const TmuxPane& pane, const std::vector<std::string>& keys);
-std::string CapturePaneText(const TmuxPane& pane);
-// Polls the pane until its text holds `text`; false after the timeout.
-bool WaitForText(const TmuxPane& pane, std::string_view text, int timeoutSeconds = 30);
-
-// One cell of the pane as the terminal shows it.
-struct PaneCell {
-  std::string glyph = " ";  // UTF-8
-  int foreground = 7;       // PC colour numbers
-  int background = 0;
-};
-// The pane's 25 rows of 80 cells, from capture-pane -e.
-std::vector<std::vector<PaneCell>> CapturePaneCells(const TmuxPane& pane);
-
 // A text in single quotes for sh.
 std::string ShellQuoted(std::string_view text);
 
-}  // namespace faprobe::board
+// A server of the test's own, with one session `session` running
+// `shellCommand` in an 80x25 pane without a status line.
+void StartTmuxServer(TmuxServer& server, const std::string& session,
+                     const std::string& shellCommand);
+// A server that someone else started and stops (tests/terminal_e2e_test.sh).
+TmuxServer ForeignTmuxServer(std::string_view socket);
+// Kills an owned server and removes its socket file; nothing for a foreign one.
+void StopTmuxServer(TmuxServer& server);
+
+// Runs tmux on the server with `arguments`; gives what it wrote (standard
+// output and error).
+std::string Tmux(const TmuxServer& server, const std::string& arguments);
+// tmux send-keys to `session`, each key name or text as one argument.
+void SendKeys(const TmuxServer& server, const std::string& session,
+              const std::vector<std::string>& keys);
+// A pane format such as "#{cursor_flag}", without its line end.
+std::string PaneFormat(const TmuxServer& server, const std::string& session,
+                       const std::string& format);
+std::string CapturePaneText(const TmuxServer& server, const std::string& session);
+// The pane's cells with their colours, from capture-pane -e.
+VtScreen CapturePaneScreen(const TmuxServer& server, const std::string& session);
+// Polls the pane until its text holds `text`; false after the timeout.
+bool WaitForPaneText(const TmuxServer& server, const std::string& session, std::string_view text,
+                     int timeoutSeconds = 30);
+
+}  // namespace faprobe::testing
