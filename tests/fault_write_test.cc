@@ -49,14 +49,6 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          " and " + std::to_string(b.size());
 }
 
-// record 3 of MAIN.DAT half written: the first `stored` bytes new, the rest old.
-std::string TornThird(const FaultBoard& board, std::size_t stored) {
-  std::string expected = board.mainUpdated.substr(0, 2 * kFileRecordBytes);
-  expected += board.mainUpdated.substr(2 * kFileRecordBytes, stored);
-  expected += board.mainBefore.substr(2 * kFileRecordBytes + stored, kFileRecordBytes - stored);
-  return expected;
-}
-
 struct WriteFault {
   const char* name;
   std::vector<std::string> faults;
@@ -125,9 +117,11 @@ TEST(FaultWriteTest, ReadOnlyDatabaseShowsItsFirstRecordThenFailsAtTheWriteBack)
   EXPECT_EQ(FirstDifference(ReadFile(MainDatabase(board)), board.mainBefore), "");
 }
 
-TEST(FaultWriteTest, ShortWriteOnAFullDiskKeepsTheBytesItStored) {
+TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
   // The disk fills up within record 3: its first 100 bytes are stored, the
-  // rest of it cannot be, and the run ends with "Disk full".
+  // rest of it cannot be. Those 100 bytes are put back as they were read
+  // (an overwrite in place needs no new space), so record 3 is not left
+  // half new and half old, and the run ends with "Disk full".
   FaultBoard board;
   MakeFaultBoard(board, kMainRecords, kSecondRecords);
   const std::string log = (board.root.path / "writes.log").string();
@@ -139,12 +133,14 @@ TEST(FaultWriteTest, ShortWriteOnAFullDiskKeepsTheBytesItStored) {
   EXPECT_TRUE(EndsWithReport(run.output, "Disk full")) << run.output;
   const std::string after = ReadFile(MainDatabase(board));
   ASSERT_EQ(after.size(), board.mainBefore.size());
-  EXPECT_EQ(FirstDifference(after.substr(0, 3 * kFileRecordBytes), TornThird(board, 100)), "");
-  EXPECT_EQ(FirstDifference(after.substr(3 * kFileRecordBytes),
-                            board.mainBefore.substr(3 * kFileRecordBytes)), "");
+  EXPECT_EQ(FirstDifference(after.substr(0, 2 * kFileRecordBytes),
+                            board.mainUpdated.substr(0, 2 * kFileRecordBytes)), "");
+  EXPECT_EQ(FirstDifference(after.substr(2 * kFileRecordBytes),
+                            board.mainBefore.substr(2 * kFileRecordBytes)), "");
   EXPECT_EQ(FirstDifference(ReadFile(SecondDatabase(board)), board.secondBefore), "");
-  // One write per record; the third is cut short, its rest refused once.
-  EXPECT_EQ(ReadFile(log), "582 0\n582 582\n582 1164\n482 1264\n");
+  // The third write is cut short, its rest refused, then its stored part
+  // written back as it was.
+  EXPECT_EQ(ReadFile(log), "582 0\n582 582\n582 1164\n482 1264\n100 1164\n");
 }
 
 TEST(FaultWriteTest, ShortWritesAreFinishedWithOneMoreWriteOfTheRest) {

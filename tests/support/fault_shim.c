@@ -75,7 +75,7 @@ static ssize_t Decide(int fd, size_t count, off_t offset) {
   const char *mode = getenv("FAULT_SHIM_WRITE_MODE");
   if (at <= 0 || mode == NULL || n < at) return (ssize_t)count;
   const long shortBytes = EnvNumber("FAULT_SHIM_SHORT_BYTES", 100);
-  if (strcmp(mode, "full") == 0 || (strcmp(mode, "short-full") == 0 && n > at)) {
+  if (strcmp(mode, "full") == 0 || (strcmp(mode, "short-full") == 0 && n == at + 1)) {
     errno = ENOSPC;
     return -1;
   }
