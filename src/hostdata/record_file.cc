@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "console/error.h"
 #include "dos/dos_path.h"
@@ -27,6 +29,12 @@ struct OpenHandle {
   int handle = -1;
   int readRefused = 0;   // host error that refused reading, 0 when allowed
   int writeRefused = 0;  // host error that refused writing, 0 when allowed
+  // The record read last, as it stood in the file, so that a write-back the
+  // host stores only part of can be taken back instead of leaving a record
+  // that is half new and half old.
+  int32_t lastRead = 0;  // its record number, 0 when none
+  std::size_t lastStored = 0;  // how many of its bytes lay within the file
+  std::vector<uint8_t> lastBytes;
 };
 
 // FAPROBE has at most two record files open; the table leaves room.
@@ -40,8 +48,8 @@ OpenHandle* FindOpen(int handle) {
   return nullptr;
 }
 
-const OpenHandle& RequireOpen(const RecordFile& file, std::source_location where) {
-  const OpenHandle* entry = FindOpen(file.handle);
+OpenHandle& RequireOpen(const RecordFile& file, std::source_location where) {
+  OpenHandle* entry = FindOpen(file.handle);
   if (entry == nullptr) RaiseHostError(EBADF, where);
   return *entry;
 }
@@ -88,6 +96,22 @@ void CreateEmpty(const std::string& hostPath, std::source_location where) {
   CloseHandle(handle);
 }
 
+// Puts back the first `stored` bytes of record n as they were read. These
+// bytes overwrite what the failed write just stored, so they need no new
+// space; should even that fail, nothing more can be done.
+void TakeBackPartialWrite(const OpenHandle& entry, int32_t n, off_t offset, std::size_t stored) {
+  if (entry.lastRead != n) return;
+  const std::size_t count = std::min(stored, entry.lastStored);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::pwrite(entry.handle, entry.lastBytes.data() + done, count - done,
+                                 offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
 }  // namespace
 
 void open(RecordFile& file, std::string_view path, uint16_t recordLength,
@@ -129,7 +153,8 @@ void open(RecordFile& file, std::string_view path, uint16_t recordLength,
     CloseHandle(entry.handle);
     RaiseError(kTooManyFiles, where);
   }
-  *slot = entry;
+  entry.lastBytes.assign(recordLength, 0);
+  *slot = std::move(entry);
   file.path = std::string(path);
   file.recordLength = recordLength;
   file.handle = entry.handle;
@@ -145,9 +170,10 @@ int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
 
 void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
                 std::source_location where) {
-  const OpenHandle& entry = RequireOpen(file, where);
+  OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
+  entry.lastRead = 0;
 
   const off_t offset = RecordOffset(file, n);
   std::size_t done = 0;
@@ -162,6 +188,9 @@ void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
     done += static_cast<std::size_t>(got);
   }
   std::fill(record.begin() + static_cast<std::ptrdiff_t>(done), record.end(), uint8_t{0});
+  std::copy(record.begin(), record.end(), entry.lastBytes.begin());
+  entry.lastRead = n;
+  entry.lastStored = done;
 }
 
 void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
@@ -172,19 +201,21 @@ void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> rec
 
   // The record goes out in one write. Should the host store only part of it
   // (a signal, or the disk filling up), the rest is written at once after
-  // it, so the record is written whole or the run ends with the error; the
-  // bytes already stored stay, as on a full disk.
+  // it. When the rest cannot be stored, the part already stored is put back
+  // as it was read, so the record is written whole or left as it stood, and
+  // the run ends with "Disk full".
   const off_t offset = RecordOffset(file, n);
   std::size_t done = 0;
   while (done < record.size()) {
     const ssize_t put = ::pwrite(file.handle, record.data() + done, record.size() - done,
                                  offset + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) RaiseError(kDiskFull, where);
-      RaiseHostError(errno, where);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int err = errno;
+      if (done == 0 && put < 0) RaiseHostError(err, where);
+      TakeBackPartialWrite(entry, n, offset, done);
+      RaiseError(kDiskFull, where);
     }
-    if (put == 0) RaiseError(kDiskFull, where);
     done += static_cast<std::size_t>(put);
   }
 }

@@ -331,5 +331,26 @@ TEST_F(RecordFileTest, ShortWriteIsDiskFull) {
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), expected);
 }
 
+// A write-back of a record that was read, stored only in part, puts the
+// stored part back as it was read: the record is whole or as it stood.
+TEST_F(RecordFileTest, ShortWriteBackLeavesTheRecordAsItWas) {
+  const Bytes original = Pattern(2 * 582, 5);
+  WriteWhole(At("AREA.DAT"), original);
+  const int status = InChild([&] {
+    (void)signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};  // inside record 2
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    RecordFile file;
+    open(file, At("AREA.DAT"), 582);
+    Bytes record(582);
+    readRecord(file, 2, record);
+    for (uint8_t& byte : record) byte ^= 0xFF;
+    if (ErrorOf([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "10 limit, 11 partial write";
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), original);
+}
+
 }  // namespace
 }  // namespace faprobe

@@ -1,0 +1,179 @@
+// Failing writes and opens of the area databases, injected by the fault
+// shim: a full disk, short writes, a read-only database and a data
+// directory that vanishes. Each run ends with its report (or runs to its
+// end), and every record is either as it was or what the rules make of it.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/board_builder.h"
+#include "support/expected_output.h"
+#include "support/fault_board.h"
+#include "support/pty_run.h"
+#include "support/record_check.h"
+
+namespace faprobe::board {
+namespace {
+
+constexpr int kMainRecords = 6;
+constexpr int kSecondRecords = 3;
+const std::string kKeys(256, 'x');
+
+// The output ends with the report of `message` and nothing after it.
+bool EndsWithReport(const std::string& output, const std::string& message) {
+  static const std::regex kAddress("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  const std::string start = ErrorReportStart(message);
+  const std::size_t at = output.rfind(start);
+  if (at == std::string::npos) return false;
+  return std::regex_match(output.substr(at + start.size()), kAddress);
+}
+
+ProgramRun RunWithFaults(const FaultBoard& board, const std::vector<std::string>& faults,
+                         const std::string& logPath = {}) {
+  std::vector<std::string> all = faults;
+  if (!logPath.empty()) all.push_back("FAULT_SHIM_LOG=" + logPath);
+  const fs::path input = board.root.path / "input";
+  WriteFile(input, kKeys);
+  return RunFaprobe(board.bbs, {}, input, FaultEnvironment(board, all));
+}
+
+// Where two byte strings first differ, for messages that stay short.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return "differ at byte " + std::to_string(at) + " (record " +
+         std::to_string(at / kFileRecordBytes + 1) + "), lengths " + std::to_string(a.size()) +
+         " and " + std::to_string(b.size());
+}
+
+struct WriteFault {
+  const char* name;
+  std::vector<std::string> faults;
+  int exitCode;
+  const char* message;  // the report, or nullptr after a normal end
+  long mainUpdated;     // leading records of MAIN.DAT updated, the rest as they were
+  long secondUpdated;
+};
+
+TEST(FaultWriteTest, EachFaultEndsTheRunAsSpecifiedAndLeavesWholeRecords) {
+  const std::vector<WriteFault> cases = {
+      {"full disk at the third write",
+       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=full"}, 255, "Disk full", 2, 0},
+      {"full disk at the first write of the second area",
+       {"FAULT_SHIM_WRITE_AT=7", "FAULT_SHIM_WRITE_MODE=full"}, 255, "Disk full", 6, 0},
+      {"a short write is finished at once",
+       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"},
+       0, nullptr, 6, 3},
+      {"a one-byte write is finished at once",
+       {"FAULT_SHIM_WRITE_AT=1", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=1"},
+       0, nullptr, 6, 3},
+      {"a read-only database",
+       {"FAULT_SHIM_READ_ONLY=1"}, 255, "Path/File access error", 0, 0},
+  };
+  for (const WriteFault& fault : cases) {
+    SCOPED_TRACE(fault.name);
+    FaultBoard board;
+    MakeFaultBoard(board, kMainRecords, kSecondRecords);
+    const ProgramRun run = RunWithFaults(board, fault.faults);
+    EXPECT_EQ(run.exitCode, fault.exitCode);
+    if (fault.message != nullptr) {
+      EXPECT_TRUE(EndsWithReport(run.output, fault.message)) << run.output;
+    } else {
+      EXPECT_NE(run.output.find("FAPROBE ran to completion"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
+                                   ReadFile(MainDatabase(board)), fault.mainUpdated), "");
+    EXPECT_EQ(CheckDatabaseAgainst(board.secondBefore, board.secondUpdated,
+                                   ReadFile(SecondDatabase(board)), fault.secondUpdated), "");
+
+    // The same on a terminal: the report waits for a key, and the terminal
+    // is given back as it was.
+    WriteFile(MainDatabase(board), board.mainBefore);
+    WriteFile(SecondDatabase(board), board.secondBefore);
+    PtyScript script;
+    script.keyAfter = fault.message != nullptr ? "Hit any key to return to system" : "";
+    script.key = fault.message != nullptr ? "k" : "";
+    const PtyRun onTerminal = RunOnPty(board.bbs, {}, FaultEnvironment(board, fault.faults), script);
+    EXPECT_EQ(onTerminal.exitCode, fault.exitCode);
+    EXPECT_TRUE(onTerminal.modesGivenBack);
+    EXPECT_TRUE(onTerminal.cursorShown);
+    EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
+                                   ReadFile(MainDatabase(board)), fault.mainUpdated), "");
+  }
+}
+
+TEST(FaultWriteTest, ReadOnlyDatabaseShowsItsFirstRecordThenFailsAtTheWriteBack) {
+  FaultBoard board;
+  MakeFaultBoard(board, kMainRecords, kSecondRecords);
+  const ProgramRun run = RunWithFaults(board, {"FAULT_SHIM_READ_ONLY=1"});
+  const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("AB") +
+                           FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Main area") +
+                           FoundLine("C:\\FILES\\A.TXT", std::nullopt, "") +
+                           ErrorReportStart("Path/File access error");
+  EXPECT_EQ(run.output.substr(0, head.size()), head);
+  EXPECT_EQ(FirstDifference(ReadFile(MainDatabase(board)), board.mainBefore), "");
+}
+
+TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
+  // The disk fills up within record 3: its first 100 bytes are stored, the
+  // rest of it cannot be. Those 100 bytes are put back as they were read
+  // (an overwrite in place needs no new space), so record 3 is not left
+  // half new and half old, and the run ends with "Disk full".
+  FaultBoard board;
+  MakeFaultBoard(board, kMainRecords, kSecondRecords);
+  const std::string log = (board.root.path / "writes.log").string();
+  const ProgramRun run = RunWithFaults(
+      board,
+      {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short-full", "FAULT_SHIM_SHORT_BYTES=100"},
+      log);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(EndsWithReport(run.output, "Disk full")) << run.output;
+  const std::string after = ReadFile(MainDatabase(board));
+  ASSERT_EQ(after.size(), board.mainBefore.size());
+  EXPECT_EQ(FirstDifference(after.substr(0, 2 * kFileRecordBytes),
+                            board.mainUpdated.substr(0, 2 * kFileRecordBytes)), "");
+  EXPECT_EQ(FirstDifference(after.substr(2 * kFileRecordBytes),
+                            board.mainBefore.substr(2 * kFileRecordBytes)), "");
+  EXPECT_EQ(FirstDifference(ReadFile(SecondDatabase(board)), board.secondBefore), "");
+  // The third write is cut short, its rest refused, then its stored part
+  // written back as it was.
+  EXPECT_EQ(ReadFile(log), "582 0\n582 582\n582 1164\n482 1264\n100 1164\n");
+}
+
+TEST(FaultWriteTest, ShortWritesAreFinishedWithOneMoreWriteOfTheRest) {
+  FaultBoard board;
+  MakeFaultBoard(board, 2, 1);
+  const std::string log = (board.root.path / "writes.log").string();
+  const ProgramRun run = RunWithFaults(
+      board, {"FAULT_SHIM_WRITE_AT=2", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"},
+      log);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(log), "582 0\n582 582\n482 682\n582 0\n");
+  EXPECT_EQ(FirstDifference(ReadFile(MainDatabase(board)), board.mainUpdated), "");
+  EXPECT_EQ(FirstDifference(ReadFile(SecondDatabase(board)), board.secondUpdated), "");
+}
+
+TEST(FaultWriteTest, DataDirectoryThatVanishesEndsTheRunAtTheNextOpen) {
+  // At the third write the data directory is moved away: the open database
+  // is still written to where it went, and the next area's open finds no
+  // directory.
+  FaultBoard board;
+  MakeFaultBoard(board, kMainRecords, kSecondRecords);
+  const fs::path gone = board.root.path / "gone";
+  const ProgramRun run = RunWithFaults(
+      board, {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=vanish",
+              "FAULT_SHIM_VANISH_TO=" + gone.string()});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(EndsWithReport(run.output, "Path not found")) << run.output;
+  EXPECT_NE(run.output.find(WorkingLine("Second area") + ErrorReportStart("Path not found")),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(board.bbs / "DATA"));
+  EXPECT_EQ(FirstDifference(ReadFile(gone / "MAIN.DAT"), board.mainUpdated), "");
+  EXPECT_EQ(FirstDifference(ReadFile(gone / "SECOND.DAT"), board.secondBefore), "");
+}
+
+}  // namespace
+}  // namespace faprobe::board

@@ -1,0 +1,94 @@
+#include "support/fault_board.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "hostdata/records.h"
+#include "support/record_check.h"
+
+#ifndef FAPROBE_FAULT_SHIM
+#error "FAPROBE_FAULT_SHIM names the preloaded fault library"
+#endif
+
+namespace faprobe::board {
+
+std::string AlternatingRecords(int count, int seed) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * kFileRecordBytes);
+  for (int n = 0; n < count; ++n) {
+    // Raised values below 1, at 1 and above, so that both branches of the rule show.
+    bytes += FileRecordBytes(n % 2 == 0 ? "A.TXT" : "B.TXT", n % 3 - 1, seed + n);
+  }
+  return bytes;
+}
+
+std::string AfterRule(std::string_view record, bool found) {
+  FileRecord bytes;
+  std::memcpy(bytes.bytes.data(), record.data(), std::min(record.size(), kFileRecordBytes));
+  if (found) {
+    ApplyFoundRule(bytes);
+  } else {
+    ApplyMissingRule(bytes);
+  }
+  return {reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()};
+}
+
+std::string UpdatedByRules(std::string_view before) {
+  std::string updated(before);
+  const std::size_t count = before.size() / kFileRecordBytes;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::string_view record = before.substr(n * kFileRecordBytes, kFileRecordBytes);
+    const bool present = trimBlanks(record.substr(382, 12)) == "A.TXT";
+    updated.replace(n * kFileRecordBytes, kFileRecordBytes, AfterRule(record, present));
+  }
+  return updated;
+}
+
+fs::path MainDatabase(const Board& board) { return board.bbs / "DATA" / "MAIN.DAT"; }
+fs::path SecondDatabase(const Board& board) { return board.bbs / "DATA" / "SECOND.DAT"; }
+
+void MakeFaultBoard(FaultBoard& board, int mainRecords, int secondRecords) {
+  MakeBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A') + GroupRecordBytes('F', 'B'));
+  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(board.bbs / "DATABASE.CFG",
+            DatabaseRecordBytes("MAIN", "C:\\FILES", "Main area", 'A') +
+                DatabaseRecordBytes("SECOND", "C:\\FILES", "Second area", 'B') +
+                DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A'));
+  PutFile(board.driveC / "FILES" / "A.TXT", "present", 0);
+  board.mainBefore = AlternatingRecords(mainRecords, 0) + std::string(100, 'T');
+  board.secondBefore = AlternatingRecords(secondRecords, 1000);
+  board.mainUpdated = UpdatedByRules(board.mainBefore);
+  board.secondUpdated = UpdatedByRules(board.secondBefore);
+  WriteFile(MainDatabase(board), board.mainBefore);
+  WriteFile(SecondDatabase(board), board.secondBefore);
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::string bytes(fs::file_size(path), '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return bytes;
+}
+
+long LeadingUpdated(std::string_view updated, std::string_view after) {
+  const std::size_t count = std::min(updated.size(), after.size()) / kFileRecordBytes;
+  std::size_t n = 0;
+  while (n < count && updated.substr(n * kFileRecordBytes, kFileRecordBytes) ==
+                          after.substr(n * kFileRecordBytes, kFileRecordBytes)) {
+    ++n;
+  }
+  return static_cast<long>(n);
+}
+
+std::vector<std::string> FaultEnvironment(const Board& board, const std::vector<std::string>& faults) {
+  std::vector<std::string> environment = BoardEnvironment(board);
+  environment.emplace_back(std::string("LD_PRELOAD=") + FAPROBE_FAULT_SHIM);
+  environment.insert(environment.end(), faults.begin(), faults.end());
+  return environment;
+}
+
+}  // namespace faprobe::board

@@ -1,0 +1,163 @@
+/* Faults for the tests, preloaded into the faprobe binary (LD_PRELOAD):
+ * writes to and opens of the area databases (files whose names end in
+ * ".dat" in any letter case) fail as a full disk, a short write, a
+ * read-only file or a vanishing directory would make them fail. Set by
+ * the environment:
+ *
+ *   FAULT_SHIM_WRITE_AT=n     the n-th write to a database (from 1) is the
+ *                             faulty one
+ *   FAULT_SHIM_WRITE_MODE     "full":  it and every later one fail with
+ *                                      ENOSPC, storing nothing
+ *                             "short": it stores FAULT_SHIM_SHORT_BYTES
+ *                                      bytes; later writes work
+ *                             "short-full": it stores that many bytes and
+ *                                      every later one fails with ENOSPC
+ *                             "vanish": before it, the file's directory is
+ *                                      renamed to FAULT_SHIM_VANISH_TO; the
+ *                                      write itself goes through
+ *   FAULT_SHIM_SHORT_BYTES=k  bytes a short write stores (default 100)
+ *   FAULT_SHIM_READ_ONLY=1    opening a database for writing fails with
+ *                             EACCES, as for a read-only file
+ *   FAULT_SHIM_LOG=path       one line per database write: its size and
+ *                             offset, appended to this file
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static long writesSeen;
+
+static int IsDatabaseName(const char *path) {
+  const size_t length = strlen(path);
+  return length >= 4 && strcasecmp(path + length - 4, ".dat") == 0;
+}
+
+static int IsDatabaseHandle(int fd, char *path, size_t size) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = readlink(link, path, size - 1);
+  if (got <= 0) return 0;
+  path[got] = '\0';
+  return IsDatabaseName(path);
+}
+
+static long EnvNumber(const char *name, long fallback) {
+  const char *text = getenv(name);
+  return text != NULL && *text != '\0' ? strtol(text, NULL, 10) : fallback;
+}
+
+static void Log(size_t count, off_t offset) {
+  const char *path = getenv("FAULT_SHIM_LOG");
+  if (path == NULL) return;
+  FILE *log = fopen(path, "a");
+  if (log == NULL) return;
+  fprintf(log, "%zu %lld\n", count, (long long)offset);
+  fclose(log);
+}
+
+/* What a database write becomes: how many of its bytes to store (count
+ * unchanged for a plain write), or -1 with errno set. */
+static ssize_t Decide(int fd, size_t count, off_t offset) {
+  char path[PATH_MAX];
+  if (!IsDatabaseHandle(fd, path, sizeof path)) return (ssize_t)count;
+  const long n = ++writesSeen;
+  Log(count, offset);
+  const long at = EnvNumber("FAULT_SHIM_WRITE_AT", 0);
+  const char *mode = getenv("FAULT_SHIM_WRITE_MODE");
+  if (at <= 0 || mode == NULL || n < at) return (ssize_t)count;
+  const long shortBytes = EnvNumber("FAULT_SHIM_SHORT_BYTES", 100);
+  if (strcmp(mode, "full") == 0 || (strcmp(mode, "short-full") == 0 && n == at + 1)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  if (n == at && (strcmp(mode, "short") == 0 || strcmp(mode, "short-full") == 0)) {
+    return (ssize_t)((size_t)shortBytes < count ? (size_t)shortBytes : count);
+  }
+  if (n == at && strcmp(mode, "vanish") == 0) {
+    const char *to = getenv("FAULT_SHIM_VANISH_TO");
+    char *slash = strrchr(path, '/');
+    if (to != NULL && slash != NULL) {
+      *slash = '\0';
+      rename(path, to);
+    }
+  }
+  return (ssize_t)count;
+}
+
+typedef ssize_t (*PwriteFn)(int, const void *, size_t, off_t);
+typedef ssize_t (*WriteFn)(int, const void *, size_t);
+typedef int (*OpenFn)(const char *, int, ...);
+typedef int (*OpenatFn)(int, const char *, int, ...);
+
+static ssize_t DoPwrite(const char *name, int fd, const void *buffer, size_t count, off_t offset) {
+  static PwriteFn real[2];
+  const int which = strcmp(name, "pwrite64") == 0;
+  if (real[which] == NULL) real[which] = (PwriteFn)dlsym(RTLD_NEXT, name);
+  const ssize_t decided = Decide(fd, count, offset);
+  if (decided < 0) return -1;
+  return real[which](fd, buffer, (size_t)decided, offset);
+}
+
+ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset) {
+  return DoPwrite("pwrite", fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t offset) {
+  return DoPwrite("pwrite64", fd, buffer, count, offset);
+}
+
+ssize_t write(int fd, const void *buffer, size_t count) {
+  static WriteFn real;
+  if (real == NULL) real = (WriteFn)dlsym(RTLD_NEXT, "write");
+  const ssize_t decided = Decide(fd, count, lseek(fd, 0, SEEK_CUR));
+  if (decided < 0) return -1;
+  return real(fd, buffer, (size_t)decided);
+}
+
+static int RefusedOpen(const char *path, int flags) {
+  if ((flags & O_ACCMODE) == O_RDONLY || path == NULL || !IsDatabaseName(path)) return 0;
+  if (EnvNumber("FAULT_SHIM_READ_ONLY", 0) == 0) return 0;
+  errno = EACCES;
+  return 1;
+}
+
+#define OPEN_MODE(flags, mode)                                   \
+  mode_t mode = 0;                                               \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {                         \
+    va_list arguments;                                           \
+    va_start(arguments, flags);                                  \
+    mode = (mode_t)va_arg(arguments, int);                       \
+    va_end(arguments);                                           \
+  }
+
+#define DEFINE_OPEN(fn)                                          \
+  int fn(const char *path, int flags, ...) {                     \
+    static OpenFn real;                                          \
+    OPEN_MODE(flags, mode)                                       \
+    if (RefusedOpen(path, flags)) return -1;                     \
+    if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, #fn);      \
+    return real(path, flags, mode);                              \
+  }
+
+#define DEFINE_OPENAT(fn)                                        \
+  int fn(int dirFd, const char *path, int flags, ...) {          \
+    static OpenatFn real;                                        \
+    OPEN_MODE(flags, mode)                                       \
+    if (RefusedOpen(path, flags)) return -1;                     \
+    if (real == NULL) real = (OpenatFn)dlsym(RTLD_NEXT, #fn);    \
+    return real(dirFd, path, flags, mode);                       \
+  }
+
+DEFINE_OPEN(open)
+DEFINE_OPEN(open64)
+DEFINE_OPENAT(openat)
+DEFINE_OPENAT(openat64)

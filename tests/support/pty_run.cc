@@ -1,0 +1,129 @@
+#include "support/pty_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#ifndef FAPROBE_BINARY
+#error "FAPROBE_BINARY names the program under test"
+#endif
+
+namespace faprobe::board {
+
+namespace {
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void ReadAvailable(int master, std::string& output) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return;
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment, const PtyScript& script,
+                int timeoutSeconds) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  termios before{};
+  tcgetattr(slave, &before);
+
+  std::vector<std::string> argv{FAPROBE_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = environment;
+  envp.emplace_back("TERM=xterm");
+  std::vector<char*> argvPointers = CStrings(argv);
+  std::vector<char*> envPointers = CStrings(envp);
+  const std::string cwdText = cwd.string();
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (chdir(cwdText.c_str()) != 0) _exit(127);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(devNull, 2);
+    close(master);
+    execve(argvPointers[0], argvPointers.data(), envPointers.data());
+    _exit(127);
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+  PtyRun run;
+  bool signalled = script.signalAfter.empty();
+  bool typed = script.keyAfter.empty();
+  auto lastKey = std::chrono::steady_clock::time_point{};
+  int status = 0;
+  bool exited = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (!exited) {
+    pollfd ready{master, POLLIN, 0};
+    poll(&ready, 1, 20);
+    ReadAvailable(master, run.output);
+    if (!signalled && run.output.find(script.signalAfter) != std::string::npos) {
+      kill(pid, script.signalNumber);
+      signalled = true;
+    }
+    // Keys typed before the program waits for one are dropped (the
+    // keyboard buffer is emptied first), so the key is typed again and
+    // again until the program ends.
+    if (!typed && run.output.find(script.keyAfter) != std::string::npos) typed = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (typed && !script.key.empty() && now - lastKey > std::chrono::milliseconds(100)) {
+      if (write(master, script.key.data(), script.key.size()) < 0) break;
+      lastKey = now;
+    }
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+    if (!exited && std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      exited = true;
+    }
+  }
+  ReadAvailable(master, run.output);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.termSignal = WTERMSIG(status);
+
+  termios after{};
+  tcgetattr(slave, &after);
+  run.modesGivenBack = SameModes(before, after);
+  const std::size_t shown = run.output.rfind("\x1b[?25h");
+  const std::size_t hidden = run.output.rfind("\x1b[?25l");
+  run.cursorShown = shown != std::string::npos && (hidden == std::string::npos || hidden < shown);
+  close(master);
+  close(slave);
+  return run;
+}
+
+}  // namespace faprobe::board

@@ -1,0 +1,31 @@
+// Runs the faprobe binary on a pseudo-terminal of 80 x 25, drives it with
+// a signal or a key once its output shows a given text, and tells whether
+// the terminal's modes were given back as they were before the run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace faprobe::board {
+
+struct PtyScript {
+  std::string signalAfter;  // once the output holds this text, send `signalNumber`
+  int signalNumber = 0;
+  std::string keyAfter;  // once the output holds this text, type `key` every 100 ms
+  std::string key;       // (no key: nothing is typed)
+};
+
+struct PtyRun {
+  int exitCode = -1;   // the exit status, -1 when the program did not exit
+  int termSignal = 0;  // the signal that killed it, if one did
+  std::string output;  // every byte the program wrote to the terminal
+  bool modesGivenBack = false;  // the terminal's modes after the run equal those before
+  bool cursorShown = false;     // the last cursor change in the output shows it
+};
+
+PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment, const PtyScript& script,
+                int timeoutSeconds = 60);
+
+}  // namespace faprobe::board

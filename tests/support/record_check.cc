@@ -1,0 +1,124 @@
+#include "support/record_check.h"
+
+#include <cstdint>
+
+namespace faprobe::board {
+
+namespace {
+
+// The spans that the record rules write, by offset and width.
+constexpr std::size_t kStampAt = 334, kStampWidth = 40;
+constexpr std::size_t kMissingFlagAt = 374;
+constexpr std::size_t kClearedWordAt = 376;
+constexpr std::size_t kSizeAt = 378;
+constexpr std::size_t kBlankedAt = 394, kBlankedWidth = 64;
+constexpr std::size_t kPartnerAt = 478;
+constexpr std::size_t kRaisedAt = 482;
+constexpr std::size_t kRulesEnd = 486;
+
+uint32_t Le32(std::string_view bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+  }
+  return value;
+}
+
+uint16_t Le16(std::string_view bytes, std::size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+bool Same(std::string_view a, std::string_view b, std::size_t from, std::size_t to) {
+  return a.substr(from, to - from) == b.substr(from, to - from);
+}
+
+std::string RecordProblem(std::size_t n, const char* what) {
+  return "record " + std::to_string(n + 1) + ": " + what;
+}
+
+}  // namespace
+
+RecordOutcome ClassifyRecord(std::string_view before, std::string_view after) {
+  if (before.size() != kFileRecordBytes || after.size() != kFileRecordBytes) {
+    return RecordOutcome::kBroken;
+  }
+  if (before == after) return RecordOutcome::kUnchanged;
+  // Never touched: the start, the file name, the span after the blanked
+  // text and the end.
+  if (!Same(before, after, 0, kStampAt) || !Same(before, after, kSizeAt + 4, kBlankedAt) ||
+      !Same(before, after, kBlankedAt + kBlankedWidth, kPartnerAt) ||
+      !Same(before, after, kRulesEnd, kFileRecordBytes)) {
+    return RecordOutcome::kBroken;
+  }
+  if (Le16(after, kClearedWordAt) != 0) return RecordOutcome::kBroken;
+  if (after.substr(kBlankedAt, kBlankedWidth) != std::string(kBlankedWidth, ' ')) {
+    return RecordOutcome::kBroken;
+  }
+  const auto raisedBefore = static_cast<int32_t>(Le32(before, kRaisedAt));
+  if (raisedBefore < 1) {
+    if (Le32(after, kRaisedAt) != 1 || Le32(after, kPartnerAt) != 1) return RecordOutcome::kBroken;
+  } else if (!Same(before, after, kPartnerAt, kRulesEnd)) {
+    return RecordOutcome::kBroken;
+  }
+  switch (Le16(after, kMissingFlagAt)) {
+    case 0:  // the size and the stamp may have been stored
+      return RecordOutcome::kFound;
+    case 1:
+      if (!Same(before, after, kStampAt, kStampAt + kStampWidth) ||
+          !Same(before, after, kSizeAt, kSizeAt + 4)) {
+        return RecordOutcome::kBroken;
+      }
+      return RecordOutcome::kMissing;
+    default:
+      return RecordOutcome::kBroken;
+  }
+}
+
+std::string CheckDatabaseByRules(std::string_view before, std::string_view after) {
+  if (before.size() != after.size()) {
+    return "length " + std::to_string(after.size()) + " instead of " +
+           std::to_string(before.size());
+  }
+  const std::size_t count = before.size() / kFileRecordBytes;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t at = n * kFileRecordBytes;
+    if (ClassifyRecord(before.substr(at, kFileRecordBytes), after.substr(at, kFileRecordBytes)) ==
+        RecordOutcome::kBroken) {
+      return RecordProblem(n, "changed beyond the rules");
+    }
+  }
+  if (before.substr(count * kFileRecordBytes) != after.substr(count * kFileRecordBytes)) {
+    return "the bytes after the last whole record changed";
+  }
+  return {};
+}
+
+std::string CheckDatabaseAgainst(std::string_view before, std::string_view updated,
+                                 std::string_view after, long updatedCount) {
+  if (before.size() != after.size()) {
+    return "length " + std::to_string(after.size()) + " instead of " +
+           std::to_string(before.size());
+  }
+  if (updated.size() != before.size()) return "the expected file has another length";
+  const std::size_t count = before.size() / kFileRecordBytes;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t at = n * kFileRecordBytes;
+    const std::string_view was = before.substr(at, kFileRecordBytes);
+    const std::string_view rule = updated.substr(at, kFileRecordBytes);
+    const std::string_view now = after.substr(at, kFileRecordBytes);
+    if (updatedCount < 0) {
+      if (now != was && now != rule) return RecordProblem(n, "neither as it was nor updated");
+    } else if (static_cast<long>(n) < updatedCount) {
+      if (now != rule) return RecordProblem(n, "not updated by its rule");
+    } else if (now != was) {
+      return RecordProblem(n, "changed, though the run had stopped before it");
+    }
+  }
+  if (before.substr(count * kFileRecordBytes) != after.substr(count * kFileRecordBytes)) {
+    return "the bytes after the last whole record changed";
+  }
+  return {};
+}
+
+}  // namespace faprobe::board
