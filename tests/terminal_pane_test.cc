@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using board::Board;
+using testing::AllBytesScreen;
 using testing::VtCell;
 using testing::VtScreen;
 
@@ -224,13 +225,7 @@ void ExpectPaneShows(const Screen& model) {
 // terminal: one cell per glyph, the PC colours, blink, nothing wrapped or
 // scrolled by the last cell.
 TEST_F(TerminalPaneTest, EveryGlyphAndColourShowsInItsCell) {
-  Screen screen;
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    screen.cells[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i % 256),
-                                                 static_cast<uint8_t>(255 - (i * 7) % 256)};
-  }
-  screen.row = 24;
-  screen.column = 81;
+  const Screen screen = AllBytesScreen();
   std::string frame;
   RenderFrame(nullptr, screen, 25, 80, frame);
   board::WriteFile(work_ / "frame", frame);

@@ -10,6 +10,7 @@
 namespace faprobe {
 namespace {
 
+using testing::AllBytesScreen;
 using testing::ApplyVt;
 using testing::MakeVtScreen;
 using testing::VtCellAt;
@@ -35,18 +36,6 @@ void ExpectShows(VtScreen& vt, const Screen& model) {
   EXPECT_EQ(vt.column, std::min({model.column, kScreenColumns, vt.columns}));
   EXPECT_TRUE(vt.autowrap);
   EXPECT_TRUE(vt.cursorVisible) << "the cursor's visibility is the caller's";
-}
-
-// A screen with every byte in every colour: byte b in attribute 255 - b.
-Screen AllBytesScreen() {
-  Screen screen;
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    screen.cells[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i % 256),
-                                                 static_cast<uint8_t>(255 - (i * 7) % 256)};
-  }
-  screen.row = 24;
-  screen.column = 81;
-  return screen;
 }
 
 void Write(Screen& screen, int row, int column, std::string_view text, uint8_t attribute) {

@@ -216,4 +216,15 @@ VtScreen VtScreenFromCapture(std::string_view capture, int rows, int columns) {
   return screen;
 }
 
+Screen AllBytesScreen() {
+  Screen screen;
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    screen.cells[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i % 256),
+                                                 static_cast<uint8_t>(255 - (i * 7) % 256)};
+  }
+  screen.row = 24;
+  screen.column = 81;
+  return screen;
+}
+
 }  // namespace faprobe::testing

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen.h"
+
 namespace faprobe::testing {
 
 // The terminal's own colour (SGR 39, 49), told apart from every PC colour.
@@ -48,5 +50,9 @@ VtCell& VtCellAt(VtScreen& screen, int row, int column);
 // The pane that `tmux capture-pane -p -e -N` wrote: one line of UTF-8 text
 // and SGR codes per row, the colours going on from line to line.
 VtScreen VtScreenFromCapture(std::string_view capture, int rows, int columns);
+
+// A screen model with every byte in every colour (byte b at cell b modulo
+// 256, attribute 255 - 7 b modulo 256), the cursor at row 24, column 81.
+Screen AllBytesScreen();
 
 }  // namespace faprobe::testing
