@@ -328,12 +328,33 @@ std::string PollKey() {
   return std::string(1, static_cast<char>(byte));
 }
 
+// With output redirected and the keyboard a terminal, that terminal is the
+// only screen there is: the line being typed is shown on it, on one row
+// with the cursor kept in view, every byte as its glyph. The finished line
+// still goes to standard output once, when Enter ends it.
+void EchoTypedLine(ConsoleState& console, const std::string& line, std::size_t cursor,
+                   bool finished) {
+  const std::size_t width = static_cast<std::size_t>(std::max(console.terminalColumns, 4) - 3);
+  const std::size_t first = cursor > width ? cursor - width : 0;
+  const std::string_view shown = std::string_view(line).substr(first, width);
+  std::string& out = console.frame;
+  out.assign("\r\x1b[K? ");
+  for (const char c : shown) out += Cp437Glyph(static_cast<uint8_t>(c));
+  if (const std::size_t back = first + shown.size() - cursor; back > 0) {
+    out += "\x1b[" + std::to_string(back) + "D";
+  }
+  if (finished) out += "\r\n";
+  TerminalWriteAll(console.inputFd, out);
+}
+
 std::string ReadLine(std::source_location where) {
   ConsoleState& console = Console();
   const bool onScreen = !console.outputRedirected;
+  const bool echoOnKeyboard = console.outputRedirected && !console.inputRedirected;
   for (;;) {
     Put(console, "? ");
     LineEditor editor;
+    if (echoOnKeyboard) EchoTypedLine(console, editor.line, editor.cursor, false);
     LineView view{console.screen.row, console.screen.column};
     std::size_t shownLength = 0;
     Edit edit = Edit::kNone;
@@ -345,6 +366,9 @@ std::string ReadLine(std::source_location where) {
         ShowLine(console.screen, view, editor.line, shownLength, editor.cursor);
         shownLength = editor.line.size();
         console.touched = true;
+      }
+      if (echoOnKeyboard) {
+        EchoTypedLine(console, editor.line, editor.cursor, edit != Edit::kNone);
       }
     }
     if (edit == Edit::kBreak) BreakEnd();
