@@ -68,6 +68,11 @@ long MonotonicNs() {
 }
 
 void DrawFrame(ConsoleState& console, bool showCursor = false) {
+  if (TakeTerminalResize()) {
+    // The terminal may have moved or dropped what it showed: draw it all.
+    TerminalSize(console.outputFd, console.terminalRows, console.terminalColumns);
+    console.shownKnown = false;
+  }
   console.frame.clear();
   if (console.cursorShown && !showCursor) console.frame.append(kHideCursor);
   RenderFrame(console.shownKnown ? &console.shown : nullptr, console.screen,

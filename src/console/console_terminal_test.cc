@@ -1,6 +1,7 @@
 // ReadLine and writing on a pseudo-terminal: the screen model after the
 // keys, and the terminal's own picture of the frames that were drawn.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "console/signals.h"
 #include "console/terminal_render.h"
 #include "support/vt_screen.h"
 
@@ -183,6 +185,26 @@ std::string VtRow(testing::VtScreen& vt, int row) {
   for (int c = 1; c <= vt.columns; ++c) text += testing::VtCellAt(vt, row, c).glyph;
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+}
+
+// A terminal made smaller during the run is drawn whole at its new size:
+// rows and columns past its edge are not drawn into it.
+TEST_F(TerminalConsoleTest, AResizedTerminalIsDrawnAtItsNewSize) {
+  InstallSignalHandlers();
+  WriteText("before", true);
+  ConsoleFlush();
+  winsize small{};
+  small.ws_row = 10;
+  small.ws_col = 40;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+  ASSERT_EQ(raise(SIGWINCH), 0);
+  for (int i = 0; i < 15; ++i) WriteText(std::string(50, 'r'), true);  // rows 2 to 16
+  const std::string bytes = Finish();
+  testing::VtScreen vt = testing::MakeVtScreen(25, 80);
+  testing::ApplyVt(vt, bytes);
+  EXPECT_EQ(VtRow(vt, 1), "before");
+  EXPECT_EQ(VtRow(vt, 5), std::string(40, 'r'));  // cut at the 40th column
+  EXPECT_EQ(VtRow(vt, 12), "");                   // below the 10th row
 }
 
 // Presses a key once the pause before the key wait is surely over; a key

@@ -15,6 +15,8 @@ namespace faprobe {
 namespace {
 
 volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t resizeWake = 0;
 
 constexpr std::array<int, 4> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 // The actions found for the crash signals, given back before the signal is
@@ -23,6 +25,11 @@ std::array<struct sigaction, kCrashSignals.size()> previousCrashActions{};
 
 // A stack of its own, so a stack overflow still reaches the handler.
 alignas(16) char crashStack[64 * 1024];
+
+void NoteResize(int /*signalNumber*/) {
+  resizePending = 1;
+  resizeWake = 1;
+}
 
 void NoteSignal(int signalNumber) {
   if (pendingSignal == 0) pendingSignal = signalNumber;
@@ -52,6 +59,14 @@ void InstallSignalHandlers() {
   note.sa_flags = 0;  // no SA_RESTART: a waiting read or poll returns EINTR
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &note, nullptr);
 
+  // A resize restarts what it interrupts, except the wait for a key, which
+  // returns so the screen is drawn again at once.
+  struct sigaction resize {};
+  resize.sa_handler = NoteResize;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, nullptr);
+
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -76,5 +91,17 @@ void InstallSignalHandlers() {
 int PendingSignal() { return pendingSignal; }
 
 void NoteHangup() { NoteSignal(SIGHUP); }
+
+bool TakeTerminalResize() {
+  if (resizePending == 0) return false;
+  resizePending = 0;
+  return true;
+}
+
+bool TakeResizeWake() {
+  if (resizeWake == 0) return false;
+  resizeWake = 0;
+  return true;
+}
 
 }  // namespace faprobe

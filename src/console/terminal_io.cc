@@ -203,7 +203,7 @@ std::string TerminalReadKey(int inputFd, bool wait) {
     }
     const Waited waited = ReadWaiting(inputFd, wait ? -1 : 0);
     if (waited == Waited::kBytes) continue;
-    if (!wait || waited == Waited::kSignal) return {};
+    if (!wait || waited == Waited::kSignal || TakeResizeWake()) return {};
   }
 }
 
