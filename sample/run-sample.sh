@@ -31,6 +31,13 @@ cd "$work/c/BBS"
 
 # Sizes (/S and a blank), stamps (/D and a blank), and drive D: excluded
 # (/E takes the rest of the line, so it comes last).
+# Keys come from the terminal; without one (a script, CI), from /dev/zero,
+# whose bytes are never ESC, so the whole run shows instead of ending at
+# the first key poll as the end of redirected input would make it.
 status=0
-"$binary" /S /D /E D || status=$?
+if [[ -t 0 ]]; then
+  "$binary" /S /D /E D || status=$?
+else
+  "$binary" /S /D /E D </dev/zero || status=$?
+fi
 exit "$status"
