@@ -192,21 +192,9 @@ TEST_F(TerminalRunTest, TheOperatorAnswersThePromptAndARefusedAnswerIsAskedAgain
 
 TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
   // Enough records that the scan is still running when ESC arrives.
-  constexpr std::size_t kRecords = 150000;
+  constexpr int kRecords = 150000;
   Board board;
-  MakeBoard(board);
-  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
-  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATABASE.CFG",
-            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
-                DatabaseRecordBytes("LAST", "C:\\COMMON", "Last", 'A'));
-  PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
-  const std::string record = FileRecordBytes("X.TXT", 0, 1);
-  std::string records;
-  records.reserve(kRecords * record.size());
-  for (std::size_t i = 0; i < kRecords; ++i) records += record;
-  WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
-  records.clear();
+  const std::string records = MakeBigAreaBoard(board, kRecords);
   const fs::path exitFile = board.root.path / "exit";
   StartPane(PaneCommand(board.bbs, BoardEnvironment(board), FAPROBE_BINARY, exitFile));
 
@@ -218,13 +206,19 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
 
   // Records 1 to k are updated, the rest as they were, and k < all.
   const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), kRecords * record.size());
-  const std::string found = AfterFound(record, std::nullopt, std::nullopt);
+  ASSERT_EQ(after.size(), records.size());
+  const auto recordAt = [](const std::string& bytes, std::size_t n) {
+    return bytes.substr(n * 582, 582);
+  };
   std::size_t updated = 0;
-  while (updated < kRecords && after.compare(updated * 582, 582, found) == 0) ++updated;
-  EXPECT_LT(updated, kRecords);
+  while (updated < kRecords &&
+         recordAt(after, updated) ==
+             AfterFound(recordAt(records, updated), std::nullopt, std::nullopt)) {
+    ++updated;
+  }
+  EXPECT_LT(updated, static_cast<std::size_t>(kRecords));
   for (std::size_t n = updated; n < kRecords; ++n) {
-    if (after.compare(n * 582, 582, record) != 0) {
+    if (after.compare(n * 582, 582, records, n * 582, 582) != 0) {
       ADD_FAILURE() << "record " << n + 1 << " changed after the stop at " << updated;
       break;
     }

@@ -30,16 +30,7 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     Board board;
-    MakeBoard(board);
-    WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
-    WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-    WriteFile(board.bbs / "DATABASE.CFG",
-              DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
-                  DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
-    PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
-    std::string records;
-    for (int i = 0; i < kRecords; ++i) records += FileRecordBytes("X.TXT", 0, i);
-    WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
+    const std::string records = MakeBigAreaBoard(board, kRecords);
 
     // Standard input of NUL bytes: the key polls never see ESC nor an end.
     SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board));

@@ -183,6 +183,21 @@ std::string Joined(const std::vector<std::string>& records) {
   return bytes;
 }
 
+std::string MakeBigAreaBoard(Board& board, int count) {
+  MakeBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
+  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(board.bbs / "DATABASE.CFG",
+            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
+                DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
+  PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
+  std::string records;
+  records.reserve(static_cast<std::size_t>(count) * 582);
+  for (int i = 0; i < count; ++i) records += FileRecordBytes("X.TXT", 0, i);
+  WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
+  return records;
+}
+
 std::vector<std::string> BoardEnvironment(const Board& board) {
   return {"TZ=UTC", "FAPROBE_DRIVE_C=" + board.driveC.string(),
           "FAPROBE_DRIVE_D=" + board.driveD.string()};

@@ -60,6 +60,11 @@ std::string ReadFile(const fs::path& path);
 // epoch), set with utimensat.
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified);
 
+// A board of one chosen area, BIG (C:\COMMON, id A, then a last record that
+// is never visited), whose database holds `count` records of X.TXT, record
+// i made with seed i, and X.TXT present. Gives the database's bytes.
+std::string MakeBigAreaBoard(Board& board, int count);
+
 // Joins record texts into the bytes of a record file.
 std::string Joined(const std::vector<std::string>& records);
 
