@@ -44,27 +44,6 @@ Field FirstField(std::string_view format) {
   return Field{};
 }
 
-// The scan writes its lines through a few formats, over and over: their
-// fields are kept, found by the format's text.
-struct KnownFormat {
-  std::string text;
-  Field field;
-};
-
-Field FieldOf(std::string_view format) {
-  static std::array<KnownFormat, 8> known{};
-  static std::size_t next = 0;
-  for (const KnownFormat& entry : known) {
-    if (entry.field.kind != FieldKind::kNone && entry.text == format) return entry.field;
-  }
-  const Field field = FirstField(format);
-  if (field.kind != FieldKind::kNone) {
-    known[next] = KnownFormat{std::string(format), field};
-    next = (next + 1) % known.size();
-  }
-  return field;
-}
-
 void AppendText(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() >= width) {
     out.append(text.substr(0, width));
@@ -91,7 +70,7 @@ void AppendNumber(std::string& out, int64_t number, std::size_t places) {
 
 void RenderFormattedInto(std::string_view format, const FormatItem& item, std::string& out,
                          std::source_location where) {
-  const Field field = FieldOf(format);
+  const Field field = FirstField(format);
   if (field.kind == FieldKind::kNone) RaiseError(kIllegalFunctionCall, where);
   const bool itemIsText = std::holds_alternative<std::string_view>(item);
   if (itemIsText != (field.kind == FieldKind::kText)) RaiseError(kTypeMismatch, where);
