@@ -278,42 +278,18 @@ TEST_F(TerminalConsoleTest, ErrorReportWaitsForAKeyPressedAfterIt) {
 // Output to a file, keys from a terminal: the terminal is the only screen,
 // so the line being typed shows there (as glyphs, the cursor kept in the
 // line), and the finished line goes to the file once.
-TEST(TypingWithOutputRedirectedTest, TheTypedLineShowsOnTheKeyboardsTerminal) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
+TEST_F(TerminalConsoleTest, WithOutputRedirectedTheTypedLineShowsOnTheKeyboardsTerminal) {
   char outputName[] = "/tmp/faprobe-typing-XXXXXX";
   const int output = mkstemp(outputName);
   ASSERT_GE(output, 0);
-  std::string shown;
-  std::thread reader([&] {
-    char block[4096];
-    for (;;) {
-      const ssize_t got = read(master, block, sizeof block);
-      if (got <= 0) break;
-      shown.append(block, static_cast<std::size_t>(got));
-    }
-  });
-
-  ConsoleStartOn(slave, output);
+  ConsoleStartOn(slave_, output);
   // a, ESC (a lone one, so it erases), b, c, Left, e acute (typed as UTF-8,
   // byte 0x82 of the line), Enter.
-  const std::string keys = "a\x1b";
-  ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  Keys("a\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::string rest = "bc\x1b[D" "\xc3\xa9" "\r";
-  ASSERT_EQ(write(master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  Keys("bc\x1b[D" "\xc3\xa9" "\r");
   const std::string answer = ReadLine();
-  ConsoleFlush();
-  ConsoleRestore();
-  static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  ConsoleStartOn(devNull, devNull);
-  close(slave);
-  reader.join();
-  close(master);
+  const std::string shown = Finish();
 
   EXPECT_EQ(answer, "b\x82" "c");
   // Each key redraws the row; the last drawing before Enter shows the whole
