@@ -76,10 +76,9 @@ void PutInt32(uint8_t* bytes, int32_t value) {
 }
 
 int32_t GetInt32(const uint8_t* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
-                              static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 |
-                              static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+      static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 // The few bytes that a processed record changes.
@@ -163,7 +162,8 @@ int main(int argc, char** argv) {
       if (pread(database, record, sizeof record, offset) != static_cast<ssize_t>(sizeof record)) {
         Fail(databasePath + " read");
       }
-      std::string_view name = Trim(std::string_view(reinterpret_cast<const char*>(record + 382), 12));
+      std::string_view name =
+          Trim(std::string_view(reinterpret_cast<const char*>(record + 382), 12));
       dosPath.assign(directory).append(name).push_back('\0');
       hostPath.assign(hostDirectory).append(name);
       struct stat info {};

@@ -71,8 +71,7 @@ constexpr int kRunTimeoutSeconds = 900;
 constexpr int kSettleSeconds = 4;
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::vector<std::string> ChildEnvironment(const std::string& root, Output output) {
@@ -179,16 +178,16 @@ Measure Run(const std::string& launcher, const std::vector<std::string>& program
   char text[128] = {};
   ssize_t got = read(report[0], text, sizeof text - 1);
   close(report[0]);
-  if (got <= 0 ||
-      std::sscanf(text, "%d %lf %lf %ld", &measure.status, &measure.seconds, &measure.cpuSeconds,
-                  &measure.peakKb) != 4) {
+  if (got <= 0 || std::sscanf(text, "%d %lf %lf %ld", &measure.status, &measure.seconds,
+                              &measure.cpuSeconds, &measure.peakKb) != 4) {
     // The launcher itself failed: report its status and the runner's time.
     measure.status = launcherStatus == 0 ? (125 << 8) : launcherStatus;
     measure.seconds = wall;
   }
   if (output == Output::kFile) {
     struct stat info {};
-    if (stat(outputPath.c_str(), &info) == 0) measure.outputBytes = static_cast<uint64_t>(info.st_size);
+    if (stat(outputPath.c_str(), &info) == 0)
+      measure.outputBytes = static_cast<uint64_t>(info.st_size);
   }
   return measure;
 }
@@ -212,8 +211,12 @@ struct Series {
     size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
   }
-  double Wall() const { return Median([](const Measure& m) { return m.seconds; }); }
-  double Cpu() const { return Median([](const Measure& m) { return m.cpuSeconds; }); }
+  double Wall() const {
+    return Median([](const Measure& m) { return m.seconds; });
+  }
+  double Cpu() const {
+    return Median([](const Measure& m) { return m.cpuSeconds; });
+  }
   long Peak() const {
     long peak = 0;
     for (const Measure& run : runs) peak = std::max(peak, run.peakKb);
@@ -378,7 +381,8 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
       result.terminalOutput.Add(ttyOut);
     }
     std::printf("  rep %d: FAPROBE %.3f s", rep, run.seconds);
-    if (!result.baseline.runs.empty()) std::printf(", baseline %.3f s", result.baseline.runs.back().seconds);
+    if (!result.baseline.runs.empty())
+      std::printf(", baseline %.3f s", result.baseline.runs.back().seconds);
     if (!result.terminal.runs.empty()) {
       std::printf(", terminal %.3f s, terminal output only %.3f s",
                   result.terminal.runs.back().seconds, result.terminalOutput.runs.back().seconds);
@@ -397,7 +401,9 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 void PrintTable(const std::vector<Result>& results) {
-  std::printf("\n| Board | Records | FAPROBE s (cpu) | Baseline s (cpu) | Ratio | FAPROBE peak KB | Baseline peak KB | Output bytes |\n");
+  std::printf(
+      "\n| Board | Records | FAPROBE s (cpu) | Baseline s (cpu) | Ratio | FAPROBE peak KB | "
+      "Baseline peak KB | Output bytes |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const Result& result : results) {
     if (result.faprobe.runs.empty()) continue;
@@ -415,17 +421,19 @@ void PrintTable(const std::vector<Result>& results) {
                   static_cast<unsigned long long>(result.faprobe.Bytes()));
     }
     if (!result.terminal.runs.empty()) {
-      std::printf("| %s on a terminal (in and out) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | %llu |\n",
-                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
-                  result.terminal.Wall(), result.terminal.Cpu(),
-                  Ratio(result.terminal.Wall(), result.faprobe.Wall()), result.terminal.Peak(),
-                  static_cast<unsigned long long>(result.terminal.Bytes()));
-      std::printf("| %s on a terminal (output only) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | %llu |\n",
-                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
-                  result.terminalOutput.Wall(), result.terminalOutput.Cpu(),
-                  Ratio(result.terminalOutput.Wall(), result.faprobe.Wall()),
-                  result.terminalOutput.Peak(),
-                  static_cast<unsigned long long>(result.terminalOutput.Bytes()));
+      std::printf(
+          "| %s on a terminal (in and out) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | %llu "
+          "|\n",
+          s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)), result.terminal.Wall(),
+          result.terminal.Cpu(), Ratio(result.terminal.Wall(), result.faprobe.Wall()),
+          result.terminal.Peak(), static_cast<unsigned long long>(result.terminal.Bytes()));
+      std::printf(
+          "| %s on a terminal (output only) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | "
+          "%llu |\n",
+          s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
+          result.terminalOutput.Wall(), result.terminalOutput.Cpu(),
+          Ratio(result.terminalOutput.Wall(), result.faprobe.Wall()), result.terminalOutput.Peak(),
+          static_cast<unsigned long long>(result.terminalOutput.Bytes()));
     }
   }
 }
@@ -451,7 +459,8 @@ void PrintTargets(const std::vector<Result>& results) {
   const Result* tty = find("tty-100k");
   std::printf("\nTargets:\n");
   if (r1m != nullptr && !r1m->baseline.runs.empty()) {
-    Target("1m same case: FAPROBE / baseline", Ratio(r1m->faprobe.Wall(), r1m->baseline.Wall()), 1.3);
+    Target("1m same case: FAPROBE / baseline", Ratio(r1m->faprobe.Wall(), r1m->baseline.Wall()),
+           1.3);
   }
   if (r1mOther != nullptr && r1m != nullptr && !r1m->baseline.runs.empty()) {
     Target("1m other case: FAPROBE / same-case baseline",
@@ -461,18 +470,24 @@ void PrintTargets(const std::vector<Result>& results) {
     Target("linearity: 1m time / 100k time", Ratio(r1m->faprobe.Wall(), r100k->faprobe.Wall()), 11);
   }
   if (r1m != nullptr && r10k != nullptr) {
-    Target("memory: 1m peak / 10k peak",
-           Ratio(static_cast<double>(r1m->faprobe.Peak()), static_cast<double>(r10k->faprobe.Peak())), 2);
+    Target(
+        "memory: 1m peak / 10k peak",
+        Ratio(static_cast<double>(r1m->faprobe.Peak()), static_cast<double>(r10k->faprobe.Peak())),
+        2);
   }
   if (tty != nullptr && !tty->terminal.runs.empty()) {
     Target("terminal: time on a drained terminal / redirected to a file",
            Ratio(tty->terminal.Wall(), tty->faprobe.Wall()), 1.5);
     Target("terminal: bytes to the terminal / redirected bytes",
-           Ratio(static_cast<double>(tty->terminal.Bytes()), static_cast<double>(tty->faprobe.Bytes())), 2);
+           Ratio(static_cast<double>(tty->terminal.Bytes()),
+                 static_cast<double>(tty->faprobe.Bytes())),
+           2);
     Target("terminal, output only: time / redirected to a file",
            Ratio(tty->terminalOutput.Wall(), tty->faprobe.Wall()), 1.5);
     Target("terminal, output only: bytes / redirected bytes",
-           Ratio(static_cast<double>(tty->terminalOutput.Bytes()), static_cast<double>(tty->faprobe.Bytes())), 2);
+           Ratio(static_cast<double>(tty->terminalOutput.Bytes()),
+                 static_cast<double>(tty->faprobe.Bytes())),
+           2);
   }
 }
 
@@ -546,7 +561,8 @@ int Main(int argc, char** argv) {
   tzset();
   bool madeWork = options.work.empty();
   if (madeWork) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "faprobe-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "faprobe-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     }

@@ -328,12 +328,24 @@ FileRecordBytes OriginalRecord(const BoardShape& shape, int area, int n) {
   // for others.
   int32_t raised = 0;
   switch (Mix(key) % 6) {
-    case 0: raised = 0; break;
-    case 1: raised = -7; break;
-    case 2: raised = 1; break;
-    case 3: raised = INT32_MIN; break;
-    case 4: raised = static_cast<int32_t>(Mix(key + 1) % 100000) + 2; break;
-    default: raised = static_cast<int32_t>(static_cast<uint32_t>(Mix(key + 2))); break;
+    case 0:
+      raised = 0;
+      break;
+    case 1:
+      raised = -7;
+      break;
+    case 2:
+      raised = 1;
+      break;
+    case 3:
+      raised = INT32_MIN;
+      break;
+    case 4:
+      raised = static_cast<int32_t>(Mix(key + 1) % 100000) + 2;
+      break;
+    default:
+      raised = static_cast<int32_t>(static_cast<uint32_t>(Mix(key + 2)));
+      break;
   }
   PutInt32(record.data() + kRaisedValueOffset, raised);
   return record;

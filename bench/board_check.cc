@@ -52,8 +52,8 @@ std::string StampOf(int64_t mtime) {
   localtime_r(&seconds, &local);
   auto packedDate = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
                                           ((local.tm_mon + 1) << 5) | local.tm_mday);
-  auto packedTime = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                          (local.tm_sec / 2));
+  auto packedTime =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   return LongDateText(FileDateText(packedDate)) + " " + FileTimeText(packedTime);
 }
 
@@ -107,8 +107,8 @@ BoardCheck CheckAreaDatabases(const BoardShape& shape, const std::string& root,
       const auto* actual =
           reinterpret_cast<const uint8_t*>(bytes.data()) + static_cast<size_t>(n - 1) * length;
       if (std::memcmp(actual, expected.bytes.data(), length) != 0) {
-        Note(check, path + " record " + std::to_string(n) + ": " +
-                        FirstDifference(actual, expected));
+        Note(check,
+             path + " record " + std::to_string(n) + ": " + FirstDifference(actual, expected));
       }
     }
   }

@@ -73,7 +73,8 @@ void CheckResolve(std::string_view dosPath) {
     Check(!host.exists || there, "a path said to exist is not there");
     if (!host.exists) {
       Check(!there, "a file to create is already there");
-      Check(fs::is_directory(fs::path(host.path).parent_path()), "a file to create has no directory");
+      Check(fs::is_directory(fs::path(host.path).parent_path()),
+            "a file to create has no directory");
       Check(fs::path(host.path).filename().string().find('/') == std::string::npos, "name");
     }
   } catch (const faprobe::RunError& error) {

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const faprobe::RunError& error) {
     Check(error.number == faprobe::kIllegalFunctionCall || error.number == faprobe::kTypeMismatch,
           "format errors are 5 and 13");
-    Check((error.number == faprobe::kIllegalFunctionCall) == !HasField(format), "error 5 iff no field");
+    Check((error.number == faprobe::kIllegalFunctionCall) == !HasField(format),
+          "error 5 iff no field");
   }
   try {
     faprobe::WriteFormatted(format, item, (kind & 8) != 0);

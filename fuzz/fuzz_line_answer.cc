@@ -38,13 +38,15 @@ void ReadLinesFrom(std::string_view input) {
   static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   const int keys = memfd_create("keys", MFD_CLOEXEC);
   if (keys < 0) std::abort();
-  if (!input.empty() && write(keys, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  if (!input.empty() &&
+      write(keys, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     std::abort();
   }
   lseek(keys, 0, SEEK_SET);
   faprobe::ConsoleStartOn(keys, devNull);
   // Each line, answered or refused, takes a carriage return of the input.
-  const std::size_t lineEnds = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
+  const std::size_t lineEnds =
+      static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
   try {
     for (std::size_t lines = 0; lines <= lineEnds; ++lines) {
       const std::string answer = faprobe::ReadLine();

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     return FinishProgram(end.exitCode);
   } catch (...) {
     closeAll();
-    return FinishAbort(RunError{kUnprintableError, ErrorAddressOf(std::source_location::current())});
+    return FinishAbort(
+        RunError{kUnprintableError, ErrorAddressOf(std::source_location::current())});
   }
   return FinishProgram(0);
 }

@@ -223,16 +223,16 @@ TEST(BadInputTest, OddBytesInLookupPathsAreLookedUpAndShownRaw) {
     const ProgramRun run = board.Run();
     EXPECT_EQ(run.exitCode, 0);
     const std::string path = c.filePath + "\\" + c.fileName;
-    const std::string line =
-        c.found ? FoundLine(path, std::nullopt, "") : MissingLine(path);
+    const std::string line = c.found ? FoundLine(path, std::nullopt, "") : MissingLine(path);
     EXPECT_NE(run.output.find(WorkingLine("Main area") + line), std::string::npos) << run.output;
-    EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"),
-              AfterRule(record, c.found));
+    EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"), AfterRule(record, c.found));
   }
 }
 
 TEST(BadInputTest, TitlesWithEscapeSequencesReachRedirectedOutputRaw) {
-  const std::string title = "\x1b[2J\x1b[31mRed\x1b]0;pwned\x07\x9b" "1m\r\nX";
+  const std::string title =
+      "\x1b[2J\x1b[31mRed\x1b]0;pwned\x07\x9b"
+      "1m\r\nX";
   BadBoard board;
   board.Standard(Main("C:\\FILES", title));
   board.Put("DATA/MAIN.DAT", TwoRecords());

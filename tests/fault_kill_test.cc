@@ -4,9 +4,8 @@
 // on a terminal end the run at its next safe point with exit status
 // 128 + the signal, the records whole and the terminal given back; after
 // SIGKILL on a terminal it stays in raw mode, as nothing can restore it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,8 +64,9 @@ TEST(FaultKillTest, KilledAtRandomMomentsTheWrittenRecordsAreALeadingRunOfWholeO
   const int status = WaitFor(StartQuietRun(board));
   const auto fullRun = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated, ReadWhole(MainDatabase(board)),
-                                 kBigRecords), "");
+  ASSERT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
+                                 ReadWhole(MainDatabase(board)), kBigRecords),
+            "");
 
   std::mt19937 random(20261222);  // fixed, so that a failure can be repeated
   // Kills fall within the first half of a whole run's time, so that they

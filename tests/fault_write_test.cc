@@ -61,17 +61,30 @@ struct WriteFault {
 TEST(FaultWriteTest, EachFaultEndsTheRunAsSpecifiedAndLeavesWholeRecords) {
   const std::vector<WriteFault> cases = {
       {"full disk at the third write",
-       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=full"}, 255, "Disk full", 2, 0},
+       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=full"},
+       255,
+       "Disk full",
+       2,
+       0},
       {"full disk at the first write of the second area",
-       {"FAULT_SHIM_WRITE_AT=7", "FAULT_SHIM_WRITE_MODE=full"}, 255, "Disk full", 6, 0},
+       {"FAULT_SHIM_WRITE_AT=7", "FAULT_SHIM_WRITE_MODE=full"},
+       255,
+       "Disk full",
+       6,
+       0},
       {"a short write is finished at once",
        {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"},
-       0, nullptr, 6, 3},
+       0,
+       nullptr,
+       6,
+       3},
       {"a one-byte write is finished at once",
        {"FAULT_SHIM_WRITE_AT=1", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=1"},
-       0, nullptr, 6, 3},
-      {"a read-only database",
-       {"FAULT_SHIM_READ_ONLY=1"}, 255, "Path/File access error", 0, 0},
+       0,
+       nullptr,
+       6,
+       3},
+      {"a read-only database", {"FAULT_SHIM_READ_ONLY=1"}, 255, "Path/File access error", 0, 0},
   };
   for (const WriteFault& fault : cases) {
     SCOPED_TRACE(fault.name);
@@ -85,9 +98,11 @@ TEST(FaultWriteTest, EachFaultEndsTheRunAsSpecifiedAndLeavesWholeRecords) {
       EXPECT_NE(run.output.find("FAPROBE ran to completion"), std::string::npos) << run.output;
     }
     EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
-                                   ReadFile(MainDatabase(board)), fault.mainUpdated), "");
+                                   ReadFile(MainDatabase(board)), fault.mainUpdated),
+              "");
     EXPECT_EQ(CheckDatabaseAgainst(board.secondBefore, board.secondUpdated,
-                                   ReadFile(SecondDatabase(board)), fault.secondUpdated), "");
+                                   ReadFile(SecondDatabase(board)), fault.secondUpdated),
+              "");
 
     // The same on a terminal: the report waits for a key, and the terminal
     // is given back as it was.
@@ -96,12 +111,14 @@ TEST(FaultWriteTest, EachFaultEndsTheRunAsSpecifiedAndLeavesWholeRecords) {
     PtyScript script;
     script.keyAfter = fault.message != nullptr ? "Hit any key to return to system" : "";
     script.key = fault.message != nullptr ? "k" : "";
-    const PtyRun onTerminal = RunOnPty(board.bbs, {}, FaultEnvironment(board, fault.faults), script);
+    const PtyRun onTerminal =
+        RunOnPty(board.bbs, {}, FaultEnvironment(board, fault.faults), script);
     EXPECT_EQ(onTerminal.exitCode, fault.exitCode);
     EXPECT_TRUE(onTerminal.modesGivenBack);
     EXPECT_TRUE(onTerminal.cursorShown);
     EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
-                                   ReadFile(MainDatabase(board)), fault.mainUpdated), "");
+                                   ReadFile(MainDatabase(board)), fault.mainUpdated),
+              "");
   }
 }
 
@@ -134,9 +151,11 @@ TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
   const std::string after = ReadFile(MainDatabase(board));
   ASSERT_EQ(after.size(), board.mainBefore.size());
   EXPECT_EQ(FirstDifference(after.substr(0, 2 * kFileRecordBytes),
-                            board.mainUpdated.substr(0, 2 * kFileRecordBytes)), "");
+                            board.mainUpdated.substr(0, 2 * kFileRecordBytes)),
+            "");
   EXPECT_EQ(FirstDifference(after.substr(2 * kFileRecordBytes),
-                            board.mainBefore.substr(2 * kFileRecordBytes)), "");
+                            board.mainBefore.substr(2 * kFileRecordBytes)),
+            "");
   EXPECT_EQ(FirstDifference(ReadFile(SecondDatabase(board)), board.secondBefore), "");
   // The third write is cut short, its rest refused, then its stored part
   // written back as it was.
@@ -163,9 +182,9 @@ TEST(FaultWriteTest, DataDirectoryThatVanishesEndsTheRunAtTheNextOpen) {
   FaultBoard board;
   MakeFaultBoard(board, kMainRecords, kSecondRecords);
   const fs::path gone = board.root.path / "gone";
-  const ProgramRun run = RunWithFaults(
-      board, {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=vanish",
-              "FAULT_SHIM_VANISH_TO=" + gone.string()});
+  const ProgramRun run =
+      RunWithFaults(board, {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=vanish",
+                            "FAULT_SHIM_VANISH_TO=" + gone.string()});
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_TRUE(EndsWithReport(run.output, "Path not found")) << run.output;
   EXPECT_NE(run.output.find(WorkingLine("Second area") + ErrorReportStart("Path not found")),

@@ -21,9 +21,9 @@ TEST(FileSizeLimitTest, WritePastTheLimitIsDiskFull) {
             Joined({DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A'),
                     DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A')}));
   // Three records: the limit of 1024 bytes lies inside record 2.
-  const std::string records = Joined({FileRecordBytes("ONE.ZIP", 1, 1),
-                                      FileRecordBytes("TWO.ZIP", 1, 2),
-                                      FileRecordBytes("THREE.ZIP", 1, 3)});
+  const std::string records =
+      Joined({FileRecordBytes("ONE.ZIP", 1, 1), FileRecordBytes("TWO.ZIP", 1, 2),
+              FileRecordBytes("THREE.ZIP", 1, 3)});
   WriteFile(board.bbs / "DATA" / "AREA.DAT", records);
   WriteFile(board.bbs / "keys", std::string(64, 'x'));
 
@@ -34,8 +34,7 @@ TEST(FileSizeLimitTest, WritePastTheLimitIsDiskFull) {
   rlimit limited = before;
   limited.rlim_cur = 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const ProgramRun run =
-      RunFaprobe(board.bbs, {}, board.bbs / "keys", BoardEnvironment(board));
+  const ProgramRun run = RunFaprobe(board.bbs, {}, board.bbs / "keys", BoardEnvironment(board));
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
 
   EXPECT_EQ(run.termSignal, 0);

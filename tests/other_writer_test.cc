@@ -4,9 +4,8 @@
 // the open are the ones processed, the appended ones are left alone, a
 // record rewritten before the scan reaches it is processed as rewritten,
 // and one rewritten behind the scan keeps the other program's bytes.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -43,8 +42,8 @@ TEST(OtherWriterTest, AppendedRecordsAreLeftAloneAndRewrittenOnesFollowTheScan) 
   ASSERT_TRUE(ReadUntil(spawned, FoundLine("C:\\FILES\\A.TXT", std::nullopt, ""), output));
 
   const std::string appended = AlternatingRecords(4, 5000);
-  const std::string ahead = FileRecordBytes("A.TXT", -9, 7777);   // for record 19,001
-  const std::string behind = FileRecordBytes("B.TXT", 3, 8888);   // for record 1
+  const std::string ahead = FileRecordBytes("A.TXT", -9, 7777);  // for record 19,001
+  const std::string behind = FileRecordBytes("B.TXT", 3, 8888);  // for record 1
   WriteAt(MainDatabase(board), appended, static_cast<off_t>(before.size()));
   WriteAt(MainDatabase(board), ahead, static_cast<off_t>(19000 * kFileRecordBytes));
   WriteAt(MainDatabase(board), behind, 0);

@@ -1,13 +1,12 @@
 // The terminal hangs up (its window is closed) while the program waits at
 // the area prompt: the run ends as on SIGHUP, with status 128 + 1, and
 // neither hangs nor reports a failure to write to the gone terminal.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>

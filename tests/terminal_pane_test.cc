@@ -6,6 +6,7 @@
 // its socket in FAPROBE_TMUX_SOCKET, runs them and always kills the server.
 // Without it they are skipped.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,8 +14,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,7 +73,8 @@ class Pane {
        const std::vector<std::string>& command)
       : work_(work) {
     std::string script = "cd " + ShellQuoted(cwd.string()) + " || exit 1\n";
-    for (const std::string& variable : environment) script += "export " + ShellQuoted(variable) + "\n";
+    for (const std::string& variable : environment)
+      script += "export " + ShellQuoted(variable) + "\n";
     const std::string w = ShellQuoted(work.string());
     script += "while [ ! -e " + w + "/go ]; do sleep 0.02; done\n";
     script += "stty -g > " + w + "/before\n";
@@ -85,8 +85,10 @@ class Pane {
     script += "mv " + w + "/rc.part " + w + "/rc\n";
     script += "exec sleep 600\n";
     board::WriteFile(work / "pane.sh", script);
-    Tmux("start-server \\; set -g status off \\; set -g default-terminal tmux-256color"
-         " \\; new-session -d -s e2e -x 80 -y 25 " + ShellQuoted("sh " + (work / "pane.sh").string()));
+    Tmux(
+        "start-server \\; set -g status off \\; set -g default-terminal tmux-256color"
+        " \\; new-session -d -s e2e -x 80 -y 25 " +
+        ShellQuoted("sh " + (work / "pane.sh").string()));
   }
   ~Pane() { Tmux("kill-session -t e2e"); }
 
@@ -130,9 +132,7 @@ class TerminalPaneTest : public ::testing::Test {
   }
 
   // The pane's size must be the 80x25 the tests ask for.
-  static void ExpectPaneSize() {
-    EXPECT_EQ(Pane::Format("#{pane_width}x#{pane_height}"), "80x25");
-  }
+  static void ExpectPaneSize() { EXPECT_EQ(Pane::Format("#{pane_width}x#{pane_height}"), "80x25"); }
 
   std::string binary_;
   Board board_;
@@ -209,9 +209,10 @@ void ExpectPaneShows(const Screen& model) {
       if (shown == expected) continue;
       if (++mismatches <= 5) {
         ADD_FAILURE() << "row " << r << " column " << c << ": shows \"" << shown.glyph << "\" "
-                      << shown.foreground << "/" << shown.background << (shown.blink ? " blink" : "")
-                      << ", the model \"" << expected.glyph << "\" " << expected.foreground << "/"
-                      << expected.background << (expected.blink ? " blink" : "");
+                      << shown.foreground << "/" << shown.background
+                      << (shown.blink ? " blink" : "") << ", the model \"" << expected.glyph
+                      << "\" " << expected.foreground << "/" << expected.background
+                      << (expected.blink ? " blink" : "");
       }
     }
   }
@@ -284,7 +285,9 @@ TEST_F(TerminalPaneTest, BannerRunShowsTheModelAndGivesTheTerminalBack) {
 // a clear, colours, C1 controls) show as glyphs and change nothing else.
 TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
   const std::string hostile =
-      "\x1b]0;PWNED\x07\x1b]2;PWNED\x1b\\\x1b[2J\x1b[H\x1b[31;1m\x1b[?1049h\x1b" "c\x9b" "2J\r\n";
+      "\x1b]0;PWNED\x07\x1b]2;PWNED\x1b\\\x1b[2J\x1b[H\x1b[31;1m\x1b[?1049h\x1b"
+      "c\x9b"
+      "2J\r\n";
   std::vector<std::string> groups;
   for (char id : hostile) groups.push_back(board::GroupRecordBytes('F', id));
   board::WriteFile(board_.bbs / "DBGROUP.CFG", board::Joined(groups));  // no SYSPATHS.CFG

@@ -57,7 +57,8 @@ void ExpectRow(const std::vector<VtCell>& row, const std::vector<Piece>& runs, i
       const VtCell& cell = row[column];
       EXPECT_EQ(cell.glyph, glyph) << "row " << rowNumber << " column " << column + 1;
       if (glyph != " ") {
-        EXPECT_EQ(cell.foreground, run.foreground) << "row " << rowNumber << " column " << column + 1;
+        EXPECT_EQ(cell.foreground, run.foreground)
+            << "row " << rowNumber << " column " << column + 1;
       }
       EXPECT_EQ(cell.background, 0) << "row " << rowNumber << " column " << column + 1;
       ++column;
@@ -107,7 +108,7 @@ TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
   TempDir scratch;
   const fs::path exitFile = scratch.path / "exit";
   StartPane(PaneCommand(FAPROBE_SOURCE_DIR, {"TZ=UTC", std::string("FAPROBE=") + FAPROBE_BINARY},
-                              "sample/run-sample.sh", exitFile));
+                        "sample/run-sample.sh", exitFile));
   ASSERT_TRUE(WaitForFile(exitFile));
   EXPECT_EQ(ReadFile(exitFile), "0\n");
 
@@ -116,13 +117,15 @@ TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
   for (int r = 1; r <= screen.rows; ++r) rows.push_back(PaneRow(screen, r));
   const std::string vertical = "\u2551";
   const auto framed = [&](std::string_view inside) {
-    return std::vector<Piece>{Repeated(vertical, 1, 15), Text(inside, 15), Repeated(vertical, 1, 15)};
+    return std::vector<Piece>{Repeated(vertical, 1, 15), Text(inside, 15),
+                              Repeated(vertical, 1, 15)};
   };
   const auto centred = [](std::string_view text) {
     const std::size_t left = (77 - text.size()) / 2;
     return std::string(left, ' ') + std::string(text) + std::string(77 - left - text.size(), ' ');
   };
-  const std::string elapsed = rows[8][19].glyph == " " && rows[8][23].glyph == "1" ? "    1" : "    0";
+  const std::string elapsed =
+      rows[8][19].glyph == " " && rows[8][23].glyph == "1" ? "    1" : "    0";
   const std::vector<std::vector<Piece>> expected = {
       {Repeated("\u2554", 1, 15), Repeated("\u2550", 77, 15), Repeated("\u2557", 1, 15)},
       framed(std::string(31, ' ') + "FAPROBE  v6.10b" + std::string(31, ' ')),
@@ -211,9 +214,8 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
     return bytes.substr(n * 582, 582);
   };
   std::size_t updated = 0;
-  while (updated < kRecords &&
-         recordAt(after, updated) ==
-             AfterFound(recordAt(records, updated), std::nullopt, std::nullopt)) {
+  while (updated < kRecords && recordAt(after, updated) == AfterFound(recordAt(records, updated),
+                                                                      std::nullopt, std::nullopt)) {
     ++updated;
   }
   EXPECT_LT(updated, static_cast<std::size_t>(kRecords));

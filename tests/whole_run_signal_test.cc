@@ -2,7 +2,6 @@
 // shown is written, the rest stay as they were, and the exit status is
 // 128 + the signal number.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cstddef>

@@ -72,22 +72,21 @@ std::string LastArea(char areaId) {
 
 TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
   BoardRun board;
-  board.Groups({GroupRecordBytes('F', 'A'), GroupRecordBytes('f', 'C'),
-                GroupRecordBytes('G', 'D'), GroupRecordBytes('F', 'b')});
+  board.Groups({GroupRecordBytes('F', 'A'), GroupRecordBytes('f', 'C'), GroupRecordBytes('G', 'D'),
+                GroupRecordBytes('F', 'b')});
   board.SysPaths();
   board.Areas({DatabaseRecordBytes("UTILS", "  C:\\FILES\\UTILS ", "Utilities", 'A'),
                DatabaseRecordBytes("OTHER", "C:\\FILES\\UTILS", "Not chosen", 'C'),
                DatabaseRecordBytes("LOWER", "C:\\FILES\\UTILS", "Lower-case id", 'a'),
-               DatabaseRecordBytes("BEE", "C:\\Files\\Bee\\", "Bee area", 'B'),
-               LastArea('A')});
+               DatabaseRecordBytes("BEE", "C:\\Files\\Bee\\", "Bee area", 'B'), LastArea('A')});
   PutFile(board.driveC / "FILES" / "UTILS" / "TOOL.ZIP", "tool", kSomeTime);
   PutFile(board.driveC / "FILES" / "UTILS" / "Editor.Arc", "editor", kSomeTime);
   PutFile(board.driveC / "FILES" / "bee" / "README.1ST", "read me", kSomeTime);
 
-  const std::string utils = Joined({FileRecordBytes("tool.zip", 0, 1),
-                                    FileRecordBytes("  EDITOR.ARC", 5, 2),
-                                    FileRecordBytes("GONE.ZIP", -7, 3)}) +
-                            std::string(100, 'T');  // a partial record, never touched
+  const std::string utils =
+      Joined({FileRecordBytes("tool.zip", 0, 1), FileRecordBytes("  EDITOR.ARC", 5, 2),
+              FileRecordBytes("GONE.ZIP", -7, 3)}) +
+      std::string(100, 'T');  // a partial record, never touched
   const std::string bee = FileRecordBytes("Readme.1st", 1, 4);
   const std::string untouched = FileRecordBytes("tool.zip", 0, 5);
   board.Database("UTILS.DAT", utils);
@@ -103,12 +102,10 @@ TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
                 FoundLine("C:\\FILES\\UTILS\\tool.zip", std::nullopt, "") +
                 FoundLine("C:\\FILES\\UTILS\\EDITOR.ARC", std::nullopt, "") +
                 MissingLine("C:\\FILES\\UTILS\\GONE.ZIP") + WorkingLine("Bee area") +
-                FoundLine("C:\\Files\\Bee\\Readme.1st", std::nullopt, "") +
-                Summary(2, 4, 3, 1));
-  EXPECT_EQ(board.Database("UTILS.DAT"),
-            AfterFound(Rec(utils, 0), std::nullopt, std::nullopt) +
-                AfterFound(Rec(utils, 1), std::nullopt, std::nullopt) +
-                AfterMissing(Rec(utils, 2)) + std::string(100, 'T'));
+                FoundLine("C:\\Files\\Bee\\Readme.1st", std::nullopt, "") + Summary(2, 4, 3, 1));
+  EXPECT_EQ(board.Database("UTILS.DAT"), AfterFound(Rec(utils, 0), std::nullopt, std::nullopt) +
+                                             AfterFound(Rec(utils, 1), std::nullopt, std::nullopt) +
+                                             AfterMissing(Rec(utils, 2)) + std::string(100, 'T'));
   EXPECT_EQ(board.Database("bee.dat"), AfterFound(bee, std::nullopt, std::nullopt));
   for (const char* name : {"OTHER.DAT", "LOWER.DAT", "LAST.DAT"}) {
     EXPECT_EQ(board.Database(name), untouched) << name;
@@ -131,9 +128,9 @@ TEST(WholeRunTest, CommandLineListWithSizeAndStampFields) {
   PutFile(board.driveC / "FILES" / "VERY" / "DEEP" / "FOLDER" / "TREE" / "B.TXT", "b", kSomeTime);
   fs::create_directories(board.driveD / "BACKUP");
 
-  const std::string fresh = Joined({FileRecordBytes("NEWS.TXT", 3, 1),
-                                    FileRecordBytes("LEAP.DAT", 0, 2),
-                                    FileRecordBytes("OLD.TXT", 1, 3)});
+  const std::string fresh =
+      Joined({FileRecordBytes("NEWS.TXT", 3, 1), FileRecordBytes("LEAP.DAT", 0, 2),
+              FileRecordBytes("OLD.TXT", 1, 3)});
   const std::string backup = FileRecordBytes("ARCHIVE.ZIP", -1, 4);
   const std::string deep = Joined({FileRecordBytes("B.TXT", 1, 5), FileRecordBytes("A.TXT", 1, 6)});
   board.Database("NEW.DAT", fresh);
@@ -198,7 +195,8 @@ TEST(WholeRunTest, CommandLineListOrPromptWhenNoGroupGivesOne) {
     const ProgramRun run = board.Run(c.arguments, c.input);
 
     std::string scan;
-    const std::pair<char, const char*> areas[] = {{'F', "F.DAT"}, {'G', "G.DAT"}, {' ', "BLANK.DAT"}};
+    const std::pair<char, const char*> areas[] = {
+        {'F', "F.DAT"}, {'G', "G.DAT"}, {' ', "BLANK.DAT"}};
     for (const auto& [id, database] : areas) {
       const bool chosen = c.chosen.find(id) != std::string::npos;
       if (chosen) {
@@ -211,10 +209,10 @@ TEST(WholeRunTest, CommandLineListOrPromptWhenNoGroupGivesOne) {
     }
     const auto count = static_cast<int32_t>(c.chosen.size());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(WithElapsedMasked(run.output),
-              Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-                  FoundConfigLine("SYSPATHS.CFG") + c.dialogue + scan +
-                  Summary(count, count, count, 0));
+    EXPECT_EQ(WithElapsedMasked(run.output), Banner() + FoundConfigLine("DBGROUP.CFG") +
+                                                 FoundAreasLine("") +
+                                                 FoundConfigLine("SYSPATHS.CFG") + c.dialogue +
+                                                 scan + Summary(count, count, count, 0));
   }
 }
 
@@ -229,7 +227,7 @@ TEST(WholeRunTest, GroupCountsByLengthAndAMissingAreaList) {
   };
   const Case cases[] = {
       {"", ""},
-      {part, "Z"},  // 64 bytes: count 0, record 1 read all the same
+      {part, "Z"},                               // 64 bytes: count 0, record 1 read all the same
       {GroupRecordBytes('G', 'A') + part, "Z"},  // 192 bytes: count 2
       {GroupRecordBytes('F', 'A') + GroupRecordBytes('G', 'B') + part, "A"},  // 320: count 2
       {GroupRecordBytes('F', 'A') + GroupRecordBytes('G', 'B') + GroupRecordBytes('F', 'c') + part,
@@ -296,8 +294,7 @@ TEST(WholeRunTest, EmptyShortAndMissingAreaDatabasesShowOnlyTheirTitle) {
   board.SysPaths();
   board.Areas({DatabaseRecordBytes("EMPTY", "C:\\COMMON", "Empty", 'E'),
                DatabaseRecordBytes("SHORT", "C:\\COMMON", "Short", 'E'),
-               DatabaseRecordBytes("NEWAREA", "C:\\COMMON", "Not there yet", 'E'),
-               LastArea('E')});
+               DatabaseRecordBytes("NEWAREA", "C:\\COMMON", "Not there yet", 'E'), LastArea('E')});
   const std::string shortBytes = FileRecordBytes("X.TXT", 0, 1).substr(0, 581);
   board.Database("EMPTY.DAT", "");
   board.Database("SHORT.DAT", shortBytes);
@@ -340,9 +337,9 @@ TEST(WholeRunTest, ExcludedDrivesTakeTheWholeRestOfTheLine) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
             Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("X") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("CD-ROM") +
-                SkippedLine("D:\\CDROM") + WorkingLine("No directory") + SkippedLine("") +
-                WorkingLine("Sysop") + SkippedLine("S:\\SYSOP") + WorkingLine("Lower-case drive") +
+                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("CD-ROM") + SkippedLine("D:\\CDROM") +
+                WorkingLine("No directory") + SkippedLine("") + WorkingLine("Sysop") +
+                SkippedLine("S:\\SYSOP") + WorkingLine("Lower-case drive") +
                 FoundLine("d:\\cdrom\\DISC.ISO", 40000, "") + MissingLine("d:\\cdrom\\MORE.ISO") +
                 WorkingLine("Excluded but empty") +
                 // processed = found + missing + the three skipped areas
@@ -351,8 +348,7 @@ TEST(WholeRunTest, ExcludedDrivesTakeTheWholeRestOfTheLine) {
     EXPECT_EQ(board.Database(name), twoRecords) << name;
   }
   EXPECT_EQ(board.Database("LOWER.DAT"),
-            AfterFound(Rec(twoRecords, 0), 40000, std::nullopt) +
-                AfterMissing(Rec(twoRecords, 1)));
+            AfterFound(Rec(twoRecords, 0), 40000, std::nullopt) + AfterMissing(Rec(twoRecords, 1)));
 }
 
 // The key polls: one after each area's title, one before each lookup. ESC
@@ -364,11 +360,10 @@ TEST(WholeRunTest, EscapeOrTheEndOfInputAtAPollEndsTheRun) {
     bool secondArea;     // the second area's title was written
   };
   const Case cases[] = {
-      {"\x1B", 0, false},        // at the first area's poll
-      {"", 0, false},            // input ends at the first poll
-      {"ab\x1B", 1, false},      // before the second lookup; a and b are lost
-      {"ab", 1, false},
-      {"abcd\x1B", 3, true},     // at the second area's poll
+      {"\x1B", 0, false},                           // at the first area's poll
+      {"", 0, false},                               // input ends at the first poll
+      {"ab\x1B", 1, false},                         // before the second lookup; a and b are lost
+      {"ab", 1, false},     {"abcd\x1B", 3, true},  // at the second area's poll
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -378,9 +373,9 @@ TEST(WholeRunTest, EscapeOrTheEndOfInputAtAPollEndsTheRun) {
     board.Areas({DatabaseRecordBytes("AREAA", "C:\\COMMON", "Area A", 'A'),
                  DatabaseRecordBytes("AREAB", "C:\\COMMON", "Area B", 'B'), LastArea('A')});
     PutFile(board.driveC / "COMMON" / "X.TXT", "x", kSomeTime);
-    const std::string records = Joined({FileRecordBytes("X.TXT", 0, 1),
-                                        FileRecordBytes("Y.TXT", 0, 2),
-                                        FileRecordBytes("X.TXT", -3, 3)});
+    const std::string records =
+        Joined({FileRecordBytes("X.TXT", 0, 1), FileRecordBytes("Y.TXT", 0, 2),
+                FileRecordBytes("X.TXT", -3, 3)});
     board.Database("AREAA.DAT", records);
     board.Database("AREAB.DAT", records);
 

@@ -32,11 +32,11 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 struct ConsoleState {
-  Screen screen;          // what the program has written (terminal output only)
-  Screen shown;           // what the terminal shows, once a frame was drawn
+  Screen screen;  // what the program has written (terminal output only)
+  Screen shown;   // what the terminal shows, once a frame was drawn
   bool shownKnown = false;
   bool cursorShown = false;  // raw mode starts with the cursor hidden
-  bool touched = false;   // the model was written to since the start
+  bool touched = false;      // the model was written to since the start
   int pendingBells = 0;
   bool outputRedirected = true;
   bool inputRedirected = true;
@@ -75,8 +75,8 @@ void DrawFrame(ConsoleState& console, bool showCursor = false) {
   }
   console.frame.clear();
   if (console.cursorShown && !showCursor) console.frame.append(kHideCursor);
-  RenderFrame(console.shownKnown ? &console.shown : nullptr, console.screen,
-              console.terminalRows, console.terminalColumns, console.frame);
+  RenderFrame(console.shownKnown ? &console.shown : nullptr, console.screen, console.terminalRows,
+              console.terminalColumns, console.frame);
   if (console.pendingBells > 0) console.frame.push_back('\a');  // one ring per frame
   console.pendingBells = 0;
   if (showCursor && !console.cursorShown) console.frame.append(kShowCursor);

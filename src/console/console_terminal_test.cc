@@ -1,12 +1,11 @@
 // ReadLine and writing on a pseudo-terminal: the screen model after the
 // keys, and the terminal's own picture of the frames that were drawn.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -125,7 +124,9 @@ TEST_F(TerminalConsoleTest, EditingKeysWithinTheLine) {
 }
 
 TEST_F(TerminalConsoleTest, EscapeErasesAndRefusedLineAsksAgain) {
-  Keys("wrong\x1b" "F,G\rFG\r");
+  Keys(
+      "wrong\x1b"
+      "F,G\rFG\r");
   WriteText("Enter file area identifiers", true);
   EXPECT_EQ(ReadLine(), "FG");
   const Screen& screen = ConsoleScreen();
@@ -287,21 +288,30 @@ TEST_F(TerminalConsoleTest, WithOutputRedirectedTheTypedLineShowsOnTheKeyboardsT
   // byte 0x82 of the line), Enter.
   Keys("a\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Keys("bc\x1b[D" "\xc3\xa9" "\r");
+  Keys(
+      "bc\x1b[D"
+      "\xc3\xa9"
+      "\r");
   const std::string answer = ReadLine();
   const std::string shown = Finish();
 
-  EXPECT_EQ(answer, "b\x82" "c");
+  EXPECT_EQ(answer,
+            "b\x82"
+            "c");
   // Each key redraws the row; the last drawing before Enter shows the whole
   // line with the cursor one left of its end, then Enter starts a new row.
   EXPECT_NE(shown.find("\r\x1b[K? a"), std::string::npos);
   EXPECT_NE(shown.find("\r\x1b[K? bc\x1b[1D"), std::string::npos);
-  EXPECT_NE(shown.find("\r\x1b[K? b\xc3\xa9" "c\x1b[1D\r"), std::string::npos);
+  EXPECT_NE(shown.find("\r\x1b[K? b\xc3\xa9"
+                       "c\x1b[1D\r"),
+            std::string::npos);
   std::string written(64, '\0');
   const ssize_t got = pread(output, written.data(), written.size(), 0);
   ASSERT_GE(got, 0);
   written.resize(static_cast<std::size_t>(got));
-  EXPECT_EQ(written, "? b\x82" "c\r\n");
+  EXPECT_EQ(written,
+            "? b\x82"
+            "c\r\n");
   close(output);
   unlink(outputName);
 }

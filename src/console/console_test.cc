@@ -35,7 +35,10 @@ TEST_F(RedirectedConsoleTest, ReadLineAnswers) {
       {"quoted comma", "\"F,G\"\r", "F,G", "? \"F,G\"\r\n"},
       {"Enter alone", "\r", "", "? \r\n"},
       {"line feeds ignored", "\na\nb\r\n", "ab", "? ab\r\n"},
-      {"backspace", "abc\x08" "d\r", "abd", "? abd\r\n"},
+      {"backspace",
+       "abc\x08"
+       "d\r",
+       "abd", "? abd\r\n"},
       {"backspace at the start", "\x08\x08x\r", "x", "? x\r\n"},
       {"escape erases the line", "abc\x1bxy\r", "xy", "? xy\r\n"},
       {"case and bytes kept", "Mixed\xe9 Case\r", "Mixed\xe9 Case", "? Mixed\xe9 Case\r\n"},
@@ -64,7 +67,9 @@ TEST_F(RedirectedConsoleTest, ReadLineAtEndOfInputIsError62) {
 }
 
 TEST_F(RedirectedConsoleTest, CtrlCInReadLineIsTheBreakEnd) {
-  Start("ab\x03" "cd\r");
+  Start(
+      "ab\x03"
+      "cd\r");
   EXPECT_THROW(ReadLine(), BreakRequested);
   EXPECT_EQ(FinishBreak(), 0);
   // No key wait with redirected handles; the input after the break is left.
@@ -107,17 +112,21 @@ TEST_F(RedirectedConsoleTest, WriteTextFitRuleUsesOutputColumn) {
   ClearScreen();
   EXPECT_EQ(Output(), std::string(60, 'a') + std::string(20, 'b') + "\r\nc\r\n" +
                           std::string(69, 'd') + "\r\n" + std::string(20, 'e') + "\r\n\t" +
-                          std::string(72, 'f') + "\r\n\t\r\n" + std::string(73, 'g') + "\r\n" + std::string(75, 'h') +
-                          "   42\r\nx\r\ny\r\n");
+                          std::string(72, 'f') + "\r\n\t\r\n" + std::string(73, 'g') + "\r\n" +
+                          std::string(75, 'h') + "   42\r\nx\r\ny\r\n");
 }
 
 TEST_F(RedirectedConsoleTest, SetColorRefusalNamesTheCaller) {
   Start("");
-  const auto here = std::source_location::current(); try { SetColor(32); FAIL(); } catch (const RunError& error) {  // NOLINT
+  // The call and the place it is compared with must share one line.
+  // clang-format off
+  const auto here = std::source_location::current(); try { SetColor(32); FAIL();
+  } catch (const RunError& error) {  // NOLINT
     EXPECT_EQ(error.number, 5);
     EXPECT_EQ(error.address.segment, ErrorAddressOf(here).segment);
     EXPECT_EQ(error.address.offset, ErrorAddressOf(here).offset);
   }
+  // clang-format on
   EXPECT_THROW(SetColor(7, 16), RunError);
   EXPECT_THROW(WriteFormatted("none", int16_t{1}, false), RunError);
   EXPECT_EQ(Output(), "");

@@ -10,7 +10,9 @@
 namespace faprobe {
 namespace {
 
-std::string TextFormat(int blanks) { return " \\" + std::string(static_cast<std::size_t>(blanks), ' ') + "\\"; }
+std::string TextFormat(int blanks) {
+  return " \\" + std::string(static_cast<std::size_t>(blanks), ' ') + "\\";
+}
 
 TEST(Format, NumberFields) {
   struct Case {
@@ -29,7 +31,7 @@ TEST(Format, NumberFields) {
       {"##### seconds", int32_t{5}, "    5 seconds"},
       {"##### files.", int16_t{32767}, "32767 files."},
       {"##### files.", int32_t{100000}, "%100000 files."},  // a 32-bit count past the field
-      {"#", int32_t{123456789}, "%123456789"},  // more than 4 over: the same form
+      {"#", int32_t{123456789}, "%123456789"},              // more than 4 over: the same form
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RenderFormatted(c.format, c.item), c.want) << c.format;

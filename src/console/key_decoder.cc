@@ -34,9 +34,18 @@ constexpr ScanCodes kInsert{82, 82, 146, 162};
 constexpr ScanCodes kDelete{83, 83, 147, 163};
 constexpr ScanCodes kShiftTab{15, 15, 15, 15};
 constexpr std::array<ScanCodes, 12> kFunction = {{
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107},
-    {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {59, 84, 94, 104},
+    {60, 85, 95, 105},
+    {61, 86, 96, 106},
+    {62, 87, 97, 107},
+    {63, 88, 98, 108},
+    {64, 89, 99, 109},
+    {65, 90, 100, 110},
+    {66, 91, 101, 111},
+    {67, 92, 102, 112},
+    {68, 93, 103, 113},
+    {133, 135, 137, 139},
+    {134, 136, 138, 140},
 }};
 
 enum class Modifier { kNone, kShift, kCtrl, kAlt };
@@ -54,10 +63,17 @@ Modifier ModifierOf(int parameter) {
 std::string ScanKey(const ScanCodes& codes, Modifier modifier) {
   uint8_t code = codes.plain;
   switch (modifier) {
-    case Modifier::kNone: break;
-    case Modifier::kShift: code = codes.shift; break;
-    case Modifier::kCtrl: code = codes.ctrl; break;
-    case Modifier::kAlt: code = codes.alt; break;
+    case Modifier::kNone:
+      break;
+    case Modifier::kShift:
+      code = codes.shift;
+      break;
+    case Modifier::kCtrl:
+      code = codes.ctrl;
+      break;
+    case Modifier::kAlt:
+      code = codes.alt;
+      break;
   }
   return std::string{'\0', static_cast<char>(code)};
 }
@@ -65,37 +81,67 @@ std::string ScanKey(const ScanCodes& codes, Modifier modifier) {
 // The key of "ESC [ n ~" (VT220 editing and function keys).
 const ScanCodes* TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return &kHome;
-    case 2: return &kInsert;
-    case 3: return &kDelete;
-    case 4: case 8: return &kEnd;
-    case 5: return &kPageUp;
-    case 6: return &kPageDown;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return &kHome;
+    case 2:
+      return &kInsert;
+    case 3:
+      return &kDelete;
+    case 4:
+    case 8:
+      return &kEnd;
+    case 5:
+      return &kPageUp;
+    case 6:
+      return &kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return &kFunction[static_cast<std::size_t>(n - 11)];
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return &kFunction[static_cast<std::size_t>(n - 12)];
-    case 23: case 24:
+    case 23:
+    case 24:
       return &kFunction[static_cast<std::size_t>(n - 13)];
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
 // The key of a final letter of CSI or SS3 (cursor keys, Home, End, F1-F4).
 const ScanCodes* LetterKey(char final) {
   switch (final) {
-    case 'A': return &kUp;
-    case 'B': return &kDown;
-    case 'C': return &kRight;
-    case 'D': return &kLeft;
-    case 'H': return &kHome;
-    case 'F': return &kEnd;
-    case 'P': return &kFunction[0];
-    case 'Q': return &kFunction[1];
-    case 'R': return &kFunction[2];
-    case 'S': return &kFunction[3];
-    case 'Z': return &kShiftTab;
-    default: return nullptr;
+    case 'A':
+      return &kUp;
+    case 'B':
+      return &kDown;
+    case 'C':
+      return &kRight;
+    case 'D':
+      return &kLeft;
+    case 'H':
+      return &kHome;
+    case 'F':
+      return &kEnd;
+    case 'P':
+      return &kFunction[0];
+    case 'Q':
+      return &kFunction[1];
+    case 'R':
+      return &kFunction[2];
+    case 'S':
+      return &kFunction[3];
+    case 'Z':
+      return &kShiftTab;
+    default:
+      return nullptr;
   }
 }
 
@@ -127,8 +173,8 @@ std::string SequenceKey(char introducer, std::string_view parameters, char final
   if (introducer == 'O') {
     // SS3: application cursor keys, F1-F4, rxvt's Ctrl+arrows, keypad Enter.
     // A modifier comes as the last parameter when there is one.
-    const Modifier modifier = ModifierOf(parameters.find(';') == std::string_view::npos
-                                             ? first : second);
+    const Modifier modifier =
+        ModifierOf(parameters.find(';') == std::string_view::npos ? first : second);
     if (final == 'M') return "\r";
     if (final >= 'a' && final <= 'd') {
       return ScanKey(*LetterKey(static_cast<char>(final - 'a' + 'A')), Modifier::kCtrl);
@@ -137,7 +183,10 @@ std::string SequenceKey(char introducer, std::string_view parameters, char final
     return key == nullptr || final == 'Z' ? std::string{} : ScanKey(*key, modifier);
   }
   switch (final) {
-    case '~': case '$': case '^': case '@': {
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
       // rxvt marks Shift with '$', Ctrl with '^' and both with '@'.
       const ScanCodes* key = TildeKey(first);
       if (key == nullptr) return {};
@@ -146,7 +195,10 @@ std::string SequenceKey(char introducer, std::string_view parameters, char final
       if (final == '^' || final == '@') modifier = Modifier::kCtrl;
       return ScanKey(*key, modifier);
     }
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+arrows
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift+arrows
       if (!parameters.empty()) return {};
       return ScanKey(*LetterKey(static_cast<char>(final - 'a' + 'A')), Modifier::kShift);
     default: {
@@ -232,10 +284,16 @@ DecodedKey DecodeKey(std::string_view bytes, bool complete) {
     return {"\x1b", 1};  // ESC, then a key of its own
   }
   switch (first) {
-    case '\r': case '\n': return {"\r", 1};
-    case '\x7f': case '\b': return {"\b", 1};
-    case '\0': return {std::string{'\0', '\x03'}, 1};  // Ctrl+@ as on the PC
-    default: break;
+    case '\r':
+    case '\n':
+      return {"\r", 1};
+    case '\x7f':
+    case '\b':
+      return {"\b", 1};
+    case '\0':
+      return {std::string{'\0', '\x03'}, 1};  // Ctrl+@ as on the PC
+    default:
+      break;
   }
   if (static_cast<unsigned char>(first) >= 0x80) return DecodeHighByte(bytes, complete);
   return {std::string(1, first), 1};

@@ -1,9 +1,8 @@
 #include "console/program_end.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <source_location>
 #include <string>
@@ -33,7 +32,8 @@ TEST(ProgramEnd, ErrorReportLines) {
       {255, {1, 2}, "Unprintable error in module FAPR610B at address 0001:0002"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorReportText(RunError{c.number, c.address}), "\r\n" + std::string(c.line) + "\r\n");
+    EXPECT_EQ(ErrorReportText(RunError{c.number, c.address}),
+              "\r\n" + std::string(c.line) + "\r\n");
   }
 }
 

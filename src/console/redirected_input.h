@@ -10,9 +10,9 @@ namespace faprobe {
 
 struct RedirectedInput {
   int fd = 0;
-  std::string block;      // the last block read
-  std::size_t next = 0;   // the next byte of `block` to give
-  bool ended = false;     // the end of input was seen
+  std::string block;     // the last block read
+  std::size_t next = 0;  // the next byte of `block` to give
+  bool ended = false;    // the end of input was seen
 };
 
 // True when a byte is waiting in the block, so that taking it cannot wait.
@@ -22,6 +22,7 @@ bool InputBuffered(const RedirectedInput& in);
 // interrupted read is retried unless a terminating signal is pending; then
 // the run ends at this safe point. A failed read raises the error number of
 // its host error.
-int NextInputByte(RedirectedInput& in, std::source_location where = std::source_location::current());
+int NextInputByte(RedirectedInput& in,
+                  std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

@@ -1,9 +1,8 @@
 #include "console/redirected_output.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -24,7 +23,12 @@ TEST(RedirectedOutput, ByteRulesAndOutputColumn) {
       {"plain", "abc", "abc", 4},
       {"line feed inside", "a\nb", "a\r\nb", 2},
       {"carriage return inside", "a\rb", "a\r\nb", 2},
-      {"home and form feed", "ab\x0b" "c\x0c", "ab\x0b" "c\x0c", 1},
+      {"home and form feed",
+       "ab\x0b"
+       "c\x0c",
+       "ab\x0b"
+       "c\x0c",
+       1},
       {"tab", "a\t", "a\t", 9},
       {"tab at a stop", "abcdefgh\t", "abcdefgh\t", 17},
       {"raw controls and NUL", std::string("\x07\x1b[2J\0\xff", 7),
@@ -60,7 +64,9 @@ TEST(RedirectedOutput, EveryByteAtEveryPlaceOfARun) {
         column = 1;
       } else {
         want += byte;
-        column = value == 11 || value == 12 ? 1 : value == 9 ? column + 8 - (column - 1) % 8 : column + 1;
+        column = value == 11 || value == 12 ? 1
+                 : value == 9               ? column + 8 - (column - 1) % 8
+                                            : column + 1;
       }
       want += text.substr(at + 1);
       column += static_cast<int>(text.size() - at - 1);

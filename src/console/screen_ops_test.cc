@@ -70,8 +70,8 @@ TEST(ScreenOps, FitRule) {
     bool lineEnd;
   };
   const Case cases[] = {
-      {70, 20, true},  {61, 20, false}, {62, 20, true}, {1, 200, false},
-      {81, 1, true},   {80, 1, false},  {81, 0, false}, {2, 80, true},
+      {70, 20, true}, {61, 20, false}, {62, 20, true}, {1, 200, false},
+      {81, 1, true},  {80, 1, false},  {81, 0, false}, {2, 80, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitRuleWantsLineEnd(c.column, c.length), c.lineEnd)
@@ -159,7 +159,7 @@ TEST(ScreenOps, SetColorAttributeBits) {
     uint8_t attribute;
   };
   const Case cases[] = {
-      {7, 0, 0x07}, {15, 0, 0x0F}, {10, 0, 0x0A}, {0, 15, 0x70},
+      {7, 0, 0x07},  {15, 0, 0x0F}, {10, 0, 0x0A}, {0, 15, 0x70},
       {16, 0, 0x80}, {31, 0, 0x8F}, {23, 9, 0x97}, {14, 1, 0x1E},
   };
   for (const Case& c : cases) {

@@ -28,22 +28,21 @@ namespace {
 // Code page 437 as UTF-8, byte 0x00 to 0xFF. The control bytes have the
 // glyphs the PC screen shows for them.
 constexpr std::array<std::string_view, 256> kCp437 = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+    " ", "☺", "☻",  "♥",      "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",  "◄",
+    "↕", "‼", "¶",  "§",      "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼", " ", "!", "\"", "#",
+    "$", "%", "&",  "'",      "(", ")", "*", "+", ",", "-", ".", "/", "0", "1", "2", "3", "4",  "5",
+    "6", "7", "8",  "9",      ":", ";", "<", "=", ">", "?", "@", "A", "B", "C", "D", "E", "F",  "G",
+    "H", "I", "J",  "K",      "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",  "Y",
+    "Z", "[", "\\", "]",      "^", "_", "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j",  "k",
+    "l", "m", "n",  "o",      "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|",  "}",
+    "~", "⌂", "Ç",  "ü",      "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä",  "Å",
+    "É", "æ", "Æ",  "ô",      "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á",  "í",
+    "ó", "ú", "ñ",  "Ñ",      "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»", "░", "▒", "▓",  "│",
+    "┤", "╡", "╢",  "╖",      "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─",  "┼",
+    "╞", "╟", "╚",  "╔",      "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓",  "╫",
+    "╪", "┘", "┌",  "█",      "▄", "▌", "▐", "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ",  "Θ",
+    "Ω", "δ", "∞",  "φ",      "ε", "∩", "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·",  "√",
+    "ⁿ", "²", "■",  "\u00A0",
 };
 
 void AppendNumber(int n, std::string& out) {
@@ -104,7 +103,8 @@ int ScrolledRows(const Screen& shown, const Screen& target) {
 
 int ChangedCells(const Screen& shown, const Screen& target) {
   int count = 0;
-  for (std::size_t i = 0; i < target.cells.size(); ++i) count += shown.cells[i] == target.cells[i] ? 0 : 1;
+  for (std::size_t i = 0; i < target.cells.size(); ++i)
+    count += shown.cells[i] == target.cells[i] ? 0 : 1;
   return count;
 }
 
@@ -112,16 +112,16 @@ int ChangedCells(const Screen& shown, const Screen& target) {
 
 std::string_view Cp437Glyph(uint8_t character) { return kCp437[character]; }
 
-void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
-                 int terminalColumns, std::string& out) {
+void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, int terminalColumns,
+                 std::string& out) {
   const int rows = std::clamp(terminalRows, 0, kScreenRows);
   const int columns = std::clamp(terminalColumns, 0, kScreenColumns);
   if (rows == 0 || columns == 0) return;
 
   bool drawing = false;
-  int atRow = 0;        // where the terminal's cursor stands; 0: not known
+  int atRow = 0;  // where the terminal's cursor stands; 0: not known
   int atColumn = 0;
-  int attribute = -1;   // the terminal's current colours; -1: not known
+  int attribute = -1;  // the terminal's current colours; -1: not known
 
   // A scrolled text area is scrolled on the terminal too (rows 1 to 24 as
   // the scrolling region, row 25 stays), and only the rows that came in
@@ -132,17 +132,19 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
   std::array<bool, kScreenRows + 1> unknownRow{};
   if (shown != nullptr) {
     base = *shown;
-    const int scrolled = rows >= kTextAreaRows && columns == kScreenColumns
-                             ? ScrolledRows(*shown, target) : 0;
+    const int scrolled =
+        rows >= kTextAreaRows && columns == kScreenColumns ? ScrolledRows(*shown, target) : 0;
     if (scrolled > 0 && scrolled * kScreenColumns < ChangedCells(*shown, target)) {
       out += "\x1b[?7l\x1b[1;24r\x1b[";
       AppendNumber(scrolled, out);
       out += "S\x1b[r";
       drawing = true;
       for (int r = 1; r + scrolled <= kTextAreaRows; ++r) {
-        for (int c = 1; c <= kScreenColumns; ++c) CellAt(base, r, c) = CellAt(*shown, r + scrolled, c);
+        for (int c = 1; c <= kScreenColumns; ++c)
+          CellAt(base, r, c) = CellAt(*shown, r + scrolled, c);
       }
-      for (int r = kTextAreaRows - scrolled + 1; r <= kTextAreaRows; ++r) unknownRow[static_cast<std::size_t>(r)] = true;
+      for (int r = kTextAreaRows - scrolled + 1; r <= kTextAreaRows; ++r)
+        unknownRow[static_cast<std::size_t>(r)] = true;
     }
   }
 
@@ -175,8 +177,8 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
   // Column 81 (the row is full) shows on column 80.
   const int cursorRow = std::clamp(target.row, 1, rows);
   const int cursorColumn = std::clamp(target.column, 1, columns);
-  const bool cursorMoved = shown == nullptr || shown->row != target.row ||
-                           shown->column != target.column;
+  const bool cursorMoved =
+      shown == nullptr || shown->row != target.row || shown->column != target.column;
   if (drawing || cursorMoved) AppendCursorMove(cursorRow, cursorColumn, out);
 }
 

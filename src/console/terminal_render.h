@@ -23,7 +23,7 @@ std::string_view Cp437Glyph(uint8_t character);
 // `shown` null the terminal's contents are unknown and every cell is drawn.
 // Nothing is appended when `shown` equals `target`. The cursor's visibility
 // is left as it is.
-void RenderFrame(const Screen* shown, const Screen& target, int terminalRows,
-                 int terminalColumns, std::string& out);
+void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, int terminalColumns,
+                 std::string& out);
 
 }  // namespace faprobe

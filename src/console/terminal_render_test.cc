@@ -29,7 +29,8 @@ void ExpectShows(VtScreen& vt, const Screen& model) {
   EXPECT_EQ(vt.wraps, 0);
   for (int r = 1; r <= std::min(vt.rows, kScreenRows); ++r) {
     for (int c = 1; c <= std::min(vt.columns, kScreenColumns); ++c) {
-      ASSERT_EQ(VtCellAt(vt, r, c), Expected(CellAt(model, r, c))) << "row " << r << " column " << c;
+      ASSERT_EQ(VtCellAt(vt, r, c), Expected(CellAt(model, r, c)))
+          << "row " << r << " column " << c;
     }
   }
   EXPECT_EQ(vt.row, std::min(model.row, vt.rows));
@@ -163,17 +164,17 @@ TEST(RenderFrameTest, ScrolledTextAreaCostsOnlyItsNewRows) {
     int scrolled, rows, columns;
     bool scrollsTheTerminal;
   } cases[] = {
-      {1, 25, 80, true}, {3, 25, 80, true}, {23, 25, 80, false}, {1, 24, 80, true},
+      {1, 25, 80, true}, {3, 25, 80, true},  {23, 25, 80, false}, {1, 24, 80, true},
       {1, 50, 80, true}, {2, 20, 80, false}, {1, 25, 132, true},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(::testing::Message() << test.scrolled << " rows on " << test.rows << "x"
-                                      << test.columns);
+    SCOPED_TRACE(::testing::Message()
+                 << test.scrolled << " rows on " << test.rows << "x" << test.columns);
     Screen after = before;
     for (int r = 1; r <= 24; ++r) {
       for (int c = 1; c <= 80; ++c) {
-        CellAt(after, r, c) = r + test.scrolled <= 24 ? CellAt(before, r + test.scrolled, c)
-                                                      : Cell{' ', 0x07};
+        CellAt(after, r, c) =
+            r + test.scrolled <= 24 ? CellAt(before, r + test.scrolled, c) : Cell{' ', 0x07};
       }
     }
     Write(after, 24, 1, "the new last line", 0x0E);
@@ -199,7 +200,8 @@ TEST(RenderFrameTest, ScrolledTextAreaCostsOnlyItsNewRows) {
 TEST(RenderFrameTest, EscapeSequencesInTextShowAsGlyphs) {
   Screen screen;
   const std::string title =
-      "\x1b]0;owned\x07\x1b[2J\x1b[H\x9b" "31m\x1bP1$q\x1b\\\r\n\x08\x7f\x90\x9d";
+      "\x1b]0;owned\x07\x1b[2J\x1b[H\x9b"
+      "31m\x1bP1$q\x1b\\\r\n\x08\x7f\x90\x9d";
   Write(screen, 1, 1, title, 0x07);
   Write(screen, 24, 70, title, 0x07);
   std::string out;

@@ -13,13 +13,11 @@ namespace faprobe {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> dayNames{"Sun", "Mon", "Tue", "Wed",
-                                                   "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 7> dayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // Index 0 is the empty name of month 0.
-constexpr std::array<std::string_view, 13> monthNames{"",    "Jan", "Feb", "Mar", "Apr",
-                                                      "May", "Jun", "Jul", "Aug", "Sep",
-                                                      "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 13> monthNames{
+    "", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Months 1 to 12; index 0 is never used. February is set for the year at
 // hand by DayOfWeek.
@@ -55,9 +53,7 @@ std::string_view Piece(std::string_view text, std::size_t position, std::size_t 
 }
 
 // The year: the last 4 characters of the date text.
-std::size_t YearPosition(std::string_view text) {
-  return text.size() > 4 ? text.size() - 4 : 0;
-}
+std::size_t YearPosition(std::string_view text) { return text.size() > 4 ? text.size() - 4 : 0; }
 
 }  // namespace
 

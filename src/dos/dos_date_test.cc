@@ -67,9 +67,9 @@ TEST(DosDateTest, DayOfWeekFollowsTheCalendarUntilTheEndOfFebruary2100) {
   int checked = 0;
   for (sys_days day = first; day <= last; day += days{1}) {
     const year_month_day ymd(day);
-    const uint16_t packed = PackDate(static_cast<int>(ymd.year()),
-                                     static_cast<unsigned>(ymd.month()),
-                                     static_cast<unsigned>(ymd.day()));
+    const uint16_t packed =
+        PackDate(static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                 static_cast<unsigned>(ymd.day()));
     const unsigned calendar = weekday(day).c_encoding();
     // 2100 counts as a leap year, so from 1 March 2100 on the weekday runs
     // one day ahead of the calendar.

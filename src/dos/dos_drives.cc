@@ -79,8 +79,7 @@ bool Contains(std::string_view outer, std::string_view inner) {
   if (outer == "/") {
     return !inner.empty() && inner.front() == '/';
   }
-  return inner.starts_with(outer) &&
-         (inner.size() == outer.size() || inner[outer.size()] == '/');
+  return inner.starts_with(outer) && (inner.size() == outer.size() || inner[outer.size()] == '/');
 }
 
 }  // namespace
@@ -113,9 +112,7 @@ uint64_t RefreshDriveTable() {
   return table.generation;
 }
 
-void ForgetDriveTable() {
-  Table().current = false;
-}
+void ForgetDriveTable() { Table().current = false; }
 
 std::string_view DriveHostDirectory(char letter) {
   if (letter < 'A' || letter > 'Z') {

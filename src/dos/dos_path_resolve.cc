@@ -55,13 +55,9 @@ PathCache& Cache() {
   return cache;
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void PushName(ResolvedDosPath& out, std::string_view name, bool asGiven) {
   out.key.push_back('\\');
@@ -71,7 +67,8 @@ void PushName(ResolvedDosPath& out, std::string_view name, bool asGiven) {
   } else {
     AppendMatchName(name, out.key);
   }
-  out.names.emplace_back(static_cast<uint32_t>(start), static_cast<uint32_t>(out.key.size() - start));
+  out.names.emplace_back(static_cast<uint32_t>(start),
+                         static_cast<uint32_t>(out.key.size() - start));
 }
 
 void PopName(ResolvedDosPath& out) {
@@ -85,8 +82,7 @@ bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
     struct stat status {};
     if (stat(check.hostPath.c_str(), &status) != 0 ||
-        !SameStamp(check.stamp,
-                   {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim})) {
+        !SameStamp(check.stamp, {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim})) {
       return false;
     }
   }
@@ -253,10 +249,10 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
   const std::string_view directoryText = dosPath.substr(0, dosPath.size() - lastPart.size());
   DirectoryPart& known = out.directoryPart;
   const bool sameContext =
-      known.usesCurrent == usesCurrent &&
-      (!usesCurrent || (known.currentDrive == current.drive && known.currentNames == current.names));
-  const bool reused = known.valid && known.generation == generation && sameContext &&
-                     known.text == directoryText;
+      known.usesCurrent == usesCurrent && (!usesCurrent || (known.currentDrive == current.drive &&
+                                                            known.currentNames == current.names));
+  const bool reused =
+      known.valid && known.generation == generation && sameContext && known.text == directoryText;
   if (reused) {
     out.key.assign(known.key);
     out.names.assign(known.names.begin(), known.names.end());
@@ -333,7 +329,8 @@ void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out
     if (reused && lastIsName && part.keptVersion == cache.version) {
       same = static_cast<KeptDirectory*>(part.kept);
     }
-    const auto kept = same != nullptr ? cache.kept.end() : cache.kept.find(std::string_view(out.key));
+    const auto kept =
+        same != nullptr ? cache.kept.end() : cache.kept.find(std::string_view(out.key));
     if (same != nullptr || kept != cache.kept.end()) {
       KeptDirectory& entry = same != nullptr ? *same : kept->second;
       if (lastIsName) {

@@ -38,7 +38,7 @@ struct DirectoryPart {
   bool usesCurrent = false;  // the current drive or directory went into it
   char currentDrive = '\0';
   std::string currentNames;
-  uint64_t generation = 0;   // of the drive table
+  uint64_t generation = 0;  // of the drive table
   std::string key;
   std::vector<std::pair<uint32_t, uint32_t>> names;
   void* kept = nullptr;      // the kept directory it was found as
@@ -52,8 +52,8 @@ struct ResolvedDosPath {
   bool wildcard = false;   // the last name holds "?" or "*"
   bool fromCache = false;  // hostDirectory came from the kept directories
   std::string hostDirectory;
-  std::string lastName;    // match form; empty when the path names a directory
-  std::string lastAsGiven; // the last name as written in the path
+  std::string lastName;     // match form; empty when the path names a directory
+  std::string lastAsGiven;  // the last name as written in the path
   // Work space, kept between calls.
   std::string key;  // drive, then the DOS directory names with "\" between them
   std::vector<std::pair<uint32_t, uint32_t>> names;  // offset and length in `key`

@@ -1,9 +1,8 @@
 #include "dos/dos_path.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -113,7 +112,8 @@ TEST_F(DosPathTest, HostRootStartsAtSlash) {
   // The tree's own path, in upper case and with "\": found in any letter case.
   std::string dosPath;
   for (const char ch : tree.Path("outside/x.cfg")) {
-    dosPath.push_back(ch == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    dosPath.push_back(ch == '/' ? '\\'
+                                : static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
   }
   const HostFilePath got = ResolveRecordFilePath(dosPath);
   EXPECT_EQ(got.path, tree.Path("outside/x.cfg"));

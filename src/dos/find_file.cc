@@ -42,7 +42,7 @@ struct LookupWork {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
-  std::source_location where;       // the caller's call, for an error report
+  std::source_location where;  // the caller's call, for an error report
 };
 
 LookupWork& Work() {
@@ -71,8 +71,9 @@ void WriteSearchState(const ResolvedDosPath& resolved, uint16_t mask) {
   searchBlock[0] = resolved.drive == '\0' ? 0 : static_cast<uint8_t>(resolved.drive - 'A' + 1);
   const std::string_view name = resolved.lastName;
   const std::size_t dot = name.find('.');
-  const std::string_view parts[2] = {
-      name.substr(0, dot), dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1)};
+  const std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos
+                                                              ? std::string_view{}
+                                                              : name.substr(dot + 1)};
   std::size_t at = 1;
   for (std::size_t part = 0; part < 2; ++part) {
     const std::size_t width = part == 0 ? 8 : 3;

@@ -1,10 +1,9 @@
 #include "dos/find_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -30,7 +29,8 @@ std::string NameOf(const FindResult& result) {
 }
 
 struct FindFileTest : ::testing::Test {
-  FindFileTest() : driveC("FAPROBE_DRIVE_C", tree.Path("c")), driveQ("FAPROBE_DRIVE_Q", std::nullopt) {
+  FindFileTest()
+      : driveC("FAPROBE_DRIVE_C", tree.Path("c")), driveQ("FAPROBE_DRIVE_Q", std::nullopt) {
     tree.MakeDirectory("c");
     tree.MakeDirectory("c/files");
     tree.MakeFile("c/files/readme.txt", "hello");
@@ -114,10 +114,10 @@ TEST_F(FindFileTest, WildcardsFollowTheEightThreeRules) {
     const char* name;
   };
   const Case cases[] = {
-      {"*.ZIP", 0, "A0.ZIP      "},  {"*.*", 0, "A0.ZIP      "},  {"a?.zip", 0, "A0.ZIP      "},
+      {"*.ZIP", 0, "A0.ZIP      "},  {"*.*", 0, "A0.ZIP      "},    {"a?.zip", 0, "A0.ZIP      "},
       {"B*.*", 0, "B2.ZIP      "},   {"c?.txt", 0, "C.TXT       "}, {"c??.t?t", 0, "C.TXT       "},
-      {"?d.txt", 0, "CD.TXT      "}, {"*", 0, "NOEXT       "},    {"*.", 0, "NOEXT       "},
-      {"noex?", 0, "NOEXT       "},  {"Z*.ZIP", 18, nullptr},      {"??.TXT?", 0, "C.TXT       "},
+      {"?d.txt", 0, "CD.TXT      "}, {"*", 0, "NOEXT       "},      {"*.", 0, "NOEXT       "},
+      {"noex?", 0, "NOEXT       "},  {"Z*.ZIP", 18, nullptr},       {"??.TXT?", 0, "C.TXT       "},
       {"c?x.txt", 18, nullptr},
   };
   for (const Case& c : cases) {
@@ -150,7 +150,8 @@ TEST_F(FindFileTest, SizeKeepsAll32Bits) {
     off_t length;
     int32_t size;
   };
-  const Case cases[] = {{3LL << 30, -(1 << 30)}, {(4LL << 30) + 7, 7}, {(2LL << 30) - 1, 0x7fffffff}};
+  const Case cases[] = {
+      {3LL << 30, -(1 << 30)}, {(4LL << 30) + 7, 7}, {(2LL << 30) - 1, 0x7fffffff}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     tree.MakeFile("c/files/big.bin");
@@ -169,10 +170,11 @@ TEST(PackDosStampTest, LocalTimeHalvedSecondsAndLimits) {
   };
   const Case cases[] = {
       {1614834367, (5 << 11) | (6 << 5) | 3, (41 << 9) | (3 << 5) | 4},  // 2021-03-04 05:06:07
-      {315532800, 0, 33},                                              // 1980-01-01 00:00:00
-      {315532799, 0, 33},                                              // a second earlier
+      {315532800, 0, 33},                                                // 1980-01-01 00:00:00
+      {315532799, 0, 33},                                                // a second earlier
       {-86400, 0, 33},
-      {4354819198, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},  // 2107-12-31 23:59:58
+      {4354819198, (23 << 11) | (59 << 5) | 29,
+       (127 << 9) | (12 << 5) | 31},  // 2107-12-31 23:59:58
       {4354819200, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},  // 2108-01-01
       {253402300800, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},
   };
@@ -227,8 +229,9 @@ TEST_F(FindFileTest, DirectoryMatchedInAnotherCaseGivesWayToTheExactOne) {
 TEST_F(FindFileTest, ListingIsInByteOrderOfNames) {
   tree.MakeDirectory("c/order");
   const std::vector<std::string> made = {
-      "abcdefgh2.txt", "abcdefgh10.txt", "abcdefgh", "abcdefg", "abcdefgh1", "ABCDEFGH",
-      "\xe9t\xe9.txt", "z", "Z", "a", "abcdefgi", "abcdefgh.zip", "abcdefgh\xe9"};
+      "abcdefgh2.txt", "abcdefgh10.txt", "abcdefgh",    "abcdefg", "abcdefgh1",
+      "ABCDEFGH",      "\xe9t\xe9.txt",  "z",           "Z",       "a",
+      "abcdefgi",      "abcdefgh.zip",   "abcdefgh\xe9"};
   for (const std::string& name : made) {
     tree.MakeFile("c/order/" + name);
   }

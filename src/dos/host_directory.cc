@@ -45,7 +45,7 @@ struct IndexCache {
   std::vector<std::pair<uint64_t, uint32_t>> order;  // reused by SortNames
   std::vector<std::string> sorted;
   DirectoryIndex* recent = nullptr;  // the slot used last
-  std::string folded;  // reused for lower-cased names
+  std::string folded;                // reused for lower-cased names
 };
 
 IndexCache& Cache() {

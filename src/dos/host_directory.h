@@ -37,7 +37,7 @@ struct FoldedHash {
 inline constexpr uint32_t kSeveralSpellings = 0x8000'0000u;
 
 struct DirectoryIndex {
-  std::string hostPath;             // empty for a slot not in use
+  std::string hostPath;  // empty for a slot not in use
   DirectoryStamp stamp{};
   bool trusted = false;            // listed long enough after the last change
   std::vector<std::string> names;  // in byte order, without "." and ".."

@@ -23,8 +23,8 @@ int ErrorNumberForHostError(int err) {
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
-    case EROFS:      // the host's form of a write-protected disk
-    case EBUSY:      // a sharing violation
+    case EROFS:  // the host's form of a write-protected disk
+    case EBUSY:  // a sharing violation
     case ETXTBSY:
     case EWOULDBLOCK:  // a lock held by another program
       return kPermissionDenied;

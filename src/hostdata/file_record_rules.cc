@@ -46,8 +46,8 @@ void StoreStampText(FileRecord& record, std::string_view stamp) {
   const std::span<uint8_t> field =
       std::span<uint8_t>(record.bytes).subspan(file::kStampText, file::kStampTextWidth);
   const std::size_t copied = std::min(stamp.size(), field.size());
-  std::transform(stamp.begin(), stamp.begin() + static_cast<std::ptrdiff_t>(copied),
-                 field.begin(), [](char c) { return static_cast<uint8_t>(c); });
+  std::transform(stamp.begin(), stamp.begin() + static_cast<std::ptrdiff_t>(copied), field.begin(),
+                 [](char c) { return static_cast<uint8_t>(c); });
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(copied), field.end(), uint8_t{' '});
 }
 

@@ -12,9 +12,7 @@ int32_t GroupRecordCount(int32_t lengthInBytes) {
   return whole;
 }
 
-int32_t DatabaseRecordCount(int32_t lengthInBytes) {
-  return lengthInBytes / kDatabaseRecordLength;
-}
+int32_t DatabaseRecordCount(int32_t lengthInBytes) { return lengthInBytes / kDatabaseRecordLength; }
 
 int32_t FileRecordCount(int32_t lengthInBytes) { return lengthInBytes / kFileRecordLength; }
 

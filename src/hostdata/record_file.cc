@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "console/error.h"
@@ -32,7 +32,7 @@ struct OpenHandle {
   // The record read last, as it stood in the file, so that a write-back the
   // host stores only part of can be taken back instead of leaving a record
   // that is half new and half old.
-  int32_t lastRead = 0;  // its record number, 0 when none
+  int32_t lastRead = 0;        // its record number, 0 when none
   std::size_t lastStored = 0;  // how many of its bytes lay within the file
   std::vector<uint8_t> lastBytes;
 };

@@ -12,7 +12,7 @@
 namespace faprobe {
 
 struct RecordFile {
-  std::string path;          // the DOS path it was opened with
+  std::string path;           // the DOS path it was opened with
   uint16_t recordLength = 0;  // L, greater than 0
   int handle = -1;            // the open host file, -1 when not open
 };

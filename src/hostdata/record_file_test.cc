@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,8 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +42,8 @@ Bytes ReadWhole(const fs::path& path) {
 
 void WriteWhole(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // The error number that `action` raises, or 0 when it raises none.
@@ -189,7 +189,9 @@ TEST_F(RecordFileTest, BadPathsRaiseTheirErrors) {
   RecordFile file;
   EXPECT_EQ(ErrorOf([&] { open(file, At("NODIR/MAIN.DAT"), 582); }), kPathNotFound);
   EXPECT_EQ(ErrorOf([&] { open(file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
-  EXPECT_EQ(ErrorOf([&] { open(file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat", 582); }),
+  EXPECT_EQ(ErrorOf([&] {
+              open(file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat", 582);
+            }),
             kBadFileName);
   EXPECT_TRUE(fs::is_empty(dir_));
 }

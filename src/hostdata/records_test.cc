@@ -38,12 +38,8 @@ TEST(TrimBlanksTest, RemovesOnlyBlanksAtBothEnds) {
     std::string trimmed;
   };
   const Case cases[] = {
-      {"", ""},
-      {"    ", ""},
-      {"  GAME.ZIP  ", "GAME.ZIP"},
-      {"A B", "A B"},
-      {"\tA\t", "\tA\t"},
-      {" \0A\0 "s, "\0A\0"s},
+      {"", ""},       {"    ", ""},       {"  GAME.ZIP  ", "GAME.ZIP"},
+      {"A B", "A B"}, {"\tA\t", "\tA\t"}, {" \0A\0 "s, "\0A\0"s},
   };
   for (const Case& c : cases) EXPECT_EQ(trimBlanks(c.text), c.trimmed) << '"' << c.text << '"';
 }

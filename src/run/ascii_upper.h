@@ -11,8 +11,7 @@ namespace faprobe {
 
 inline std::string AsciiUpper(std::string_view text) {
   std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return AsciiUpper(c); });
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return AsciiUpper(c); });
   return upper;
 }
 

@@ -22,7 +22,7 @@ TEST(CommandTextTest, JoinsTrimsTheStartUpperCasesAndStopsAtCarriageReturn) {
   const Case cases[] = {
       {{}, ""},
       {{"/m", "/s", "/d"}, "/M /S /D"},
-      {{"/M /S /D "}, "/M /S /D "},  // a trailing blank inside one argument stays
+      {{"/M /S /D "}, "/M /S /D "},           // a trailing blank inside one argument stays
       {{"/M", "/S", "/D", ""}, "/M /S /D "},  // an empty last argument gives one too
       {{"  /s", "(fg)"}, "/S (FG)"},
       {{"\t/m"}, "\t/M"},  // a tab is no blank

@@ -12,11 +12,9 @@ TEST(ElapsedTimeTest, WrapsAtMidnight) {
     int32_t start, end, elapsed;
   };
   const Case cases[] = {
-      {100, 100, 0},
-      {100, 107, 7},
-      {86390, 10, 20},    // 23:59:50 to 00:00:10
-      {86400, 0, 0},      // a start reading of 86399.5 rounds up to 86400
-      {10, 9, 86399},     // a run of a day or more shows less than a day
+      {100, 100, 0},  {100, 107, 7}, {86390, 10, 20},  // 23:59:50 to 00:00:10
+      {86400, 0, 0},   // a start reading of 86399.5 rounds up to 86400
+      {10, 9, 86399},  // a run of a day or more shows less than a day
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ElapsedSeconds(c.start, c.end), c.elapsed) << c.start << " to " << c.end;

@@ -17,7 +17,7 @@ TEST(ReadRunOptionsTest, FindsEachOptionBySubstringSearch) {
   };
   const Case cases[] = {
       {"", false, "", false, false},
-      {"/M /S /D", true, "", true, false},   // "/D" last on the line has no blank
+      {"/M /S /D", true, "", true, false},  // "/D" last on the line has no blank
       {"/M /S /D ", true, "", true, true},
       {"/S", false, "", false, false},
       {"/E CD /S ", false, "CD /S", true, false},  // the whole rest of the line
@@ -48,8 +48,8 @@ TEST(ReadRunOptionsTest, MonochromeMakesEveryRoleColourSeven) {
   EXPECT_EQ(colour.colorLabel, 11);
 
   const ColorScheme mono = ColorSchemeFor(ReadRunOptions("/M"));
-  for (const int role : {mono.colorMain, mono.colorNotice, mono.colorFound, mono.colorAlert,
-                         mono.colorLabel}) {
+  for (const int role :
+       {mono.colorMain, mono.colorNotice, mono.colorFound, mono.colorAlert, mono.colorLabel}) {
     EXPECT_EQ(role, 7);
   }
 }

@@ -29,7 +29,7 @@ struct RunState {
   int32_t startTime = 0;  // whole seconds since midnight
 
   // The configuration check and the area selection.
-  std::string lookupPath;  // always ends in one NUL
+  std::string lookupPath;        // always ends in one NUL
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
   std::string foundAreas;

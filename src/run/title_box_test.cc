@@ -14,8 +14,8 @@ TEST(TitleBoxTest, SixFramedLinesOf79Characters) {
   for (const std::string& line : lines) EXPECT_EQ(line.size(), 79u) << line;
 
   EXPECT_EQ(lines[0], "\xC9" + std::string(77, '\xCD') + "\xBB");
-  EXPECT_EQ(lines[1], "\xBA" + std::string(31, ' ') + "FAPROBE  v6.10b" + std::string(31, ' ') +
-                          "\xBA");
+  EXPECT_EQ(lines[1],
+            "\xBA" + std::string(31, ' ') + "FAPROBE  v6.10b" + std::string(31, ' ') + "\xBA");
   EXPECT_EQ(lines[3], "\xBA" + std::string(77, ' ') + "\xBA");
   EXPECT_EQ(lines[5], "\xC8" + std::string(77, '\xCD') + "\xBC");
   for (const std::size_t i : {1u, 2u, 3u, 4u}) {

@@ -115,7 +115,8 @@ void PutLe16(std::string& bytes, std::size_t offset, uint16_t value) {
 }
 
 void PutLe32(std::string& bytes, std::size_t offset, uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::string GroupRecordBytes(char groupType, char groupId) {

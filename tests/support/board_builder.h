@@ -72,7 +72,7 @@ std::string Joined(const std::vector<std::string>& records);
 std::vector<std::string> BoardEnvironment(const Board& board);
 
 struct ProgramRun {
-  int exitCode = -1;  // the exit status, -1 when the program did not exit
+  int exitCode = -1;   // the exit status, -1 when the program did not exit
   int termSignal = 0;  // the signal that killed it, if one did
   std::string output;  // standard output, every byte
   std::string errors;  // standard error

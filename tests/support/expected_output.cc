@@ -54,9 +54,7 @@ std::string RefusedAnswer(std::string_view typed) {
   return AnswerLine(typed) + Line("") + Line("Redo from start");
 }
 
-std::string WorkingLine(std::string_view title) {
-  return Line("Working on: " + Padded(title, 32));
-}
+std::string WorkingLine(std::string_view title) { return Line("Working on: " + Padded(title, 32)); }
 
 std::string FoundLine(std::string_view path, std::optional<int32_t> size, std::string_view stamp) {
   std::string line = "  Found    " + std::string(" ") + Padded(WithNul(path), 31);

@@ -84,7 +84,8 @@ long LeadingUpdated(std::string_view updated, std::string_view after) {
   return static_cast<long>(n);
 }
 
-std::vector<std::string> FaultEnvironment(const Board& board, const std::vector<std::string>& faults) {
+std::vector<std::string> FaultEnvironment(const Board& board,
+                                          const std::vector<std::string>& faults) {
   std::vector<std::string> environment = BoardEnvironment(board);
   environment.emplace_back(std::string("LD_PRELOAD=") + FAPROBE_FAULT_SHIM);
   // A sanitized build whose runtime is a shared library (gcc's) refuses to

@@ -43,6 +43,7 @@ long LeadingUpdated(std::string_view updated, std::string_view after);
 
 // The environment of a run with the fault shim preloaded and `faults`
 // (NAME=value texts) set.
-std::vector<std::string> FaultEnvironment(const Board& board, const std::vector<std::string>& faults);
+std::vector<std::string> FaultEnvironment(const Board& board,
+                                          const std::vector<std::string>& faults);
 
 }  // namespace faprobe::board

@@ -130,31 +130,31 @@ static int RefusedOpen(const char *path, int flags) {
   return 1;
 }
 
-#define OPEN_MODE(flags, mode)                                   \
-  mode_t mode = 0;                                               \
-  if ((flags) & (O_CREAT | O_TMPFILE)) {                         \
-    va_list arguments;                                           \
-    va_start(arguments, flags);                                  \
-    mode = (mode_t)va_arg(arguments, int);                       \
-    va_end(arguments);                                           \
+#define OPEN_MODE(flags, mode)             \
+  mode_t mode = 0;                         \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {   \
+    va_list arguments;                     \
+    va_start(arguments, flags);            \
+    mode = (mode_t)va_arg(arguments, int); \
+    va_end(arguments);                     \
   }
 
-#define DEFINE_OPEN(fn)                                          \
-  int fn(const char *path, int flags, ...) {                     \
-    static OpenFn real;                                          \
-    OPEN_MODE(flags, mode)                                       \
-    if (RefusedOpen(path, flags)) return -1;                     \
-    if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, #fn);      \
-    return real(path, flags, mode);                              \
+#define DEFINE_OPEN(fn)                                     \
+  int fn(const char *path, int flags, ...) {                \
+    static OpenFn real;                                     \
+    OPEN_MODE(flags, mode)                                  \
+    if (RefusedOpen(path, flags)) return -1;                \
+    if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, #fn); \
+    return real(path, flags, mode);                         \
   }
 
-#define DEFINE_OPENAT(fn)                                        \
-  int fn(int dirFd, const char *path, int flags, ...) {          \
-    static OpenatFn real;                                        \
-    OPEN_MODE(flags, mode)                                       \
-    if (RefusedOpen(path, flags)) return -1;                     \
-    if (real == NULL) real = (OpenatFn)dlsym(RTLD_NEXT, #fn);    \
-    return real(dirFd, path, flags, mode);                       \
+#define DEFINE_OPENAT(fn)                                     \
+  int fn(int dirFd, const char *path, int flags, ...) {       \
+    static OpenatFn real;                                     \
+    OPEN_MODE(flags, mode)                                    \
+    if (RefusedOpen(path, flags)) return -1;                  \
+    if (real == NULL) real = (OpenatFn)dlsym(RTLD_NEXT, #fn); \
+    return real(dirFd, path, flags, mode);                    \
   }
 
 DEFINE_OPEN(open)

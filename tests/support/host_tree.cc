@@ -25,8 +25,8 @@ void Check(bool ok, std::string_view what) {
 
 HostTree::HostTree() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/faprobe_tree_XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/faprobe_tree_XXXXXX";
   Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
   // The tree is named by its real path, as the working directory shows it.
   root = std::filesystem::canonical(pattern).string();

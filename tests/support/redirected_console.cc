@@ -13,17 +13,20 @@ namespace faprobe::testing {
 
 RedirectedConsole StartRedirectedConsole(std::string_view input) {
   RedirectedConsole console;
-  std::string pattern = (std::filesystem::temp_directory_path() / "faprobe-console-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "faprobe-console-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   console.directory = pattern;
   const std::string inputPath = console.directory + "/input";
   const int writer = open(inputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (writer < 0 || write(writer, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  if (writer < 0 ||
+      write(writer, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     throw std::runtime_error("input file");
   }
   close(writer);
   console.inputFd = open(inputPath.c_str(), O_RDONLY);
-  console.outputFd = open((console.directory + "/output").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  console.outputFd =
+      open((console.directory + "/output").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (console.inputFd < 0 || console.outputFd < 0) throw std::runtime_error("open");
   ConsoleStartOn(console.inputFd, console.outputFd);
   return console;

@@ -55,7 +55,7 @@ struct OwnedServer {
 
 std::array<OwnedServer, 16> owned;
 volatile sig_atomic_t stopping = 0;
-constexpr std::array<int, 8> kEndSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+constexpr std::array<int, 8> kEndSignals{SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                          SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 std::array<struct sigaction, kEndSignals.size()> previousActions{};
 
@@ -188,14 +188,15 @@ void StartTmuxServer(TmuxServer& server, const std::string& session,
   const std::string directory = SocketDirectory();
   RemoveStaleSockets(directory);
   InstallCleanupOnce();
-  server.socket = std::string(kSocketPrefix) + std::to_string(getpid()) + "-" +
-                  std::to_string(++serial);
+  server.socket =
+      std::string(kSocketPrefix) + std::to_string(getpid()) + "-" + std::to_string(++serial);
   server.owned = true;
   // Registered before it starts, so that no way out forgets it.
   Register(server.socket, directory + "/" + server.socket);
-  Tmux(server, "start-server \\; set -g status off \\; set -g default-terminal tmux-256color"
-               " \\; new-session -d -s " + ShellQuoted(session) + " -x 80 -y 25 " +
-                   ShellQuoted(shellCommand));
+  Tmux(server,
+       "start-server \\; set -g status off \\; set -g default-terminal tmux-256color"
+       " \\; new-session -d -s " +
+           ShellQuoted(session) + " -x 80 -y 25 " + ShellQuoted(shellCommand));
 }
 
 TmuxServer ForeignTmuxServer(std::string_view socket) {
@@ -212,8 +213,7 @@ void StopTmuxServer(TmuxServer& server) {
 }
 
 std::string Tmux(const TmuxServer& server, const std::string& arguments) {
-  return RunShell("tmux -L " + ShellQuoted(server.socket) + " -f /dev/null " + arguments +
-                  " 2>&1");
+  return RunShell("tmux -L " + ShellQuoted(server.socket) + " -f /dev/null " + arguments + " 2>&1");
 }
 
 void SendKeys(const TmuxServer& server, const std::string& session,
@@ -236,8 +236,8 @@ std::string CapturePaneText(const TmuxServer& server, const std::string& session
 }
 
 VtScreen CapturePaneScreen(const TmuxServer& server, const std::string& session) {
-  return VtScreenFromCapture(Tmux(server, "capture-pane -p -e -N -t " + ShellQuoted(session)),
-                             25, 80);
+  return VtScreenFromCapture(Tmux(server, "capture-pane -p -e -N -t " + ShellQuoted(session)), 25,
+                             80);
 }
 
 bool WaitForPaneText(const TmuxServer& server, const std::string& session, std::string_view text,

@@ -28,7 +28,8 @@ std::string Printable(std::string_view bytes) {
 
 void ScrollUp(VtScreen& screen) {
   screen.cells.erase(screen.cells.begin(), screen.cells.begin() + screen.columns);
-  screen.cells.resize(static_cast<std::size_t>(screen.rows) * static_cast<std::size_t>(screen.columns), VtCell{});
+  screen.cells.resize(
+      static_cast<std::size_t>(screen.rows) * static_cast<std::size_t>(screen.columns), VtCell{});
   ++screen.scrolls;
 }
 
@@ -36,7 +37,10 @@ void Print(VtScreen& screen, std::string glyph) {
   if (screen.pendingWrap && screen.autowrap) {
     ++screen.wraps;
     screen.column = 1;
-    if (screen.row == screen.rows) ScrollUp(screen); else ++screen.row;
+    if (screen.row == screen.rows)
+      ScrollUp(screen);
+    else
+      ++screen.row;
   }
   screen.pendingWrap = false;
   VtCell& cell = VtCellAt(screen, screen.row, screen.column);
@@ -56,15 +60,24 @@ void Sgr(VtScreen& screen, std::string_view parameters) {
     const std::string_view text = parameters.substr(start, end - start);
     int n = 0;
     for (char ch : text) n = n * 10 + (ch - '0');
-    if (n == 0) screen.pen = VtCell{" ", kDefaultColor, kDefaultColor, false};
-    else if (n == 5) screen.pen.blink = true;
-    else if (n == 25) screen.pen.blink = false;
-    else if (n == 39) screen.pen.foreground = kDefaultColor;
-    else if (n == 49) screen.pen.background = kDefaultColor;
-    else if (n >= 30 && n <= 37) screen.pen.foreground = kPcColor[static_cast<std::size_t>(n - 30)];
-    else if (n >= 90 && n <= 97) screen.pen.foreground = 8 + kPcColor[static_cast<std::size_t>(n - 90)];
-    else if (n >= 40 && n <= 47) screen.pen.background = kPcColor[static_cast<std::size_t>(n - 40)];
-    else screen.faults.push_back("SGR " + std::string(text));
+    if (n == 0)
+      screen.pen = VtCell{" ", kDefaultColor, kDefaultColor, false};
+    else if (n == 5)
+      screen.pen.blink = true;
+    else if (n == 25)
+      screen.pen.blink = false;
+    else if (n == 39)
+      screen.pen.foreground = kDefaultColor;
+    else if (n == 49)
+      screen.pen.background = kDefaultColor;
+    else if (n >= 30 && n <= 37)
+      screen.pen.foreground = kPcColor[static_cast<std::size_t>(n - 30)];
+    else if (n >= 90 && n <= 97)
+      screen.pen.foreground = 8 + kPcColor[static_cast<std::size_t>(n - 90)];
+    else if (n >= 40 && n <= 47)
+      screen.pen.background = kPcColor[static_cast<std::size_t>(n - 40)];
+    else
+      screen.faults.push_back("SGR " + std::string(text));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -85,8 +98,8 @@ std::pair<int, int> TwoNumbers(std::string_view parameters) {
 // One CSI sequence starting at bytes[i] (the ESC); returns its length.
 std::size_t Csi(VtScreen& screen, std::string_view bytes, std::size_t i) {
   std::size_t j = i + 2;
-  while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' ||
-                              bytes[j] == '?')) {
+  while (j < bytes.size() &&
+         ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' || bytes[j] == '?')) {
     ++j;
   }
   if (j == bytes.size()) {
@@ -96,11 +109,16 @@ std::size_t Csi(VtScreen& screen, std::string_view bytes, std::size_t i) {
   const std::string_view parameters = bytes.substr(i + 2, j - i - 2);
   const char final = bytes[j];
   const std::string sequence = std::string(parameters) + final;
-  if (sequence == "?7l") screen.autowrap = false;
-  else if (sequence == "?7h") screen.autowrap = true;
-  else if (sequence == "?25l") screen.cursorVisible = false;
-  else if (sequence == "?25h") screen.cursorVisible = true;
-  else if (final == 'm' && parameters.find('?') == std::string_view::npos) Sgr(screen, parameters);
+  if (sequence == "?7l")
+    screen.autowrap = false;
+  else if (sequence == "?7h")
+    screen.autowrap = true;
+  else if (sequence == "?25l")
+    screen.cursorVisible = false;
+  else if (sequence == "?25h")
+    screen.cursorVisible = true;
+  else if (final == 'm' && parameters.find('?') == std::string_view::npos)
+    Sgr(screen, parameters);
   else if (final == 'r' && parameters.find('?') == std::string_view::npos) {
     const auto [t, b] = TwoNumbers(parameters);
     screen.top = t < 1 ? 1 : t;
@@ -118,10 +136,12 @@ std::size_t Csi(VtScreen& screen, std::string_view bytes, std::size_t i) {
     if (n < 1) n = 1;
     for (int k = 0; k < n; ++k) {
       for (int r = screen.top; r < screen.bottom; ++r) {
-        for (int c = 1; c <= screen.columns; ++c) VtCellAt(screen, r, c) = VtCellAt(screen, r + 1, c);
+        for (int c = 1; c <= screen.columns; ++c)
+          VtCellAt(screen, r, c) = VtCellAt(screen, r + 1, c);
       }
       for (int c = 1; c <= screen.columns; ++c) {
-        VtCellAt(screen, screen.bottom, c) = VtCell{" ", screen.pen.foreground, screen.pen.background, false};
+        VtCellAt(screen, screen.bottom, c) =
+            VtCell{" ", screen.pen.foreground, screen.pen.background, false};
       }
       ++screen.regionScrolls;
     }
@@ -161,7 +181,8 @@ VtScreen MakeVtScreen(int rows, int columns) {
 }
 
 VtCell& VtCellAt(VtScreen& screen, int row, int column) {
-  return screen.cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(screen.columns) + static_cast<std::size_t>(column - 1)];
+  return screen.cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(screen.columns) +
+                      static_cast<std::size_t>(column - 1)];
 }
 
 void ApplyVt(VtScreen& screen, std::string_view bytes) {

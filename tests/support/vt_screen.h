@@ -29,15 +29,15 @@ struct VtScreen {
   std::vector<VtCell> cells;  // rows x columns
   int row = 1;
   int column = 1;
-  bool pendingWrap = false;   // a character went into the last column
+  bool pendingWrap = false;  // a character went into the last column
   bool autowrap = true;
   bool cursorVisible = true;
-  VtCell pen;                 // colours of the next character
-  int top = 1;                // the scrolling region (DECSTBM)
+  VtCell pen;   // colours of the next character
+  int top = 1;  // the scrolling region (DECSTBM)
   int bottom = 25;
-  int scrolls = 0;            // times a line feed or wrap moved the contents up
-  int regionScrolls = 0;      // rows scrolled up by SU within the region
-  int wraps = 0;              // times a character went on to the next row
+  int scrolls = 0;                  // times a line feed or wrap moved the contents up
+  int regionScrolls = 0;            // rows scrolled up by SU within the region
+  int wraps = 0;                    // times a character went on to the next row
   std::vector<std::string> faults;  // bytes a renderer must never send
 };
 
