@@ -7,6 +7,10 @@
 // root, standard input from /dev/zero (every key poll reads a byte that is
 // not ESC) and standard output to a file, or, in the terminal scenario, on
 // a pseudo-terminal that is drained as fast as it can be read.
+//
+// On the cold boards FAPROBE runs with the cold-storage model preloaded
+// (cold_storage.c): the first touch of each path under the board waits a
+// fixed delay, as on a network share or a disk just after a reboot.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -56,7 +60,10 @@ struct Measure {
 struct Options {
   std::string faprobe = "build/faprobe";
   std::string baseline = "build/bench/faprobe_baseline";
-  std::string launcher;  // beside the runner by default
+  std::string launcher;     // beside the runner by default
+  std::string coldLibrary;  // the cold-storage model, beside the runner by default
+  long coldDelayMicroseconds = 1000;
+  bool coldSerial = false;  // also time the cold boards without the lookahead
   std::string work;
   int reps = 5;
   int warmups = 1;  // untimed runs of each program first, so caches are warm for all
@@ -74,18 +81,27 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<std::string> ChildEnvironment(const std::string& root, Output output) {
+// What a run sets in the environment beyond the drive and the time zone.
+using Settings = std::vector<std::string>;
+
+std::vector<std::string> ChildEnvironment(const std::string& root, Output output,
+                                          const Settings& settings) {
   std::vector<std::string> environment;
   bool haveTerm = false;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string_view text = *entry;
-    if (text.starts_with("FAPROBE_DRIVE_") || text.starts_with("TZ=")) continue;
+    if (text.starts_with("FAPROBE_DRIVE_") || text.starts_with("TZ=") ||
+        text.starts_with("FAPROBE_LOOKAHEAD=") || text.starts_with("LD_PRELOAD=") ||
+        text.starts_with("COLD_STORAGE_")) {
+      continue;
+    }
     haveTerm = haveTerm || text.starts_with("TERM=");
     environment.emplace_back(text);
   }
   environment.push_back("FAPROBE_DRIVE_X=" + root);
   environment.emplace_back("TZ=UTC");
   if (output != Output::kFile && !haveTerm) environment.emplace_back("TERM=xterm");
+  environment.insert(environment.end(), settings.begin(), settings.end());
   return environment;
 }
 
@@ -119,8 +135,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Runs the program through the launcher, which reports the program's own
 // wall time, processor time and peak memory on a pipe.
 Measure Run(const std::string& launcher, const std::vector<std::string>& program,
-            const std::string& root, const std::string& outputPath, Output output) {
-  std::vector<std::string> environment = ChildEnvironment(root, output);
+            const std::string& root, const std::string& outputPath, Output output,
+            const Settings& settings = {}) {
+  std::vector<std::string> environment = ChildEnvironment(root, output, settings);
   int report[2];
   if (pipe(report) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   fcntl(report[0], F_SETFD, FD_CLOEXEC);
@@ -230,12 +247,17 @@ struct Scenario {
   BoardShape shape;
   bool withBaseline = true;
   bool terminal = false;  // FAPROBE to a file and on a terminal
+  // FAPROBE also with its lookahead off (FAPROBE_LOOKAHEAD=0), taking turns
+  // with the default run, so the lookahead's own cost shows.
+  bool withSerial = false;
+  bool cold = false;  // FAPROBE under the cold-storage model
 };
 
 struct Result {
   Scenario scenario;
   Series faprobe;
   Series baseline;
+  Series serial;          // FAPROBE with FAPROBE_LOOKAHEAD=0
   Series terminal;        // standard input and output on the terminal
   Series terminalOutput;  // only standard output on the terminal
   long checkDifferences = 0;
@@ -253,27 +275,33 @@ BoardShape Shape(int areas, int records, double otherCase) {
 
 std::vector<Scenario> FullScenarios() {
   return {
-      {"10k", Shape(2, 5000, 0), true, false},
-      {"100k", Shape(20, 5000, 0), true, false},
-      {"1m", Shape(200, 5000, 0), true, false},
-      {"1m-other-case", Shape(200, 5000, 1.0), true, false},
-      {"tty-100k", Shape(20, 5000, 0), false, true},
+      {"10k", Shape(2, 5000, 0), true, false, false, false},
+      {"100k", Shape(20, 5000, 0), true, false, true, false},
+      {"1m", Shape(200, 5000, 0), true, false, true, false},
+      {"1m-other-case", Shape(200, 5000, 1.0), true, false, true, false},
+      {"tty-100k", Shape(20, 5000, 0), false, true, false, false},
+      {"cold-100k", Shape(20, 5000, 0), false, false, false, true},
+      {"cold-100k-other-case", Shape(20, 5000, 1.0), false, false, false, true},
   };
 }
 
 // Small boards that touch every path of the runner and the check.
 std::vector<Scenario> SmokeScenarios() {
-  Scenario same{"smoke-same-case", Shape(1, 4000, 0), true, false};
+  Scenario same{"smoke-same-case", Shape(1, 4000, 0), true, false, true, false};
   same.shape.showSize = true;
   same.shape.stampDate = true;
-  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false};
+  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false, false, false};
   other.shape.areasOnCommandLine = true;
   other.shape.filesPerDirectory = 1500;
   other.shape.seed = 7;
-  Scenario terminal{"smoke-tty", Shape(1, 2000, 0.5), false, true};
+  Scenario terminal{"smoke-tty", Shape(1, 2000, 0.5), false, true, false, false};
   terminal.shape.showSize = true;
   terminal.shape.seed = 3;
-  return {same, other, terminal};
+  // A short delay keeps the smoke run quick; it only shows that a run under
+  // the model finishes and leaves the right records.
+  Scenario cold{"smoke-cold", Shape(2, 500, 0.5), false, false, false, true};
+  cold.shape.seed = 5;
+  return {same, other, terminal, cold};
 }
 
 std::vector<std::string> FaprobeArguments(const Options& options, const BoardShape& shape) {
@@ -316,6 +344,25 @@ void Check(const Scenario& scenario, const std::string& root, const std::string&
   }
 }
 
+// A run's output without its elapsed-time line, which differs between two
+// runs that straddle a second.
+std::string OutputWithoutElapsedTime(const std::string& path) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[1 << 16];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      text.append(buffer, got);
+    std::fclose(file);
+  }
+  const size_t line = text.rfind("Elapsed Time");
+  if (line != std::string::npos) text.erase(line, text.find('\n', line) - line);
+  return text;
+}
+
+bool SameOutput(const std::string& a, const std::string& b) {
+  return OutputWithoutElapsedTime(a) == OutputWithoutElapsedTime(b);
+}
+
 std::string BoardRoot(const Scenario& scenario, const Options& options) {
   return options.work + "/" + scenario.name;
 }
@@ -333,8 +380,22 @@ void Generate(const Scenario& scenario, const Options& options) {
   std::fflush(stdout);
 }
 
+// The settings of FAPROBE's runs on a board: the model on a cold board,
+// and the lookahead off for the serial runs.
+Settings FaprobeSettings(const Scenario& scenario, const Options& options, const std::string& root,
+                         bool serial) {
+  Settings settings;
+  if (scenario.cold) {
+    settings.push_back("LD_PRELOAD=" + options.coldLibrary);
+    settings.push_back("COLD_STORAGE_ROOT=" + root);
+    settings.push_back("COLD_STORAGE_DELAY_US=" + std::to_string(options.coldDelayMicroseconds));
+  }
+  if (serial) settings.emplace_back("FAPROBE_LOOKAHEAD=0");
+  return settings;
+}
+
 Result RunScenario(const Scenario& scenario, const Options& options) {
-  Result result{scenario, {}, {}, {}, {}, 0, false};
+  Result result{scenario, {}, {}, {}, {}, {}, 0, false};
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -342,24 +403,45 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
 
   const std::vector<std::string> faprobe = FaprobeArguments(options, scenario.shape);
   const std::vector<std::string> baseline = BaselineArguments(options, scenario.shape, root);
+  const Settings lookahead = FaprobeSettings(scenario, options, root, false);
+  const Settings serial = FaprobeSettings(scenario, options, root, true);
+  // A cold board starts cold in every run (the model lives in the process),
+  // and its serial run takes records x delay: once is enough, and only when
+  // asked for.
+  const bool withSerial = scenario.withSerial || (scenario.cold && options.coldSerial);
+  const int reps = scenario.cold ? std::min(options.reps, 3) : options.reps;
   // The first lookups of a fresh board fill the kernel's name caches (the
   // missing names too); every timed run finds them filled.
-  for (int warmup = 1; warmup <= options.warmups && !result.failed; ++warmup) {
+  const int warmups = scenario.cold ? 0 : options.warmups;
+  for (int warmup = 1; warmup <= warmups && !result.failed; ++warmup) {
     Restore(scenario.shape, root);
-    Succeeded(Run(options.launcher, faprobe, root, outputPath, Output::kFile), "FAPROBE", result);
+    Succeeded(Run(options.launcher, faprobe, root, outputPath, Output::kFile, lookahead), "FAPROBE",
+              result);
     if (scenario.withBaseline) {
       Restore(scenario.shape, root);
       Succeeded(Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile),
                 "baseline", result);
     }
   }
-  for (int rep = 1; rep <= options.reps && !result.failed; ++rep) {
+  for (int rep = 1; rep <= reps && !result.failed; ++rep) {
     Restore(scenario.shape, root);
-    Measure run = Run(options.launcher, faprobe, root, outputPath, Output::kFile);
+    Measure run = Run(options.launcher, faprobe, root, outputPath, Output::kFile, lookahead);
     if (!Succeeded(run, "FAPROBE", result)) break;
     result.faprobe.Add(run);
     if (rep == 1) Check(scenario, root, "FAPROBE", true, result);
 
+    if (withSerial && (!scenario.cold || rep == 1)) {
+      Restore(scenario.shape, root);
+      Measure off =
+          Run(options.launcher, faprobe, root, outputPath + ".serial", Output::kFile, serial);
+      if (!Succeeded(off, "FAPROBE without lookahead", result)) break;
+      result.serial.Add(off);
+      if (rep == 1) Check(scenario, root, "FAPROBE without lookahead", true, result);
+      if (rep == 1 && !SameOutput(outputPath, outputPath + ".serial")) {
+        std::printf("  FAPROBE wrote other bytes with the lookahead than without it\n");
+        result.failed = true;
+      }
+    }
     if (scenario.withBaseline) {
       Restore(scenario.shape, root);
       Measure base = Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile);
@@ -381,6 +463,8 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
       result.terminalOutput.Add(ttyOut);
     }
     std::printf("  rep %d: FAPROBE %.3f s", rep, run.seconds);
+    if (!result.serial.runs.empty() && (!scenario.cold || rep == 1))
+      std::printf(", without lookahead %.3f s", result.serial.runs.back().seconds);
     if (!result.baseline.runs.empty())
       std::printf(", baseline %.3f s", result.baseline.runs.back().seconds);
     if (!result.terminal.runs.empty()) {
@@ -393,6 +477,7 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
   if (!options.keep) {
     std::filesystem::remove_all(root);
     std::filesystem::remove(outputPath);
+    std::filesystem::remove(outputPath + ".serial");
     std::filesystem::remove(outputPath + ".baseline");
   }
   return result;
@@ -420,6 +505,19 @@ void PrintTable(const std::vector<Result>& results) {
       std::printf("- | - | %ld | - | %llu |\n", result.faprobe.Peak(),
                   static_cast<unsigned long long>(result.faprobe.Bytes()));
     }
+    if (!result.serial.runs.empty()) {
+      std::printf("| %s without lookahead | %lld | %.3f (%.3f) | ", s.name.c_str(),
+                  static_cast<long long>(ChosenRecords(s.shape)), result.serial.Wall(),
+                  result.serial.Cpu());
+      if (!result.baseline.runs.empty()) {
+        std::printf("%.3f | %.2f | %ld | - | %llu |\n", result.baseline.Wall(),
+                    Ratio(result.serial.Wall(), result.baseline.Wall()), result.serial.Peak(),
+                    static_cast<unsigned long long>(result.serial.Bytes()));
+      } else {
+        std::printf("- | - | %ld | - | %llu |\n", result.serial.Peak(),
+                    static_cast<unsigned long long>(result.serial.Bytes()));
+      }
+    }
     if (!result.terminal.runs.empty()) {
       std::printf(
           "| %s on a terminal (in and out) | %lld | %.3f (%.3f) | - | %.2f x file | %ld | - | %llu "
@@ -443,7 +541,7 @@ void Target(const char* what, double value, double limit) {
               value <= limit ? "met" : "NOT MET");
 }
 
-void PrintTargets(const std::vector<Result>& results) {
+void PrintTargets(const std::vector<Result>& results, const Options& options) {
   std::map<std::string, const Result*> byName;
   for (const Result& result : results) {
     if (!result.faprobe.runs.empty()) byName[result.scenario.name] = &result;
@@ -464,7 +562,26 @@ void PrintTargets(const std::vector<Result>& results) {
   }
   if (r1mOther != nullptr && r1m != nullptr && !r1m->baseline.runs.empty()) {
     Target("1m other case: FAPROBE / same-case baseline",
-           Ratio(r1mOther->faprobe.Wall(), r1m->baseline.Wall()), 1.5);
+           Ratio(r1mOther->faprobe.Wall(), r1m->baseline.Wall()), 1.2);
+  }
+  for (const Result* warm : {r100k, r1m, r1mOther}) {
+    if (warm == nullptr || warm->serial.runs.empty()) continue;
+    const std::string what = warm->scenario.name + ": lookahead on / off";
+    Target(what.c_str(), Ratio(warm->faprobe.Wall(), warm->serial.Wall()), 1.05);
+  }
+  for (const char* name : {"cold-100k", "cold-100k-other-case"}) {
+    const Result* cold = find(name);
+    if (cold == nullptr) continue;
+    // The serial cost: one wait of the delay for every record.
+    const double serialCost = static_cast<double>(ChosenRecords(cold->scenario.shape)) *
+                              static_cast<double>(options.coldDelayMicroseconds) / 1e6;
+    const std::string what = std::string(name) + ": time / (records x delay)";
+    Target(what.c_str(), Ratio(cold->faprobe.Wall(), serialCost), 0.05);
+    if (!cold->serial.runs.empty()) {
+      std::printf("  %-58s %7.2f\n",
+                  (std::string(name) + ": without lookahead / (records x delay)").c_str(),
+                  Ratio(cold->serial.Wall(), serialCost));
+    }
   }
   if (r1m != nullptr && r100k != nullptr) {
     Target("linearity: 1m time / 100k time", Ratio(r1m->faprobe.Wall(), r100k->faprobe.Wall()), 11);
@@ -495,7 +612,12 @@ constexpr const char* kUsage =
     "usage: faprobe_benchrun [--faprobe PATH] [--baseline PATH] [--launcher PATH]\n"
     "                        [--reps N] [--warmups N] [--work DIR]\n"
     "                        [--only NAME,NAME] [--smoke] [--keep]\n"
-    "  boards: 10k, 100k, 1m, 1m-other-case, tty-100k (all by default)\n"
+    "                        [--cold-library PATH] [--cold-delay-us N] [--cold-serial]\n"
+    "  boards: 10k, 100k, 1m, 1m-other-case, tty-100k, cold-100k,\n"
+    "          cold-100k-other-case (all by default)\n"
+    "  cold boards run under the cold-storage model: the first touch of each\n"
+    "  path waits the delay (1000 us by default); --cold-serial also times\n"
+    "  them once without the lookahead (records x delay: 100 s at 100k)\n"
     "  --smoke: three small boards, one run each; fails when a run fails or a\n"
     "           database differs from what the rules make of it, never on a time\n";
 
@@ -518,6 +640,12 @@ Options ParseOptions(int argc, char** argv) {
       options.baseline = value();
     } else if (option == "--launcher") {
       options.launcher = value();
+    } else if (option == "--cold-library") {
+      options.coldLibrary = value();
+    } else if (option == "--cold-delay-us") {
+      options.coldDelayMicroseconds = std::max(0L, std::atol(value().c_str()));
+    } else if (option == "--cold-serial") {
+      options.coldSerial = true;
     } else if (option == "--reps") {
       options.reps = std::max(1, std::atoi(value().c_str()));
     } else if (option == "--warmups") {
@@ -542,6 +670,8 @@ Options ParseOptions(int argc, char** argv) {
   if (options.smoke) {
     options.reps = 1;
     options.warmups = 0;
+    options.coldDelayMicroseconds = 200;
+    options.coldSerial = true;
   }
   return options;
 }
@@ -556,6 +686,12 @@ int Main(int argc, char** argv) {
             .string();
   }
   options.launcher = std::filesystem::absolute(options.launcher).string();
+  if (options.coldLibrary.empty()) {
+    options.coldLibrary =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "faprobe_cold_storage.so")
+            .string();
+  }
+  options.coldLibrary = std::filesystem::absolute(options.coldLibrary).string();
   // The checker reads the files' times in the run's time zone.
   setenv("TZ", "UTC", 1);
   tzset();
@@ -595,7 +731,7 @@ int Main(int argc, char** argv) {
   std::printf("\n%d run(s) per board, medians of wall time; peak = largest ru_maxrss.\n",
               options.reps);
   PrintTable(results);
-  if (!options.smoke) PrintTargets(results);
+  if (!options.smoke) PrintTargets(results, options);
   if (failed) std::printf("\nFAILED: a run failed or a database differs\n");
   return failed ? 1 : 0;
 }

@@ -1,0 +1,294 @@
+/* A model of cold storage, preloaded (LD_PRELOAD) into the program that the
+ * benchmark times: a board on a network share, or on a disk just after a
+ * reboot, where every lookup of a path waits for the storage once.
+ *
+ *   COLD_STORAGE_ROOT=dir       the board: paths equal to dir or below it
+ *                               are cold, every other path is left alone
+ *   COLD_STORAGE_DELAY_US=n     what the first touch of a path waits, in
+ *                               microseconds (default 1000)
+ *   COLD_STORAGE_LOG=file       at the end of the process, one line with
+ *                               the count of paths filled and of touches
+ *                               that waited, appended to this file
+ *
+ * A touch is a call of the stat family (stat, lstat, fstatat, statx),
+ * open, openat, access or opendir on a path. The first touch of each path
+ * fills it: it waits the delay, then makes the call. A touch of a path whose
+ * fill is in flight waits for that same fill to end, as a second reader of
+ * a block that is on its way from the storage waits for it. Every later
+ * touch of the path is free. A path that does not exist is filled like any
+ * other (a network file system caches "not there" too), and the fill is per
+ * path, whatever the call: a stat fills the path for a later open or
+ * listing of it. Paths relative to the working directory or to a directory
+ * descriptor are made absolute first, so each path has one key; "." and
+ * repeated "/" are dropped, ".." is kept as written.
+ *
+ * Reads and writes through an open descriptor are not delayed: the model is
+ * of name lookups, which is what a scan waits for. The delay runs outside
+ * the model's lock, so fills of different paths go on at the same time, as
+ * requests to a network server do.
+ */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { kFilling = 1, kFilled = 2 };
+
+struct Entry {
+  char *path; /* NULL for a free slot */
+  int state;
+};
+
+static pthread_once_t once = PTHREAD_ONCE_INIT;
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t filled = PTHREAD_COND_INITIALIZER;
+static char root[PATH_MAX];
+static size_t rootLength;
+static long delayMicroseconds = 1000;
+static struct Entry *table;
+static size_t capacity;
+static size_t used;
+static long fills;
+static long waits;
+
+static void Start(void) {
+  const char *text = getenv("COLD_STORAGE_ROOT");
+  if (text != NULL && text[0] == '/' && strlen(text) < sizeof root) {
+    strcpy(root, text);
+    rootLength = strlen(root);
+    while (rootLength > 1 && root[rootLength - 1] == '/') root[--rootLength] = '\0';
+  }
+  const char *delay = getenv("COLD_STORAGE_DELAY_US");
+  if (delay != NULL && *delay != '\0') delayMicroseconds = strtol(delay, NULL, 10);
+}
+
+static uint64_t Hash(const char *text) {
+  uint64_t hash = 1469598103934665603ULL;
+  for (; *text != '\0'; ++text) hash = (hash ^ (unsigned char)*text) * 1099511628211ULL;
+  return hash;
+}
+
+/* The slot of `path`, or the free slot where it belongs. The lock is held. */
+static struct Entry *Slot(struct Entry *slots, size_t size, const char *path) {
+  size_t at = (size_t)Hash(path) & (size - 1);
+  while (slots[at].path != NULL && strcmp(slots[at].path, path) != 0) at = (at + 1) & (size - 1);
+  return &slots[at];
+}
+
+/* Room for one more entry; false when memory ran out. The lock is held. */
+static int Grow(void) {
+  if (used + 1 <= capacity / 2) return 1;
+  size_t size = capacity == 0 ? 1024 : capacity * 2;
+  struct Entry *slots = calloc(size, sizeof *slots);
+  if (slots == NULL) return 0;
+  for (size_t i = 0; i < capacity; ++i) {
+    if (table[i].path != NULL) *Slot(slots, size, table[i].path) = table[i];
+  }
+  free(table);
+  table = slots;
+  capacity = size;
+  return 1;
+}
+
+static void Wait(long microseconds) {
+  struct timespec rest = {microseconds / 1000000, (microseconds % 1000000) * 1000};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+/* `path` made absolute against `base` (a directory), with "." and
+ * repeated "/" dropped. False when it does not fit. */
+static int Absolute(const char *base, const char *path, char *out, size_t size) {
+  char joined[PATH_MAX * 2];
+  int length = path[0] == '/' ? snprintf(joined, sizeof joined, "%s", path)
+                              : snprintf(joined, sizeof joined, "%s/%s", base, path);
+  if (length < 0 || (size_t)length >= sizeof joined) return 0;
+  size_t at = 0;
+  for (const char *name = joined; *name != '\0';) {
+    while (*name == '/') ++name;
+    const char *end = name;
+    while (*end != '\0' && *end != '/') ++end;
+    const size_t nameLength = (size_t)(end - name);
+    if (nameLength > 0 && !(nameLength == 1 && name[0] == '.')) {
+      if (at + 1 + nameLength + 1 > size) return 0;
+      out[at++] = '/';
+      memcpy(out + at, name, nameLength);
+      at += nameLength;
+    }
+    name = end;
+  }
+  if (at == 0) out[at++] = '/';
+  out[at] = '\0';
+  return 1;
+}
+
+/* Waits as the model says before a call on `path`, relative to `dirfd`. */
+static void Touch(int dirfd, const char *path) {
+  pthread_once(&once, Start);
+  if (rootLength == 0 || path == NULL || path[0] == '\0') return;
+  const int savedErrno = errno;
+  char base[PATH_MAX];
+  base[0] = '\0';
+  if (path[0] != '/') {
+    if (dirfd == AT_FDCWD) {
+      if (getcwd(base, sizeof base) == NULL) goto done;
+    } else {
+      char link[64];
+      snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+      const ssize_t got = readlink(link, base, sizeof base - 1);
+      if (got <= 0) goto done;
+      base[got] = '\0';
+    }
+  }
+  char key[PATH_MAX];
+  if (!Absolute(base, path, key, sizeof key)) goto done;
+  if (strncmp(key, root, rootLength) != 0 || (key[rootLength] != '\0' && key[rootLength] != '/'))
+    goto done;
+
+  pthread_mutex_lock(&lock);
+  if (!Grow()) {
+    pthread_mutex_unlock(&lock);
+    goto done;
+  }
+  struct Entry *entry = Slot(table, capacity, key);
+  if (entry->path == NULL) {
+    entry->path = strdup(key);
+    if (entry->path == NULL) {
+      pthread_mutex_unlock(&lock);
+      goto done;
+    }
+    entry->state = kFilling;
+    ++used;
+    ++fills;
+    pthread_mutex_unlock(&lock);
+    Wait(delayMicroseconds);
+    pthread_mutex_lock(&lock);
+    /* The table may have grown meanwhile: look the path up again. */
+    Slot(table, capacity, key)->state = kFilled;
+    pthread_cond_broadcast(&filled);
+  } else if (entry->state == kFilling) {
+    ++waits;
+    while (Slot(table, capacity, key)->state == kFilling) pthread_cond_wait(&filled, &lock);
+  }
+  pthread_mutex_unlock(&lock);
+done:
+  errno = savedErrno;
+}
+
+__attribute__((destructor)) static void Report(void) {
+  const char *path = getenv("COLD_STORAGE_LOG");
+  if (path == NULL || rootLength == 0) return;
+  FILE *log = fopen(path, "a");
+  if (log == NULL) return;
+  pthread_mutex_lock(&lock);
+  fprintf(log, "fills %ld waits %ld\n", fills, waits);
+  pthread_mutex_unlock(&lock);
+  fclose(log);
+}
+
+#define REAL(name, type)                                  \
+  static type real;                                       \
+  if (real == NULL) real = (type)dlsym(RTLD_NEXT, #name); \
+  if (real == NULL) {                                     \
+    errno = ENOSYS;                                       \
+    return -1;                                            \
+  }
+
+typedef int (*StatFn)(const char *, struct stat *);
+typedef int (*FstatatFn)(int, const char *, struct stat *, int);
+typedef int (*StatxFn)(int, const char *, int, unsigned int, struct statx *);
+typedef int (*OpenFn)(const char *, int, ...);
+typedef int (*OpenatFn)(int, const char *, int, ...);
+typedef int (*AccessFn)(const char *, int);
+typedef int (*FaccessatFn)(int, const char *, int, int);
+typedef DIR *(*OpendirFn)(const char *);
+
+#define DEFINE_STAT(name)                        \
+  int name(const char *path, struct stat *buf) { \
+    REAL(name, StatFn)                           \
+    Touch(AT_FDCWD, path);                       \
+    return real(path, buf);                      \
+  }
+DEFINE_STAT(stat)
+DEFINE_STAT(lstat)
+
+#define DEFINE_FSTATAT(name)                                                    \
+  int name(int dirfd, const char *path, struct stat *buf, int flags) {          \
+    REAL(name, FstatatFn)                                                       \
+    if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) Touch(dirfd, path); \
+    return real(dirfd, path, buf, flags);                                       \
+  }
+DEFINE_FSTATAT(fstatat)
+
+int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *buf) {
+  REAL(statx, StatxFn)
+  if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) Touch(dirfd, path);
+  return real(dirfd, path, flags, mask, buf);
+}
+
+#define DEFINE_OPEN(name)                       \
+  int name(const char *path, int flags, ...) {  \
+    REAL(name, OpenFn)                          \
+    mode_t mode = 0;                            \
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) { \
+      va_list rest;                             \
+      va_start(rest, flags);                    \
+      mode = (mode_t)va_arg(rest, int);         \
+      va_end(rest);                             \
+    }                                           \
+    Touch(AT_FDCWD, path);                      \
+    return real(path, flags, mode);             \
+  }
+DEFINE_OPEN(open)
+DEFINE_OPEN(open64)
+
+#define DEFINE_OPENAT(name)                               \
+  int name(int dirfd, const char *path, int flags, ...) { \
+    REAL(name, OpenatFn)                                  \
+    mode_t mode = 0;                                      \
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {           \
+      va_list rest;                                       \
+      va_start(rest, flags);                              \
+      mode = (mode_t)va_arg(rest, int);                   \
+      va_end(rest);                                       \
+    }                                                     \
+    Touch(dirfd, path);                                   \
+    return real(dirfd, path, flags, mode);                \
+  }
+DEFINE_OPENAT(openat)
+DEFINE_OPENAT(openat64)
+
+int access(const char *path, int mode) {
+  REAL(access, AccessFn)
+  Touch(AT_FDCWD, path);
+  return real(path, mode);
+}
+
+int faccessat(int dirfd, const char *path, int mode, int flags) {
+  REAL(faccessat, FaccessatFn)
+  Touch(dirfd, path);
+  return real(dirfd, path, mode, flags);
+}
+
+DIR *opendir(const char *path) {
+  static OpendirFn real;
+  if (real == NULL) real = (OpendirFn)dlsym(RTLD_NEXT, "opendir");
+  if (real == NULL) {
+    errno = ENOSYS;
+    return NULL;
+  }
+  Touch(AT_FDCWD, path);
+  return real(path);
+}
