@@ -1,0 +1,166 @@
+#include "run/lookahead_pool.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace faprobe {
+
+namespace {
+
+// A worker needs little stack: a few paths and a directory listing, which
+// live on the heap.
+constexpr std::size_t kWorkerStack = 256 * 1024;
+
+}  // namespace
+
+LookaheadPool::LookaheadPool(int workers, int32_t window) : window_(std::max<int32_t>(window, 1)) {
+  if (workers <= 0) {
+    return;
+  }
+  // The workers start with every signal blocked, so that a signal for the
+  // process always goes to the main thread, whose handler notes it for the
+  // scan. The main thread's own mask is given back at once.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_attr_t attributes;
+  const bool haveAttributes = pthread_attr_init(&attributes) == 0;
+  if (haveAttributes) {
+    pthread_attr_setstacksize(&attributes, kWorkerStack);
+  }
+  threads_.reserve(static_cast<std::size_t>(workers));
+  for (int i = 0; i < workers; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &LookaheadPool::ThreadMain,
+                       this) != 0) {
+      break;  // fewer workers; the scan does not depend on them
+    }
+    threads_.push_back(thread);
+  }
+  if (haveAttributes) {
+    pthread_attr_destroy(&attributes);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+LookaheadPool::~LookaheadPool() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    if (batch_ != nullptr) {
+      batch_->stop.store(true, std::memory_order_relaxed);
+    }
+  }
+  wake_.notify_all();
+  for (pthread_t thread : threads_) {
+    pthread_join(thread, nullptr);
+  }
+}
+
+void* LookaheadPool::ThreadMain(void* pool) {
+  try {
+    static_cast<LookaheadPool*>(pool)->WorkerLoop();
+  } catch (...) {
+    // A worker that cannot go on just ends; the scan does not need it.
+  }
+  return nullptr;
+}
+
+bool LookaheadPool::CanTake() const {
+  if (batch_ == nullptr || batch_->stop.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  const int32_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
+  return item <= std::min(limit_, batch_->count);
+}
+
+void LookaheadPool::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    while (!closing_ && !CanTake()) {
+      ++sleeping_;
+      wake_.wait(lock);
+      --sleeping_;
+    }
+    if (closing_) {
+      return;
+    }
+    std::shared_ptr<Batch> batch = batch_;
+    const int32_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
+    next_ = item + 1;
+    ++busy_;
+    // One wake passes the news on: the scan wakes one worker when the
+    // window moves, and each worker that takes an item wakes the next.
+    if (sleeping_ > 0 && CanTake()) {
+      wake_.notify_one();
+    }
+    lock.unlock();
+    try {
+      batch->work(item, batch->stop);
+    } catch (...) {
+      // The work only prepares; what it could not do, the scan does itself.
+    }
+    batch.reset();
+    lock.lock();
+    if (--busy_ == 0) {
+      idle_.notify_all();
+    }
+  }
+}
+
+void LookaheadPool::BeginBatch(int32_t count, LookaheadWork work) {
+  if (threads_.empty()) {
+    return;
+  }
+  EndBatch();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    batch_ = std::make_shared<Batch>();
+    batch_->count = count;
+    batch_->work = std::move(work);
+    next_ = 1;
+    position_.store(0, std::memory_order_relaxed);
+    limit_ = window_;
+  }
+  moveAt_ = std::max<int32_t>(window_ / 2, 1);
+  wake_.notify_all();
+}
+
+void LookaheadPool::Advance(int32_t position) {
+  if (threads_.empty()) {
+    return;
+  }
+  position_.store(position, std::memory_order_relaxed);
+  if (position < moveAt_) {
+    return;
+  }
+  // Half the window has been used: move it, and wake a worker if one waits.
+  moveAt_ = position + std::max<int32_t>(window_ / 2, 1);
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    limit_ = position + window_;
+    wake = sleeping_ > 0;
+  }
+  if (wake) {
+    wake_.notify_one();
+  }
+}
+
+void LookaheadPool::EndBatch() {
+  if (threads_.empty()) {
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (batch_ == nullptr) {
+    return;
+  }
+  batch_->stop.store(true, std::memory_order_relaxed);
+  batch_.reset();
+  idle_.wait(lock, [this] { return busy_ == 0; });
+}
+
+}  // namespace faprobe

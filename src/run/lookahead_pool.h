@@ -1,0 +1,91 @@
+// LookaheadPool: a few worker threads that work through the items of a
+// batch (the records of one area database, numbered from 1) ahead of the
+// scan, never more than a window of items ahead of the item the scan has
+// reached.
+//
+// The workers only prepare: what they do must not matter to the scan, and
+// nothing they do may fail the run. So an item's work gets a stop flag to
+// look at between its steps, and whatever it throws is dropped. All signals
+// are blocked in the workers, so only the main thread sees SIGINT, SIGTERM,
+// SIGHUP and SIGWINCH and handles the terminal.
+//
+// The pool is used from one thread only (the scan's). Ending a batch, and
+// destroying the pool, stop the workers at once: no new item is started,
+// and the call returns as soon as the items in work have given up (an item
+// stops at its next look at the flag, after the host call it is in). The
+// destructor joins every worker, so no thread outlives the pool, whichever
+// way the run leaves the scope that holds it.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace faprobe {
+
+// Work for item `item` of the current batch. `stop` turns true when the
+// batch is ended or the pool destroyed; the work should look at it between
+// its steps and return soon after.
+using LookaheadWork = std::function<void(int32_t item, const std::atomic<bool>& stop)>;
+
+class LookaheadPool {
+ public:
+  // `workers` threads (none when 0 or less: every call then does nothing),
+  // each taking items at most `window` items ahead of the scan's position.
+  LookaheadPool(int workers, int32_t window);
+  ~LookaheadPool();
+  LookaheadPool(const LookaheadPool&) = delete;
+  LookaheadPool& operator=(const LookaheadPool&) = delete;
+
+  // The number of workers that were started.
+  int Workers() const { return static_cast<int>(threads_.size()); }
+
+  // Starts a batch of items 1 to `count`, done by `work`. A batch still
+  // running is ended first.
+  void BeginBatch(int32_t count, LookaheadWork work);
+
+  // The scan has reached item `position` (from 1): items up to and with it
+  // are no longer started, and items up to position + window may be.
+  void Advance(int32_t position);
+
+  // Ends the current batch: no item of it is started any more, and the call
+  // returns once no worker is in one. Does nothing without a batch.
+  void EndBatch();
+
+ private:
+  struct Batch {
+    int32_t count = 0;
+    LookaheadWork work;
+    std::atomic<bool> stop{false};
+  };
+
+  static void* ThreadMain(void* pool);
+  void WorkerLoop();
+  bool CanTake() const;  // with mutex_ held
+
+  const int32_t window_;
+  std::vector<pthread_t> threads_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;      // workers wait here for items or the end
+  std::condition_variable idle_;      // EndBatch waits here for items in work
+  bool closing_ = false;              // the pool is being destroyed
+  std::shared_ptr<Batch> batch_;      // null between batches
+  int32_t next_ = 1;                  // the next item to start, unless the scan is past it
+  std::atomic<int32_t> position_{0};  // the item the scan has reached
+  int32_t limit_ = 0;                 // the last item that may be started
+  int busy_ = 0;                      // workers in an item
+  int sleeping_ = 0;                  // workers waiting on wake_
+
+  // Kept by the scan's thread only: the position at which the window is
+  // moved next, so that the lock is taken once every half window.
+  int32_t moveAt_ = 0;
+};
+
+}  // namespace faprobe

@@ -1,0 +1,219 @@
+#include "run/lookahead_pool.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace faprobe {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Threads of this process, as the kernel counts them.
+int ThreadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// Waits up to a few seconds for `done`; the tests never rely on a time,
+// only on what is true once the wait is over.
+template <typename Done>
+bool WaitFor(Done done) {
+  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
+  return done();
+}
+
+// What the work saw, shared with the test's thread.
+struct Log {
+  std::mutex mutex;
+  std::multiset<int32_t> items;
+  std::atomic<int> running{0};
+  std::atomic<int32_t> scanAt{0};  // the position the test has given
+  std::atomic<bool> beyondWindow{false};
+  void Add(int32_t item) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    items.insert(item);
+  }
+  std::size_t Size() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return items.size();
+  }
+};
+
+TEST(LookaheadPoolTest, EveryItemOnceAndNeverBeyondTheWindow) {
+  constexpr int32_t kWindow = 8;
+  constexpr int32_t kCount = 400;
+  Log log;
+  LookaheadPool pool(4, kWindow);
+  ASSERT_EQ(pool.Workers(), 4);
+  pool.BeginBatch(kCount, [&log](int32_t item, const std::atomic<bool>&) {
+    if (item > log.scanAt.load() + kWindow || item < 1 || item > kCount) log.beyondWindow = true;
+    log.Add(item);
+  });
+  // The scan: each item waits until the workers had their chance at it, or
+  // has been passed over because the scan got there first.
+  for (int32_t n = 1; n <= kCount; ++n) {
+    log.scanAt.store(n);
+    pool.Advance(n);
+    if (n % 50 == 0) std::this_thread::sleep_for(1ms);
+  }
+  pool.EndBatch();
+  EXPECT_FALSE(log.beyondWindow);
+  std::set<int32_t> distinct(log.items.begin(), log.items.end());
+  EXPECT_EQ(distinct.size(), log.items.size()) << "an item was done twice";
+}
+
+TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
+  constexpr int32_t kWindow = 6;
+  Log log;
+  LookaheadPool pool(4, kWindow);
+  pool.BeginBatch(100, [&log](int32_t item, const std::atomic<bool>&) { log.Add(item); });
+  // The scan has not moved: the workers do the first window and wait.
+  ASSERT_TRUE(WaitFor([&] { return log.Size() == kWindow; }));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(log.Size(), static_cast<std::size_t>(kWindow));
+  // Half a window on, the window moves: up to position + window.
+  pool.Advance(kWindow / 2);
+  ASSERT_TRUE(WaitFor([&] { return log.Size() == kWindow + kWindow / 2; }));
+  std::this_thread::sleep_for(20ms);
+  pool.EndBatch();
+  std::set<int32_t> expected;
+  for (int32_t item = 1; item <= kWindow + kWindow / 2; ++item) expected.insert(item);
+  EXPECT_EQ(std::set<int32_t>(log.items.begin(), log.items.end()), expected);
+  EXPECT_EQ(log.items.size(), expected.size());
+}
+
+TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
+  constexpr int32_t kWindow = 4;
+  Log log;
+  std::atomic<bool> release{false};
+  LookaheadPool pool(2, kWindow);
+  pool.BeginBatch(1000, [&](int32_t item, const std::atomic<bool>& stop) {
+    log.Add(item);
+    while (!release && !stop) std::this_thread::sleep_for(100us);
+  });
+  ASSERT_TRUE(WaitFor([&] { return log.Size() == 2; }));
+  pool.Advance(900);  // the scan is far ahead of the two items in work
+  release = true;
+  ASSERT_TRUE(WaitFor([&] { return log.Size() >= 2 + kWindow; }));
+  pool.EndBatch();
+  for (int32_t item : log.items) {
+    EXPECT_TRUE(item <= kWindow || item > 900) << item;
+  }
+}
+
+TEST(LookaheadPoolTest, EndBatchStopsBusyWorkersAndWaitsForThem) {
+  Log log;
+  LookaheadPool pool(3, 16);
+  pool.BeginBatch(1000, [&log](int32_t, const std::atomic<bool>& stop) {
+    ++log.running;
+    while (!stop) std::this_thread::sleep_for(100us);
+    --log.running;
+  });
+  ASSERT_TRUE(WaitFor([&] { return log.running == 3; }));
+  pool.EndBatch();
+  EXPECT_EQ(log.running, 0);
+  // The workers are free again for the next batch.
+  std::atomic<int> done{0};
+  pool.BeginBatch(5, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  EXPECT_TRUE(WaitFor([&] { return done == 5; }));
+}
+
+TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
+  std::atomic<int> oldRunning{0};
+  std::atomic<int> newDone{0};
+  LookaheadPool pool(2, 8);
+  pool.BeginBatch(1000, [&](int32_t, const std::atomic<bool>& stop) {
+    ++oldRunning;
+    while (!stop) std::this_thread::sleep_for(100us);
+    --oldRunning;
+  });
+  ASSERT_TRUE(WaitFor([&] { return oldRunning == 2; }));
+  pool.BeginBatch(3, [&](int32_t, const std::atomic<bool>&) { ++newDone; });
+  EXPECT_EQ(oldRunning, 0);
+  EXPECT_TRUE(WaitFor([&] { return newDone == 3; }));
+}
+
+TEST(LookaheadPoolTest, DestroyingThePoolStopsAndJoinsEveryWorker) {
+  const int before = ThreadCount();
+  ASSERT_GT(before, 0);
+  Log log;
+  {
+    LookaheadPool pool(6, 32);
+    EXPECT_EQ(ThreadCount(), before + 6);
+    pool.BeginBatch(1000, [&log](int32_t, const std::atomic<bool>& stop) {
+      ++log.running;
+      while (!stop) std::this_thread::sleep_for(100us);
+      --log.running;
+    });
+    ASSERT_TRUE(WaitFor([&] { return log.running == 6; }));
+  }  // the way out of a scan that ESC, a signal or an error report ends
+  EXPECT_EQ(log.running, 0);
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(LookaheadPoolTest, AnExceptionInTheWorkIsDroppedAndTheWorkGoesOn) {
+  std::atomic<int> done{0};
+  LookaheadPool pool(2, 50);
+  pool.BeginBatch(20, [&done](int32_t item, const std::atomic<bool>&) {
+    ++done;
+    if (item % 2 == 0) throw std::runtime_error("not to reach the scan");
+  });
+  EXPECT_TRUE(WaitFor([&] { return done == 20; }));
+  pool.EndBatch();
+}
+
+TEST(LookaheadPoolTest, WorkersHaveEverySignalBlockedAndTheCallersMaskStays) {
+  sigset_t callerBefore;
+  pthread_sigmask(SIG_SETMASK, nullptr, &callerBefore);
+  std::atomic<int> unblocked{0};
+  std::atomic<int> seen{0};
+  {
+    LookaheadPool pool(3, 8);
+    pool.BeginBatch(6, [&](int32_t, const std::atomic<bool>&) {
+      sigset_t mask;
+      pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+      for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGXFSZ}) {
+        if (sigismember(&mask, signalNumber) != 1) ++unblocked;
+      }
+      ++seen;
+    });
+    ASSERT_TRUE(WaitFor([&] { return seen == 6; }));
+  }
+  EXPECT_EQ(unblocked, 0);
+  sigset_t callerAfter;
+  pthread_sigmask(SIG_SETMASK, nullptr, &callerAfter);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    EXPECT_EQ(sigismember(&callerBefore, signalNumber), sigismember(&callerAfter, signalNumber))
+        << "signal " << signalNumber;
+  }
+}
+
+TEST(LookaheadPoolTest, NoWorkersMeansNoThreadsAndNoWork) {
+  const int before = ThreadCount();
+  std::atomic<int> done{0};
+  LookaheadPool pool(0, 32);
+  EXPECT_EQ(pool.Workers(), 0);
+  EXPECT_EQ(ThreadCount(), before);
+  pool.BeginBatch(10, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  pool.Advance(1);
+  pool.EndBatch();
+  EXPECT_EQ(done, 0);
+}
+
+}  // namespace
+}  // namespace faprobe
