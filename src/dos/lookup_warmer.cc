@@ -1,0 +1,281 @@
+#include "dos/lookup_warmer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "dos/dos_drives.h"
+#include "dos/dos_name_rules.h"
+#include "dos/dos_path_resolve.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::size_t kDriveCount = 26;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), AsciiLower);
+  return folded;
+}
+
+std::string Joined(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path != "/") {
+    path.push_back('/');
+  }
+  path.append(name);
+  return path;
+}
+
+class RealHost final : public WarmerHost {
+ public:
+  bool Stat(const std::string& path, struct stat& status) override {
+    return stat(path.c_str(), &status) == 0;
+  }
+  bool List(const std::string& path, std::vector<std::string>& names) override {
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) {
+      return false;
+    }
+    names.clear();
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") {
+        names.emplace_back(name);
+      }
+    }
+    closedir(dir);
+    return true;
+  }
+};
+
+}  // namespace
+
+WarmerHost& RealWarmerHost() {
+  static RealHost host;
+  return host;
+}
+
+DriveView CurrentDriveView() {
+  DriveView view;
+  RefreshDriveTable();
+  for (std::size_t i = 0; i < kDriveCount; ++i) {
+    view.roots[i].assign(DriveHostDirectory(static_cast<char>('A' + i)));
+  }
+  CurrentDosDirectory current{kHostRootDrive, {}};
+  view.haveCurrent = GetCurrentDosDirectory(current);
+  view.currentDrive = current.drive;
+  view.currentNames.assign(current.names);
+  return view;
+}
+
+LookupWarmer::LookupWarmer(DriveView drives, WarmerHost& host)
+    : drives_(std::move(drives)), host_(host) {}
+
+void LookupWarmer::Warm(std::string_view dosPath, const std::atomic<bool>& stop) noexcept {
+  try {
+    WarmPath(dosPath, stop);
+  } catch (...) {
+    // Out of memory, most likely: the lookup itself will make the calls.
+  }
+}
+
+void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& stop) {
+  std::string_view rest = dosPath.substr(0, dosPath.find('\0'));
+  char drive = kHostRootDrive;
+  bool explicitDrive = false;
+  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+    explicitDrive = true;
+    drive = AsciiUpper(rest[0]);
+    rest.remove_prefix(2);
+    if (drives_.roots[static_cast<std::size_t>(drive - 'A')].empty()) {
+      return;  // a drive that does not exist: the lookup makes no call
+    }
+  }
+  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  if (!explicitDrive || !absolute) {
+    if (!drives_.haveCurrent) {
+      return;
+    }
+    if (!explicitDrive) {
+      drive = drives_.currentDrive;
+    }
+  }
+  // The names of the path as the lookup takes them: the current directory's
+  // host names, then each name of the path in its match form.
+  std::vector<std::string> names;
+  if (!absolute && drives_.currentDrive == drive) {
+    std::string_view current = drives_.currentNames;
+    while (!current.empty()) {
+      const std::size_t end = current.find('/');
+      if (end != 0) {
+        names.emplace_back(current.substr(0, end));
+      }
+      if (end == std::string_view::npos) {
+        break;
+      }
+      current.remove_prefix(end + 1);
+    }
+  }
+  if (absolute) {
+    rest.remove_prefix(1);
+  }
+  bool lastIsName = false;
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) {
+      ++end;
+    }
+    const bool isLast = end == rest.size();
+    const std::string_view name = rest.substr(0, end);
+    lastIsName = false;
+    if (name.empty()) {
+      if (!isLast) {
+        return;  // a bad directory name
+      }
+    } else if (name == ".") {
+    } else if (name == "..") {
+      if (!names.empty()) {
+        names.pop_back();
+      }
+    } else {
+      if (CheckDosName(name) != NameVerdict::kGood) {
+        return;  // a bad name, or a wildcard: nothing worth warming
+      }
+      std::string match;
+      AppendMatchName(name, match);
+      names.push_back(std::move(match));
+      lastIsName = true;
+    }
+    if (isLast) {
+      break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+  if (!lastIsName) {
+    return;  // the path names a directory
+  }
+  const std::string last = std::move(names.back());
+  names.pop_back();
+  // The lookup makes no call for a path whose DOS form is too long.
+  std::size_t dosLength = 2 + 1 + last.size();
+  for (const std::string& name : names) {
+    dosLength += 1 + name.size();
+  }
+  if (dosLength > kMaxDosPathLength) {
+    return;
+  }
+
+  const std::string directory = HostDirectory(drive, names, stop);
+  if (directory.empty() || stop.load(std::memory_order_relaxed)) {
+    return;
+  }
+  const std::shared_ptr<const Listing> listing = ListingOf(directory);
+  if (listing == nullptr || stop.load(std::memory_order_relaxed)) {
+    return;
+  }
+  // The entry the name stands for: the lookup stats it. A name with no
+  // entry costs the lookup no call of its own once the directory is listed.
+  std::string entry;
+  if (listing->exact.contains(last)) {
+    entry = last;
+  } else if (const auto found = listing->firstByFolded.find(Folded(last));
+             found != listing->firstByFolded.end()) {
+    entry = found->second;
+  } else {
+    return;
+  }
+  struct stat status {};
+  (void)host_.Stat(Joined(directory, entry), status);
+}
+
+std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::string>& names,
+                                        const std::atomic<bool>& stop) {
+  std::string key(1, drive);
+  for (const std::string& name : names) {
+    key.push_back('\\');
+    key.append(name);
+  }
+  // One walk per directory: the other workers wait for it, as they would
+  // wait for the storage that the walk is waiting for.
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (const auto known = directories_.find(key); known != directories_.end()) {
+    return known->second;
+  }
+  // Each name as the lookup walks it: the exact spelling first, else the
+  // directory's listing for a spelling in another letter case.
+  std::string directory(
+      drive == kHostRootDrive
+          ? std::string_view("/")
+          : std::string_view(drives_.roots[static_cast<std::size_t>(drive - 'A')]));
+  for (const std::string& name : names) {
+    if (stop.load(std::memory_order_relaxed)) {
+      return {};  // not kept: a later call may finish the walk
+    }
+    std::string candidate = Joined(directory, name);
+    struct stat status {};
+    if (!host_.Stat(candidate, status)) {
+      const std::shared_ptr<const Listing> listing =
+          errno == ENOENT ? ListLocked(directory) : nullptr;
+      const auto found = listing == nullptr
+                             ? std::unordered_map<std::string, std::string>::const_iterator{}
+                             : listing->firstByFolded.find(Folded(name));
+      if (listing == nullptr || found == listing->firstByFolded.end() || found->second == name) {
+        directory.clear();
+        break;
+      }
+      candidate = Joined(directory, found->second);
+      if (!host_.Stat(candidate, status)) {
+        directory.clear();
+        break;
+      }
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      directory.clear();
+      break;
+    }
+    directory = std::move(candidate);
+  }
+  directories_.emplace(std::move(key), directory);
+  return directory;
+}
+
+std::shared_ptr<const LookupWarmer::Listing> LookupWarmer::ListingOf(
+    const std::string& hostDirectory) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return ListLocked(hostDirectory);
+}
+
+std::shared_ptr<const LookupWarmer::Listing> LookupWarmer::ListLocked(
+    const std::string& hostDirectory) {
+  if (const auto known = listings_.find(hostDirectory); known != listings_.end()) {
+    return known->second;
+  }
+  std::shared_ptr<Listing> listing;
+  std::vector<std::string> entries;
+  if (host_.List(hostDirectory, entries)) {
+    std::sort(entries.begin(), entries.end());
+    listing = std::make_shared<Listing>();
+    listing->exact.reserve(entries.size());
+    listing->firstByFolded.reserve(entries.size());
+    for (std::string& entry : entries) {
+      listing->firstByFolded.try_emplace(Folded(entry), entry);
+      listing->exact.insert(std::move(entry));
+    }
+  }
+  // A directory that cannot be listed is not tried again by this warmer.
+  listings_.emplace(hostDirectory, listing);
+  return listing;
+}
+
+}  // namespace faprobe
