@@ -12,6 +12,7 @@
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/end_run.h"
+#include "run/lookahead.h"
 
 namespace faprobe {
 
@@ -107,7 +108,7 @@ bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordN
   return true;
 }
 
-void ScanArea(RunState& state, int32_t areaNumber) {
+void ScanArea(RunState& state, Lookahead& lookahead, int32_t areaNumber) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
@@ -120,7 +121,12 @@ void ScanArea(RunState& state, int32_t areaNumber) {
     CheckEscape();
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
     const int32_t recordCount = FileRecordCount(lengthInBytes(state.areaFile));
+    // An excluded area ends at its first record: nothing to look ahead for.
+    const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+    const AreaLookahead ahead(lookahead, state.areaFile, filePath(area),
+                              excluded ? 0 : recordCount);
     for (int32_t n = 1; n <= recordCount; ++n) {
+      lookahead.Advance(n);
       if (!ScanFileRecord(state, area, n)) break;
     }
   }
@@ -138,8 +144,11 @@ void CheckEscape() {
 void ScanAreas(RunState& state) {
   open(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
   const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
+  // The workers live as long as the scan: ESC, a signal or an error report
+  // that ends the run unwinds through here and stops and joins them.
+  Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, n);
+  for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, lookahead, n);
   WriteText("", true);
 }
 

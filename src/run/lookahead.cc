@@ -1,0 +1,107 @@
+#include "run/lookahead.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "dos/lookup_warmer.h"
+#include "hostdata/records.h"
+
+namespace faprobe {
+
+namespace {
+
+// Descriptors kept free for the scan and the console, beyond those the
+// workers may hold for a moment (one listing each).
+constexpr rlim_t kDescriptorsKeptFree = 64;
+
+// What the workers of one area share; read only once built.
+struct AreaWork {
+  int readOnly = -1;
+  std::string directory;  // the area's file path without blanks at either end
+  std::unique_ptr<LookupWarmer> warmer;
+};
+
+// One record ahead of the scan: its file name, the path the scan will look
+// up (built as the scan builds it), and the calls that lookup will make.
+void WarmRecord(const AreaWork& area, int32_t recordNumber, const std::atomic<bool>& stop) {
+  FileRecord record;
+  const off_t offset = static_cast<off_t>(recordNumber - 1) * kFileRecordLength;
+  const ssize_t got = pread(area.readOnly, record.bytes.data(), record.bytes.size(), offset);
+  if (got <= 0 || stop.load(std::memory_order_relaxed)) {
+    return;  // bytes past the end read as zeros for the scan; nothing to warm
+  }
+  std::string path = area.directory;
+  if (path.empty() || path.back() != '\\') {
+    path += '\\';
+  }
+  path += trimBlanks(fileName(record));
+  area.warmer->Warm(path, stop);
+}
+
+}  // namespace
+
+int LookaheadWorkersFromEnvironment() {
+  int workers = kDefaultLookaheadWorkers;
+  if (const char* text = std::getenv("FAPROBE_LOOKAHEAD"); text != nullptr && *text != '\0') {
+    const std::string_view value(text);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (end == value.data() + value.size() && number >= 0) {
+      workers = static_cast<int>(std::min<long long>(number, kMaxLookaheadWorkers));
+    } else if (end == value.data() + value.size() && error == std::errc::result_out_of_range) {
+      workers = kMaxLookaheadWorkers;
+    }
+  }
+  // Each worker may hold a directory open for a moment; the scan's own
+  // opens must never find the descriptors used up by them.
+  rlimit limit{};
+  if (workers > 0 && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const rlim_t room =
+        limit.rlim_cur > kDescriptorsKeptFree ? (limit.rlim_cur - kDescriptorsKeptFree) / 2 : 0;
+    workers = static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(workers), room));
+  }
+  return workers;
+}
+
+Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int32_t>(workers) * 2) {}
+
+Lookahead::~Lookahead() { EndArea(); }
+
+void Lookahead::StartArea(const RecordFile& areaFile, std::string_view areaDirectory,
+                          int32_t recordCount) {
+  EndArea();
+  if (pool_.Workers() == 0 || areaFile.handle < 0 || recordCount <= 0) {
+    return;
+  }
+  // A descriptor of the workers' own, opened anew on the scan's file, read
+  // only: its offset and its closing are no concern of the scan's.
+  const std::string self = "/proc/self/fd/" + std::to_string(areaFile.handle);
+  readOnly_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  if (readOnly_ < 0) {
+    return;
+  }
+  auto area = std::make_shared<AreaWork>();
+  area->readOnly = readOnly_;
+  area->directory.assign(trimBlanks(areaDirectory));
+  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView());
+  pool_.BeginBatch(recordCount, [area](int32_t item, const std::atomic<bool>& stop) {
+    WarmRecord(*area, item, stop);
+  });
+}
+
+void Lookahead::EndArea() {
+  pool_.EndBatch();  // no worker reads the descriptor after this
+  if (readOnly_ >= 0) {
+    ::close(readOnly_);
+    readOnly_ = -1;
+  }
+}
+
+}  // namespace faprobe
