@@ -13,38 +13,14 @@ namespace {
 // live on the heap.
 constexpr std::size_t kWorkerStack = 256 * 1024;
 
+// Scan items in a row that must have been slow before the workers start:
+// one slow item alone is as likely the first listing of a directory.
+constexpr int kSlowItemsToStart = 2;
+
 }  // namespace
 
-LookaheadPool::LookaheadPool(int workers, int32_t window) : window_(std::max<int32_t>(window, 1)) {
-  if (workers <= 0) {
-    return;
-  }
-  // The workers start with every signal blocked, so that a signal for the
-  // process always goes to the main thread, whose handler notes it for the
-  // scan. The main thread's own mask is given back at once.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pthread_attr_t attributes;
-  const bool haveAttributes = pthread_attr_init(&attributes) == 0;
-  if (haveAttributes) {
-    pthread_attr_setstacksize(&attributes, kWorkerStack);
-  }
-  threads_.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) {
-    pthread_t thread;
-    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &LookaheadPool::ThreadMain,
-                       this) != 0) {
-      break;  // fewer workers; the scan does not depend on them
-    }
-    threads_.push_back(thread);
-  }
-  if (haveAttributes) {
-    pthread_attr_destroy(&attributes);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
+LookaheadPool::LookaheadPool(int workers, int32_t window)
+    : workers_(std::max(workers, 0)), window_(std::max<int32_t>(window, 1)) {}
 
 LookaheadPool::~LookaheadPool() {
   {
@@ -60,6 +36,34 @@ LookaheadPool::~LookaheadPool() {
   }
 }
 
+void LookaheadPool::MakeThreads() {
+  // The workers start with every signal blocked, so that a signal for the
+  // process always goes to the main thread, whose handler notes it for the
+  // scan. The main thread's own mask is given back at once.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_attr_t attributes;
+  const bool haveAttributes = pthread_attr_init(&attributes) == 0;
+  if (haveAttributes) {
+    pthread_attr_setstacksize(&attributes, kWorkerStack);
+  }
+  threads_.reserve(static_cast<std::size_t>(workers_));
+  for (int i = 0; i < workers_; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &LookaheadPool::ThreadMain,
+                       this) != 0) {
+      break;  // fewer workers; the scan does not depend on them
+    }
+    threads_.push_back(thread);
+  }
+  if (haveAttributes) {
+    pthread_attr_destroy(&attributes);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void* LookaheadPool::ThreadMain(void* pool) {
   try {
     static_cast<LookaheadPool*>(pool)->WorkerLoop();
@@ -70,11 +74,22 @@ void* LookaheadPool::ThreadMain(void* pool) {
 }
 
 bool LookaheadPool::CanTake() const {
-  if (batch_ == nullptr || batch_->stop.load(std::memory_order_relaxed)) {
+  if (!working_.load(std::memory_order_relaxed) || batch_ == nullptr ||
+      batch_->stop.load(std::memory_order_relaxed)) {
     return false;
   }
   const int32_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
   return item <= std::min(limit_, batch_->count);
+}
+
+void LookaheadPool::NoteItemTime(std::chrono::steady_clock::duration took) {
+  if (took >= kSlowItem) {
+    fastInARow_ = 0;
+  } else if (++fastInARow_ >= window_) {
+    // The storage answers at once: the workers rest until the scan is slow
+    // again.
+    working_.store(false, std::memory_order_relaxed);
+  }
 }
 
 void LookaheadPool::WorkerLoop() {
@@ -98,13 +113,16 @@ void LookaheadPool::WorkerLoop() {
       wake_.notify_one();
     }
     lock.unlock();
+    const auto started = std::chrono::steady_clock::now();
     try {
       batch->work(item, batch->stop);
     } catch (...) {
       // The work only prepares; what it could not do, the scan does itself.
     }
+    const auto took = std::chrono::steady_clock::now() - started;
     batch.reset();
     lock.lock();
+    NoteItemTime(took);
     if (--busy_ == 0) {
       idle_.notify_all();
     }
@@ -112,10 +130,11 @@ void LookaheadPool::WorkerLoop() {
 }
 
 void LookaheadPool::BeginBatch(int32_t count, LookaheadWork work) {
-  if (threads_.empty()) {
+  if (workers_ == 0) {
     return;
   }
   EndBatch();
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     batch_ = std::make_shared<Batch>();
@@ -124,16 +143,49 @@ void LookaheadPool::BeginBatch(int32_t count, LookaheadWork work) {
     next_ = 1;
     position_.store(0, std::memory_order_relaxed);
     limit_ = window_;
+    wake = working_.load(std::memory_order_relaxed) && sleeping_ > 0;
   }
   moveAt_ = std::max<int32_t>(window_ / 2, 1);
+  lastAdvance_ = std::chrono::steady_clock::now();
+  slowInARow_ = 0;
+  if (wake) {
+    wake_.notify_all();
+  }
+}
+
+void LookaheadPool::StartWorking() {
+  if (workers_ == 0) {
+    return;
+  }
+  if (threads_.empty()) {
+    MakeThreads();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    working_.store(true, std::memory_order_relaxed);
+    fastInARow_ = 0;
+    limit_ = position_.load(std::memory_order_relaxed) + window_;
+  }
+  moveAt_ = position_.load(std::memory_order_relaxed) + std::max<int32_t>(window_ / 2, 1);
   wake_.notify_all();
 }
 
 void LookaheadPool::Advance(int32_t position) {
-  if (threads_.empty()) {
+  if (workers_ == 0) {
     return;
   }
   position_.store(position, std::memory_order_relaxed);
+  if (!working_.load(std::memory_order_relaxed)) {
+    // Resting: the scan's own pace tells when the storage has turned slow.
+    const auto now = std::chrono::steady_clock::now();
+    slowInARow_ = now - lastAdvance_ >= kSlowItem ? slowInARow_ + 1 : 0;
+    lastAdvance_ = now;
+    if (slowInARow_ >= kSlowItemsToStart) {
+      slowInARow_ = 0;
+      StartWorking();
+    }
+    return;
+  }
   if (position < moveAt_) {
     return;
   }
@@ -148,10 +200,12 @@ void LookaheadPool::Advance(int32_t position) {
   if (wake) {
     wake_.notify_one();
   }
+  // When the workers come to rest, the scan's pace is measured from here.
+  lastAdvance_ = std::chrono::steady_clock::now();
 }
 
 void LookaheadPool::EndBatch() {
-  if (threads_.empty()) {
+  if (workers_ == 0) {
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);

@@ -9,6 +9,13 @@
 // are blocked in the workers, so only the main thread sees SIGINT, SIGTERM,
 // SIGHUP and SIGWINCH and handles the terminal.
 //
+// On storage that answers at once the workers would only cost the scan
+// time, so they work only while the storage is slow. They are started when
+// two items in a row have kept the scan kSlowItem or longer (the time from
+// one Advance to the next), and they stop again, holding the batch, after a
+// window's worth of items in a row that each took them less than that. The
+// threads themselves are made the first time they are needed.
+//
 // The pool is used from one thread only (the scan's). Ending a batch, and
 // destroying the pool, stop the workers at once: no new item is started,
 // and the call returns as soon as the items in work have given up (an item
@@ -20,6 +27,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -36,15 +44,22 @@ using LookaheadWork = std::function<void(int32_t item, const std::atomic<bool>& 
 
 class LookaheadPool {
  public:
-  // `workers` threads (none when 0 or less: every call then does nothing),
-  // each taking items at most `window` items ahead of the scan's position.
+  // An item that takes this long has waited for the storage.
+  static constexpr std::chrono::microseconds kSlowItem{100};
+
+  // Up to `workers` threads (none when 0 or less: every call then does
+  // nothing), each taking items at most `window` items ahead of the scan.
   LookaheadPool(int workers, int32_t window);
   ~LookaheadPool();
   LookaheadPool(const LookaheadPool&) = delete;
   LookaheadPool& operator=(const LookaheadPool&) = delete;
 
-  // The number of workers that were started.
-  int Workers() const { return static_cast<int>(threads_.size()); }
+  // The number of workers the pool may have.
+  int Workers() const { return workers_; }
+  // The number of worker threads made so far.
+  int Threads() const { return static_cast<int>(threads_.size()); }
+  // Whether the workers take items now.
+  bool Working() const { return working_.load(std::memory_order_relaxed); }
 
   // Starts a batch of items 1 to `count`, done by `work`. A batch still
   // running is ended first.
@@ -53,6 +68,10 @@ class LookaheadPool {
   // The scan has reached item `position` (from 1): items up to and with it
   // are no longer started, and items up to position + window may be.
   void Advance(int32_t position);
+
+  // Sets the workers to work now, as a slow scan does; makes the threads
+  // when they are not made yet.
+  void StartWorking();
 
   // Ends the current batch: no item of it is started any more, and the call
   // returns once no worker is in one. Does nothing without a batch.
@@ -66,9 +85,12 @@ class LookaheadPool {
   };
 
   static void* ThreadMain(void* pool);
+  void MakeThreads();
   void WorkerLoop();
-  bool CanTake() const;  // with mutex_ held
+  bool CanTake() const;                                         // with mutex_ held
+  void NoteItemTime(std::chrono::steady_clock::duration took);  // with mutex_ held
 
+  const int workers_;
   const int32_t window_;
   std::vector<pthread_t> threads_;
 
@@ -82,10 +104,13 @@ class LookaheadPool {
   int32_t limit_ = 0;                 // the last item that may be started
   int busy_ = 0;                      // workers in an item
   int sleeping_ = 0;                  // workers waiting on wake_
+  int32_t fastInARow_ = 0;            // items in a row that took less than kSlowItem
+  std::atomic<bool> working_{false};  // written with mutex_ held
 
-  // Kept by the scan's thread only: the position at which the window is
-  // moved next, so that the lock is taken once every half window.
-  int32_t moveAt_ = 0;
+  // Kept by the scan's thread only.
+  int32_t moveAt_ = 0;  // the position at which the window is moved next
+  std::chrono::steady_clock::time_point lastAdvance_{};
+  int slowInARow_ = 0;  // scan items in a row that took kSlowItem or longer
 };
 
 }  // namespace faprobe

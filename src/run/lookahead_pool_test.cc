@@ -60,6 +60,7 @@ TEST(LookaheadPoolTest, EveryItemOnceAndNeverBeyondTheWindow) {
   Log log;
   LookaheadPool pool(4, kWindow);
   ASSERT_EQ(pool.Workers(), 4);
+  pool.StartWorking();
   pool.BeginBatch(kCount, [&log](int32_t item, const std::atomic<bool>&) {
     if (item > log.scanAt.load() + kWindow || item < 1 || item > kCount) log.beyondWindow = true;
     log.Add(item);
@@ -81,7 +82,12 @@ TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
   constexpr int32_t kWindow = 6;
   Log log;
   LookaheadPool pool(4, kWindow);
-  pool.BeginBatch(100, [&log](int32_t item, const std::atomic<bool>&) { log.Add(item); });
+  pool.StartWorking();
+  // Items that wait for the storage, so the workers keep working.
+  pool.BeginBatch(100, [&log](int32_t item, const std::atomic<bool>&) {
+    std::this_thread::sleep_for(LookaheadPool::kSlowItem * 2);
+    log.Add(item);
+  });
   // The scan has not moved: the workers do the first window and wait.
   ASSERT_TRUE(WaitFor([&] { return log.Size() == kWindow; }));
   std::this_thread::sleep_for(20ms);
@@ -102,6 +108,7 @@ TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
   Log log;
   std::atomic<bool> release{false};
   LookaheadPool pool(2, kWindow);
+  pool.StartWorking();
   pool.BeginBatch(1000, [&](int32_t item, const std::atomic<bool>& stop) {
     log.Add(item);
     while (!release && !stop) std::this_thread::sleep_for(100us);
@@ -119,6 +126,7 @@ TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
 TEST(LookaheadPoolTest, EndBatchStopsBusyWorkersAndWaitsForThem) {
   Log log;
   LookaheadPool pool(3, 16);
+  pool.StartWorking();
   pool.BeginBatch(1000, [&log](int32_t, const std::atomic<bool>& stop) {
     ++log.running;
     while (!stop) std::this_thread::sleep_for(100us);
@@ -137,6 +145,7 @@ TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
   std::atomic<int> oldRunning{0};
   std::atomic<int> newDone{0};
   LookaheadPool pool(2, 8);
+  pool.StartWorking();
   pool.BeginBatch(1000, [&](int32_t, const std::atomic<bool>& stop) {
     ++oldRunning;
     while (!stop) std::this_thread::sleep_for(100us);
@@ -154,6 +163,8 @@ TEST(LookaheadPoolTest, DestroyingThePoolStopsAndJoinsEveryWorker) {
   Log log;
   {
     LookaheadPool pool(6, 32);
+    EXPECT_EQ(ThreadCount(), before) << "threads are made when they are needed";
+    pool.StartWorking();
     EXPECT_EQ(ThreadCount(), before + 6);
     pool.BeginBatch(1000, [&log](int32_t, const std::atomic<bool>& stop) {
       ++log.running;
@@ -169,6 +180,7 @@ TEST(LookaheadPoolTest, DestroyingThePoolStopsAndJoinsEveryWorker) {
 TEST(LookaheadPoolTest, AnExceptionInTheWorkIsDroppedAndTheWorkGoesOn) {
   std::atomic<int> done{0};
   LookaheadPool pool(2, 50);
+  pool.StartWorking();
   pool.BeginBatch(20, [&done](int32_t item, const std::atomic<bool>&) {
     ++done;
     if (item % 2 == 0) throw std::runtime_error("not to reach the scan");
@@ -184,6 +196,7 @@ TEST(LookaheadPoolTest, WorkersHaveEverySignalBlockedAndTheCallersMaskStays) {
   std::atomic<int> seen{0};
   {
     LookaheadPool pool(3, 8);
+    pool.StartWorking();
     pool.BeginBatch(6, [&](int32_t, const std::atomic<bool>&) {
       sigset_t mask;
       pthread_sigmask(SIG_SETMASK, nullptr, &mask);
@@ -208,11 +221,47 @@ TEST(LookaheadPoolTest, NoWorkersMeansNoThreadsAndNoWork) {
   std::atomic<int> done{0};
   LookaheadPool pool(0, 32);
   EXPECT_EQ(pool.Workers(), 0);
+  pool.StartWorking();
   EXPECT_EQ(ThreadCount(), before);
   pool.BeginBatch(10, [&done](int32_t, const std::atomic<bool>&) { ++done; });
   pool.Advance(1);
   pool.EndBatch();
   EXPECT_EQ(done, 0);
+}
+
+TEST(LookaheadPoolTest, ASlowScanSetsTheWorkersToWork) {
+  std::atomic<int> done{0};
+  LookaheadPool pool(2, 8);
+  pool.BeginBatch(1000, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  EXPECT_FALSE(pool.Working());
+  EXPECT_EQ(pool.Threads(), 0);
+  // Records that each keep the scan a good while, as on slow storage.
+  for (int32_t n = 1; n <= 4 && !pool.Working(); ++n) {
+    pool.Advance(n);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(WaitFor([&] { return done > 0; }));
+  EXPECT_EQ(pool.Threads(), 2);
+  pool.EndBatch();
+}
+
+TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
+  std::atomic<int> done{0};
+  LookaheadPool pool(3, 8);
+  pool.StartWorking();
+  pool.BeginBatch(100000, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  ASSERT_TRUE(pool.Working());
+  // Items that take no time: a window of them in a row, and the workers rest.
+  bool rested = false;
+  for (int32_t n = 1; n <= 20000 && !rested; n += 4) {
+    pool.Advance(n);
+    rested = WaitFor([&] { return !pool.Working() || done >= n / 2; }) && !pool.Working();
+  }
+  EXPECT_TRUE(rested);
+  const int restedAt = done;
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(done, restedAt) << "a resting worker took an item";
+  pool.EndBatch();
 }
 
 }  // namespace
