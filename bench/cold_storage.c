@@ -6,9 +6,14 @@
  *                               are cold, every other path is left alone
  *   COLD_STORAGE_DELAY_US=n     what the first touch of a path waits, in
  *                               microseconds (default 1000)
- *   COLD_STORAGE_LOG=file       at the end of the process, one line with
- *                               the count of paths filled and of touches
- *                               that waited, appended to this file
+ *   COLD_STORAGE_LOG=file       at the end of the process, one line
+ *                               appended to this file:
+ *                                 fills F waits W inflight I threads T
+ *                               F paths filled, W touches that waited for
+ *                               a fill in flight, I the most fills in
+ *                               flight at once, T the threads the process
+ *                               still has as it ends (1 when every other
+ *                               thread was joined)
  *
  * A touch is a call of the stat family (stat, lstat, fstatat, statx),
  * open, openat, access or opendir on a path. The first touch of each path
@@ -62,6 +67,8 @@ static size_t capacity;
 static size_t used;
 static long fills;
 static long waits;
+static long inFlight;
+static long mostInFlight;
 
 static void Start(void) {
   const char *text = getenv("COLD_STORAGE_ROOT");
@@ -172,9 +179,11 @@ static void Touch(int dirfd, const char *path) {
     entry->state = kFilling;
     ++used;
     ++fills;
+    if (++inFlight > mostInFlight) mostInFlight = inFlight;
     pthread_mutex_unlock(&lock);
     Wait(delayMicroseconds);
     pthread_mutex_lock(&lock);
+    --inFlight;
     /* The table may have grown meanwhile: look the path up again. */
     Slot(table, capacity, key)->state = kFilled;
     pthread_cond_broadcast(&filled);
@@ -187,13 +196,26 @@ done:
   errno = savedErrno;
 }
 
+static int ThreadCount(void) {
+  DIR *tasks = opendir("/proc/self/task");
+  if (tasks == NULL) return -1;
+  int count = 0;
+  for (const struct dirent *entry; (entry = readdir(tasks)) != NULL;) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
 __attribute__((destructor)) static void Report(void) {
   const char *path = getenv("COLD_STORAGE_LOG");
-  if (path == NULL || rootLength == 0) return;
+  if (path == NULL) return;
+  const int threads = ThreadCount();
   FILE *log = fopen(path, "a");
   if (log == NULL) return;
   pthread_mutex_lock(&lock);
-  fprintf(log, "fills %ld waits %ld\n", fills, waits);
+  fprintf(log, "fills %ld waits %ld inflight %ld threads %d\n", fills, waits, mostInFlight,
+          threads);
   pthread_mutex_unlock(&lock);
   fclose(log);
 }

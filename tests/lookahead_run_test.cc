@@ -1,0 +1,248 @@
+// Whole runs with the lookahead on slow storage: the cold-storage model of
+// the benchmark is preloaded, so that every first lookup of a path waits
+// and the workers have lookups in flight. Whichever way the run ends (its
+// end, ESC, a signal, an error report), it writes the same bytes and leaves
+// the same records as a run without the lookahead, and ends with no thread
+// but its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/board_builder.h"
+#include "support/expected_output.h"
+
+namespace faprobe::board {
+namespace {
+
+constexpr int kLookRecords = 600;
+constexpr int kMoreRecords = 100;
+// Enough records that the output fills the pipe that the signal test reads
+// only at its own pace: the run is still busy when the signal comes.
+constexpr int kBigLookRecords = 3000;
+
+std::string Numbered(const char* format, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+// Area A (C:\FILES): a third of its files spelt as the records spell them,
+// a third in small letters on disk, a third missing. Area B (C:\MORE\SUB,
+// "More/Sub" on disk): every other file there. Then the last record.
+void MakeLookaheadBoard(Board& board, int lookRecords) {
+  MakeBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A') + GroupRecordBytes('F', 'B'));
+  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(board.bbs / "DATABASE.CFG",
+            DatabaseRecordBytes("LOOK", "C:\\FILES", "Looked ahead", 'A') +
+                DatabaseRecordBytes("MORE", " C:\\MORE\\SUB\\ ", "More of them", 'B') +
+                DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A'));
+  std::vector<std::string> look;
+  for (int i = 1; i <= lookRecords; ++i) {
+    const std::string name = Numbered("F%04d.ZIP", i);
+    look.push_back(FileRecordBytes(name, i, i));
+    if (i % 3 == 0) PutFile(board.driveC / "FILES" / name, std::string(i, 'x'), 400000000 + i);
+    if (i % 3 == 1) PutFile(board.driveC / "FILES" / Numbered("f%04d.zip", i), "y", 500000000 + i);
+  }
+  WriteFile(board.bbs / "DATA" / "LOOK.DAT", Joined(look));
+  std::vector<std::string> more;
+  for (int i = 1; i <= kMoreRecords; ++i) {
+    const std::string name = Numbered("G%03d.ARJ", i);
+    more.push_back(FileRecordBytes(" " + name, i, 1000 + i));
+    if (i % 2 == 0) PutFile(board.driveC / "More" / "Sub" / name, "z", 600000000 + i);
+  }
+  WriteFile(board.bbs / "DATA" / "MORE.DAT", Joined(more));
+}
+
+// What the cold-storage model saw of one run.
+struct ColdLog {
+  long fills = -1;
+  long waits = -1;
+  long inFlight = -1;  // the most lookups in flight at once
+  int threads = -1;    // threads left as the process ended
+};
+
+struct LookaheadRun {
+  ProgramRun run;
+  ColdLog cold;
+  std::string look;  // LOOK.DAT after the run
+  std::string more;  // MORE.DAT after the run
+};
+
+// The output without its elapsed-time line: a slow run may take a second
+// more than a fast one.
+std::string WithoutElapsedTime(std::string text) {
+  const std::size_t line = text.find("Elapsed Time");
+  if (line != std::string::npos) text.erase(line, text.find('\n', line) - line);
+  return text;
+}
+
+class LookaheadRunTest : public ::testing::Test {
+ protected:
+  explicit LookaheadRunTest(int lookRecords = kLookRecords) : lookRecords(lookRecords) {}
+
+  void SetUp() override {
+    MakeLookaheadBoard(board, lookRecords);
+    lookBefore = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
+    moreBefore = ReadFile(board.bbs / "DATA" / "MORE.DAT");
+  }
+
+  std::vector<std::string> Environment(std::optional<int> workers,
+                                       const std::vector<std::string>& faults = {},
+                                       bool cold = true) {
+    std::vector<std::string> environment = BoardEnvironment(board);
+    if (!cold) {
+      environment.push_back("FAPROBE_LOOKAHEAD=" + std::to_string(workers.value_or(0)));
+      return environment;
+    }
+    std::string preload = std::string("LD_PRELOAD=") + FAPROBE_COLD_STORAGE;
+    if (!faults.empty())
+      preload = std::string("LD_PRELOAD=") + FAPROBE_FAULT_SHIM + ":" + FAPROBE_COLD_STORAGE;
+    environment.push_back(preload);
+    environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    environment.push_back("COLD_STORAGE_ROOT=" + board.root.path.string());
+    environment.emplace_back("COLD_STORAGE_DELAY_US=2000");
+    environment.push_back("COLD_STORAGE_LOG=" + LogPath().string());
+    if (workers) environment.push_back("FAPROBE_LOOKAHEAD=" + std::to_string(*workers));
+    environment.insert(environment.end(), faults.begin(), faults.end());
+    return environment;
+  }
+
+  fs::path LogPath() const { return board.root.path / "cold.log"; }
+
+  // The databases back to their bytes before any run, and no log.
+  void Restore() {
+    WriteFile(board.bbs / "DATA" / "LOOK.DAT", lookBefore);
+    WriteFile(board.bbs / "DATA" / "MORE.DAT", moreBefore);
+    fs::remove(LogPath());
+  }
+
+  LookaheadRun Finish(ProgramRun run) {
+    LookaheadRun result{std::move(run), {}, {}, {}};
+    const std::string log = fs::exists(LogPath()) ? ReadFile(LogPath()) : "";
+    std::sscanf(log.c_str(), "fills %ld waits %ld inflight %ld threads %d", &result.cold.fills,
+                &result.cold.waits, &result.cold.inFlight, &result.cold.threads);
+    result.look = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
+    result.more = ReadFile(board.bbs / "DATA" / "MORE.DAT");
+    return result;
+  }
+
+  LookaheadRun Run(std::optional<int> workers, const std::string& input,
+                   const std::vector<std::string>& faults = {}) {
+    Restore();
+    const fs::path inputPath = board.root.path / "keys";
+    WriteFile(inputPath, input);
+    return Finish(RunFaprobe(board.bbs, {"/S /D "}, inputPath, Environment(workers, faults)));
+  }
+
+  // Both runs wrote the same bytes and left the same records.
+  static void ExpectSameRun(const LookaheadRun& with, const LookaheadRun& without) {
+    EXPECT_EQ(with.run.exitCode, without.run.exitCode);
+    EXPECT_EQ(WithoutElapsedTime(with.run.output), WithoutElapsedTime(without.run.output));
+    // Compared whole, without printing the bytes of a database.
+    EXPECT_TRUE(with.look == without.look) << "LOOK.DAT differs";
+    EXPECT_TRUE(with.more == without.more) << "MORE.DAT differs";
+  }
+
+  // The lookahead had lookups in flight, and no thread was left at the end.
+  static void ExpectBusyAndJoined(const LookaheadRun& with) {
+    EXPECT_GE(with.cold.inFlight, 4) << "the workers were not busy";
+    EXPECT_EQ(with.cold.threads, 1) << "a thread outlived the run";
+  }
+
+  const int lookRecords;
+  Board board;
+  std::string lookBefore;
+  std::string moreBefore;
+};
+
+TEST_F(LookaheadRunTest, TheEndOfTheRunIsTheSameWithAndWithoutTheLookahead) {
+  const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
+  const LookaheadRun without = Run(0, keys);
+  const LookaheadRun with = Run(std::nullopt, keys);  // the default
+  ASSERT_EQ(without.run.exitCode, 0);
+  EXPECT_NE(without.run.output.find("Elapsed Time"), std::string::npos);
+  ExpectSameRun(with, without);
+  ExpectBusyAndJoined(with);
+  // Without the lookahead every lookup waits in turn, and no thread is made.
+  EXPECT_EQ(without.cold.inFlight, 1);
+  EXPECT_EQ(without.cold.threads, 1);
+  EXPECT_FALSE(with.look == lookBefore);
+  EXPECT_FALSE(with.more == moreBefore);
+}
+
+TEST_F(LookaheadRunTest, EscapeWithWorkersBusyEndsAtTheSameRecord) {
+  // One key poll for the area, then one per record: ESC comes at the poll
+  // of record 250, whose lookup is never made.
+  const std::string keys = std::string(1 + 249, '\0') + "\x1b";
+  const LookaheadRun without = Run(0, keys);
+  const LookaheadRun with = Run(std::nullopt, keys);
+  ASSERT_EQ(without.run.exitCode, 0);
+  EXPECT_EQ(without.run.output.find("Elapsed Time"), std::string::npos);
+  ExpectSameRun(with, without);
+  ExpectBusyAndJoined(with);
+  EXPECT_TRUE(with.look.substr(249 * 582) == lookBefore.substr(249 * 582));
+  // The workers were ahead of the scan when it ended: they filled paths
+  // that the scan never looked up.
+  EXPECT_GT(with.cold.fills, without.cold.fills);
+}
+
+TEST_F(LookaheadRunTest, AnErrorReportWithWorkersBusyIsTheSame) {
+  const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
+  const std::vector<std::string> fault = {"FAULT_SHIM_WRITE_AT=300", "FAULT_SHIM_WRITE_MODE=full"};
+  const LookaheadRun without = Run(0, keys, fault);
+  const LookaheadRun with = Run(std::nullopt, keys, fault);
+  ASSERT_EQ(without.run.exitCode, 255);
+  EXPECT_NE(without.run.output.find("Disk full"), std::string::npos);
+  ExpectSameRun(with, without);
+  ExpectBusyAndJoined(with);
+}
+
+class LookaheadSignalTest : public LookaheadRunTest {
+ protected:
+  LookaheadSignalTest() : LookaheadRunTest(kBigLookRecords) {}
+};
+
+TEST_F(LookaheadSignalTest, ASignalWithWorkersBusyEndsTheRunAtItsNextSafePoint) {
+  // What a whole run without the lookahead, on storage that is not slow,
+  // makes of the records.
+  const std::string keys(2 + kBigLookRecords + kMoreRecords, '\0');
+  WriteFile(board.root.path / "keys", keys);
+  ASSERT_EQ(RunFaprobe(board.bbs, {"/S /D "}, board.root.path / "keys", Environment(0, {}, false))
+                .exitCode,
+            0);
+  const std::string lookUpdated = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    Restore();
+    SpawnedRun spawned =
+        SpawnFaprobe(board.bbs, {"/S /D "}, "/dev/zero", Environment(std::nullopt));
+    std::string output;
+    ASSERT_TRUE(ReadUntil(spawned, "F0100.ZIP", output));
+    ASSERT_EQ(kill(spawned.pid, signalNumber), 0);
+    const LookaheadRun with = Finish(DrainAndWait(spawned, output));
+    EXPECT_EQ(with.run.termSignal, 0);
+    EXPECT_EQ(with.run.exitCode, 128 + signalNumber);
+    EXPECT_EQ(with.run.output.find("Elapsed Time"), std::string::npos);
+    ExpectBusyAndJoined(with);
+    // The records written are the leading ones, each as a whole run
+    // without the lookahead leaves it; the rest are as they were.
+    ASSERT_EQ(with.look.size(), lookBefore.size());
+    std::size_t written = 0;
+    while (written < kBigLookRecords &&
+           with.look.compare(written * 582, 582, lookUpdated, written * 582, 582) == 0) {
+      ++written;
+    }
+    EXPECT_GE(written, 99u);
+    EXPECT_LT(written, static_cast<std::size_t>(kBigLookRecords));
+    EXPECT_TRUE(with.look.substr(written * 582) == lookBefore.substr(written * 582));
+    EXPECT_TRUE(with.more == moreBefore);
+  }
+}
+
+}  // namespace
+}  // namespace faprobe::board
