@@ -19,7 +19,7 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // groups. Record 1 is read even when the count is 0: the test follows the
 // read.
 void ReadFileAreaGroups(RunState& state) {
-  open(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  openForReading(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
   state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
   do {
@@ -78,7 +78,7 @@ void SelectAreas(RunState& state) {
 
   CheckConfigFile(state, "SYSPATHS.CFG");
   SetColor(state.colors.colorMain);
-  open(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  openForReading(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
   readRecord(state.configFile, 1, state.sysPaths.bytes);
 
   if (state.areaListGiven) {
