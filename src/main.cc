@@ -2,8 +2,8 @@
 #include <exception>
 #include <new>
 
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
 #include "console/program_end.h"
 #include "console/signals.h"
 #include "console/standard_handles.h"

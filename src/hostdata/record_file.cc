@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
+#include "base/host_error.h"
 #include "dos/dos_path.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/signals.h"

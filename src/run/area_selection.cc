@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
+#include "base/ascii_text.h"
 #include "console/console.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/ascii_upper.h"
 #include "run/end_run.h"
 
 namespace faprobe {
