@@ -36,9 +36,9 @@ install(FILES ${faprobe_doc_dir}/faprobe.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR
 # version would carry a log that does not describe it.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/changelog)
 file(STRINGS ${CMAKE_SOURCE_DIR}/doc/changelog faprobe_changelog_top LIMIT_COUNT 1)
-if(NOT faprobe_changelog_top MATCHES "^faprobe \\(${PROJECT_VERSION}\\) ")
+if(NOT faprobe_changelog_top MATCHES "^faprobe \\(${FAPROBE_VERSION_TEXT}\\) ")
   message(FATAL_ERROR "doc/changelog begins with '${faprobe_changelog_top}': give version "
-                      "${PROJECT_VERSION} an entry at its top")
+                      "${FAPROBE_VERSION_TEXT} an entry at its top")
 endif()
 
 # Debian wants the licence in a copyright file of its own format beside the
@@ -67,13 +67,15 @@ install(FILES doc/examples/faprobe.service doc/examples/faprobe.timer
 install(FILES doc/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME faprobe)
 
-# The manual page renders without a warning and keeps its sections, where
+# The manual page renders without a warning, names the program's version and
+# keeps its sections, where
 # groff is there to render it.
 if(BUILD_TESTING)
   find_program(FAPROBE_GROFF groff)
   if(FAPROBE_GROFF)
     add_test(NAME man_page COMMAND bash ${CMAKE_SOURCE_DIR}/doc/man_page_test.sh
-                                   ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${FAPROBE_GROFF})
+                                   ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${FAPROBE_GROFF}
+                                   ${FAPROBE_VERSION_TEXT})
   else()
     message(STATUS "No groff: the manual page is not checked")
   endif()
@@ -83,6 +85,8 @@ endif()
 set(FAPROBE_PACKAGE_MAINTAINER "FAPROBE developers <faprobe@example.org>"
     CACHE STRING "The Maintainer line of the Debian package")
 set(CPACK_PACKAGE_NAME faprobe)
+# The version the program shows, release letter and all.
+set(CPACK_PACKAGE_VERSION ${FAPROBE_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR "the FAPROBE developers")
 set(CPACK_PACKAGE_CONTACT "${FAPROBE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check the file areas of a ZORV bulletin board against the disk")

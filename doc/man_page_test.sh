@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The manual page ($1, groff as $2): groff and man render it without a
-# warning, it has the sections of a command's manual page in their order,
-# SEE ALSO names manual pages only, and the systemd units it shows are the
+# warning, its header names the program's version ($3), it has the sections
+# of a command's manual page in their order, SEE ALSO names manual pages only, and the systemd units it shows are the
 # ones in doc/examples/, line for line.
 set -euo pipefail
 page="$1"
 groff="$2"
+version="$3"
 examples="$(dirname "$page")/examples"
 fail() { echo "man page: $*" >&2; exit 1; }
 
@@ -15,6 +16,9 @@ if command -v man >/dev/null; then
   warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
   [[ -z "$warnings" ]] || fail "man warns:"$'\n'"$warnings"
 fi
+
+header="$(sed -n '/^\.TH /p' "$page")"
+[[ "$header" == *"\"FAPROBE $version\""* ]] || fail "the header $header does not name FAPROBE $version"
 
 sections="$(sed -n 's/^\.SH //p' "$page" | tr -d '"')"
 expected="NAME

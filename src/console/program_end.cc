@@ -4,13 +4,13 @@
 #include <ctime>
 #include <string>
 
+#include "base/version.h"
 #include "console/console.h"
 
 namespace faprobe {
 
 namespace {
 
-constexpr std::string_view kModuleName = "FAPR610B";
 constexpr long kPauseBeforeKeyWaitNs = 300'000'000;
 
 void AppendHex4(std::string& out, uint16_t value) {

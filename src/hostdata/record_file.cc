@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
+#include "base/host_error.h"
 #include "dos/dos_path.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 
@@ -112,25 +112,54 @@ void TakeBackPartialWrite(const OpenHandle& entry, int32_t n, off_t offset, std:
   }
 }
 
-}  // namespace
+// The handle of a file that may be written: read and write, else
+// write-only, else read-only, the first that the host grants.
+void OpenWritable(const std::string& hostPath, OpenHandle& entry) {
+  entry.handle = OpenOnce(hostPath, O_RDWR);
+  if (entry.handle < 0 && IsRefusal(errno)) {
+    entry.readRefused = errno;
+    entry.handle = OpenOnce(hostPath, O_WRONLY);
+    if (entry.handle < 0 && IsRefusal(errno)) {
+      entry.readRefused = 0;
+      entry.writeRefused = errno;
+      entry.handle = OpenOnce(hostPath, O_RDONLY);
+    }
+  }
+}
 
-void open(RecordFile& file, std::string_view path, uint16_t recordLength,
-          std::source_location where) {
+// The handle of a configuration file, which is only ever read: it never
+// has the right to write. A file that may be written but not read gets a
+// handle that can do neither, where the fall-back above would have opened
+// it write-only: the open succeeds and its first read is refused, as there.
+void OpenReadOnly(const std::string& hostPath, OpenHandle& entry) {
+  entry.writeRefused = EBADF;
+  entry.handle = OpenOnce(hostPath, O_RDONLY);
+  if (entry.handle >= 0 || !IsRefusal(errno)) return;
+  const int readError = errno;
+  if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) == 0) {
+    do {
+      entry.handle = ::open(hostPath.c_str(), O_PATH | O_CLOEXEC);
+    } while (entry.handle < 0 && errno == EINTR);
+    if (entry.handle >= 0) {
+      entry.readRefused = readError;
+      return;
+    }
+  }
+  errno = readError;
+}
+
+void OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLength, bool readOnly,
+                    std::source_location where) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(path, where);
   if (!host.exists) CreateEmpty(host.path, where);
 
   OpenHandle entry;
-  entry.handle = OpenOnce(host.path, O_RDWR);
-  if (entry.handle < 0 && IsRefusal(errno)) {
-    entry.readRefused = errno;
-    entry.handle = OpenOnce(host.path, O_WRONLY);
-    if (entry.handle < 0 && IsRefusal(errno)) {
-      entry.readRefused = 0;
-      entry.writeRefused = errno;
-      entry.handle = OpenOnce(host.path, O_RDONLY);
-    }
+  if (readOnly) {
+    OpenReadOnly(host.path, entry);
+  } else {
+    OpenWritable(host.path, entry);
   }
   if (entry.handle < 0) RaiseHostError(errno, where);
 
@@ -160,6 +189,18 @@ void open(RecordFile& file, std::string_view path, uint16_t recordLength,
   file.handle = entry.handle;
 }
 
+}  // namespace
+
+void open(RecordFile& file, std::string_view path, uint16_t recordLength,
+          std::source_location where) {
+  OpenRecordFile(file, path, recordLength, false, where);
+}
+
+void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
+                    std::source_location where) {
+  OpenRecordFile(file, path, recordLength, true, where);
+}
+
 int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
@@ -168,8 +209,8 @@ int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
   return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
 }
 
-void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
-                std::source_location where) {
+bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                     std::source_location where) {
   OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
@@ -191,6 +232,12 @@ void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
   std::copy(record.begin(), record.end(), entry.lastBytes.begin());
   entry.lastRead = n;
   entry.lastStored = done;
+  return done == record.size();
+}
+
+void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  (void)readWholeRecord(file, n, record, where);
 }
 
 void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
@@ -218,6 +265,17 @@ void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> rec
     }
     done += static_cast<std::size_t>(put);
   }
+}
+
+bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                        std::source_location where) {
+  RequireOpen(file, where);
+  RequireRecord(file, n, record.size(), where);
+  struct stat status {};
+  if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
+  if (status.st_size < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
+  writeRecord(file, n, record, where);
+  return true;
 }
 
 void close(RecordFile& file) {
