@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The manual page ($1, groff as $2): groff and man render it without a
 # warning, its header names the program's version ($3), it has the sections
-# of a command's manual page in their order, SEE ALSO names manual pages only, and the systemd units it shows are the
-# ones in doc/examples/, line for line.
+# of a command's manual page in their order, SEE ALSO names manual pages
+# only, and the systemd units it shows are the ones in doc/examples/, line
+# for line.
 set -euo pipefail
 page="$1"
 groff="$2"
