@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
 #include "console/line_answer.h"
 #include "console/program_end.h"
 #include "fuzz_input.h"

@@ -18,8 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
 #include "console/program_end.h"
 #include "dos/dos_path.h"
 #include "dos/dos_path_resolve.h"

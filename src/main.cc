@@ -2,15 +2,20 @@
 #include <exception>
 #include <new>
 
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
 #include "console/program_end.h"
 #include "console/signals.h"
+#include "console/standard_handles.h"
 #include "hostdata/record_file.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
   using namespace faprobe;
+  // Before any file is opened: a closed standard handle would otherwise be
+  // the number that the first configuration file gets, and the banner would
+  // be written into it.
+  if (!OpenClosedStandardHandles()) return 255;
   try {
     try {
       ConsoleStart();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "console/format.h"
 #include "console/line_answer.h"
 #include "console/program_end.h"

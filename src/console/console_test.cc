@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "console/program_end.h"
 #include "support/redirected_console.h"
 

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "base/host_error.h"
 #include "console/program_end.h"
 #include "console/signals.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 

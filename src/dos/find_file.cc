@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii_text.h"
+#include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 

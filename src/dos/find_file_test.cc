@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "dos/dos_file_time.h"
 #include "dos/host_directory.h"
 #include "support/host_tree.h"

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
+#include "base/host_error.h"
 #include "dos/dos_path.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 
@@ -112,25 +112,54 @@ void TakeBackPartialWrite(const OpenHandle& entry, int32_t n, off_t offset, std:
   }
 }
 
-}  // namespace
+// The handle of a file that may be written: read and write, else
+// write-only, else read-only, the first that the host grants.
+void OpenWritable(const std::string& hostPath, OpenHandle& entry) {
+  entry.handle = OpenOnce(hostPath, O_RDWR);
+  if (entry.handle < 0 && IsRefusal(errno)) {
+    entry.readRefused = errno;
+    entry.handle = OpenOnce(hostPath, O_WRONLY);
+    if (entry.handle < 0 && IsRefusal(errno)) {
+      entry.readRefused = 0;
+      entry.writeRefused = errno;
+      entry.handle = OpenOnce(hostPath, O_RDONLY);
+    }
+  }
+}
 
-void open(RecordFile& file, std::string_view path, uint16_t recordLength,
-          std::source_location where) {
+// The handle of a configuration file, which is only ever read: it never
+// has the right to write. A file that may be written but not read gets a
+// handle that can do neither, where the fall-back above would have opened
+// it write-only: the open succeeds and its first read is refused, as there.
+void OpenReadOnly(const std::string& hostPath, OpenHandle& entry) {
+  entry.writeRefused = EBADF;
+  entry.handle = OpenOnce(hostPath, O_RDONLY);
+  if (entry.handle >= 0 || !IsRefusal(errno)) return;
+  const int readError = errno;
+  if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) == 0) {
+    do {
+      entry.handle = ::open(hostPath.c_str(), O_PATH | O_CLOEXEC);
+    } while (entry.handle < 0 && errno == EINTR);
+    if (entry.handle >= 0) {
+      entry.readRefused = readError;
+      return;
+    }
+  }
+  errno = readError;
+}
+
+void OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLength, bool readOnly,
+                    std::source_location where) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(path, where);
   if (!host.exists) CreateEmpty(host.path, where);
 
   OpenHandle entry;
-  entry.handle = OpenOnce(host.path, O_RDWR);
-  if (entry.handle < 0 && IsRefusal(errno)) {
-    entry.readRefused = errno;
-    entry.handle = OpenOnce(host.path, O_WRONLY);
-    if (entry.handle < 0 && IsRefusal(errno)) {
-      entry.readRefused = 0;
-      entry.writeRefused = errno;
-      entry.handle = OpenOnce(host.path, O_RDONLY);
-    }
+  if (readOnly) {
+    OpenReadOnly(host.path, entry);
+  } else {
+    OpenWritable(host.path, entry);
   }
   if (entry.handle < 0) RaiseHostError(errno, where);
 
@@ -158,6 +187,18 @@ void open(RecordFile& file, std::string_view path, uint16_t recordLength,
   file.path = std::string(path);
   file.recordLength = recordLength;
   file.handle = entry.handle;
+}
+
+}  // namespace
+
+void open(RecordFile& file, std::string_view path, uint16_t recordLength,
+          std::source_location where) {
+  OpenRecordFile(file, path, recordLength, false, where);
+}
+
+void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
+                    std::source_location where) {
+  OpenRecordFile(file, path, recordLength, true, where);
 }
 
 int32_t lengthInBytes(const RecordFile& file, std::source_location where) {

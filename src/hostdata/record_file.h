@@ -22,6 +22,12 @@ struct RecordFile {
 // again. Refused read-write access falls back to write-only, then read-only.
 void open(RecordFile& file, std::string_view path, uint16_t recordLength,
           std::source_location where = std::source_location::current());
+// Opens a configuration file the same way, except that no write to it can
+// succeed: the handle has no right to write. A file that may not be read
+// still opens (as its write-only fall-back would) and its first read is
+// refused; a missing one is created empty as by `open`.
+void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
+                    std::source_location where = std::source_location::current());
 // The file's current length in bytes.
 int32_t lengthInBytes(const RecordFile& file,
                       std::source_location where = std::source_location::current());

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "dos/dos_drives.h"
 
 namespace faprobe {

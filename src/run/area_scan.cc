@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/signals.h"
@@ -136,7 +137,7 @@ void CheckEscape() {
 }
 
 void ScanAreas(RunState& state) {
-  open(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
+  openForReading(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
   const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The last record is never visited; with a count of 0 or 1 none is.
   for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, n);

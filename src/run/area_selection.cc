@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
+#include "base/ascii_text.h"
 #include "console/console.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/ascii_upper.h"
 #include "run/end_run.h"
 
 namespace faprobe {
@@ -19,7 +19,7 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // groups. Record 1 is read even when the count is 0: the test follows the
 // read.
 void ReadFileAreaGroups(RunState& state) {
-  open(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  openForReading(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
   state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
   do {
@@ -78,7 +78,7 @@ void SelectAreas(RunState& state) {
 
   CheckConfigFile(state, "SYSPATHS.CFG");
   SetColor(state.colors.colorMain);
-  open(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  openForReading(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
   readRecord(state.configFile, 1, state.sysPaths.bytes);
 
   if (state.areaListGiven) {

@@ -84,6 +84,19 @@ struct ProgramRun {
 ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
                       const fs::path& inputPath, const std::vector<std::string>& environment,
                       int timeoutSeconds = 60);
+// The standard handles that a run starts with closed.
+struct ClosedHandles {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+// RunFaprobe with some of the standard handles closed at the start; the
+// output and errors of a closed handle stay empty.
+ProgramRun RunFaprobeWithClosedHandles(const fs::path& cwd,
+                                       const std::vector<std::string>& arguments,
+                                       const fs::path& inputPath,
+                                       const std::vector<std::string>& environment,
+                                       ClosedHandles closed);
 // The same with standard input given as bytes (kept in a file of the board).
 ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string>& arguments,
                                std::string_view input);

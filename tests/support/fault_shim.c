@@ -20,6 +20,11 @@
  *                             EACCES, as for a read-only file
  *   FAULT_SHIM_LOG=path       one line per database write: its size and
  *                             offset, appended to this file
+ *   FAULT_SHIM_OPEN_LOG=path  one line per open of a configuration file
+ *                             (a name ending in ".cfg" in any letter case):
+ *                             the name after its last "/", then "read" when
+ *                             the open asks for no right to write and
+ *                             "write" when it does, appended to this file
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -123,7 +128,21 @@ ssize_t write(int fd, const void *buffer, size_t count) {
   return real(fd, buffer, (size_t)decided);
 }
 
+static void LogConfigurationOpen(const char *path, int flags) {
+  const char *logPath = getenv("FAULT_SHIM_OPEN_LOG");
+  if (logPath == NULL || path == NULL) return;
+  const size_t length = strlen(path);
+  if (length < 4 || strcasecmp(path + length - 4, ".cfg") != 0) return;
+  FILE *log = fopen(logPath, "a");
+  if (log == NULL) return;
+  const char *slash = strrchr(path, '/');
+  const int writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0;
+  fprintf(log, "%s %s\n", slash != NULL ? slash + 1 : path, writes ? "write" : "read");
+  fclose(log);
+}
+
 static int RefusedOpen(const char *path, int flags) {
+  LogConfigurationOpen(path, flags);
   if ((flags & O_ACCMODE) == O_RDONLY || path == NULL || !IsDatabaseName(path)) return 0;
   if (EnvNumber("FAULT_SHIM_READ_ONLY", 0) == 0) return 0;
   errno = EACCES;
