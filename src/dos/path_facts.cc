@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/ascii_text.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
@@ -62,7 +63,7 @@ const std::string* MatchInDirectory(const std::string& hostDirectory, std::strin
   int hostError = 0;
   const DirectoryIndex* index = IndexOfDirectory(hostDirectory, hostError);
   if (index == nullptr) return nullptr;
-  return MatchEntry(*index, name);
+  return MatchRecordName(*index, name);
 }
 
 void FactsOfEntry(const std::string& hostPath, LookupFacts& facts) {

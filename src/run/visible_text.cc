@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/terminal_render.h"
+#include "base/cp437.h"
 
 namespace faprobe {
 
