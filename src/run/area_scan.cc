@@ -13,6 +13,7 @@
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/end_run.h"
+#include "run/shrunk_database.h"
 
 namespace faprobe {
 
@@ -78,11 +79,19 @@ void ShowMissing(RunState& state, FileRecord& record) {
   ++state.counters.missing;
 }
 
-// One record of the area database. Answers false when the area ends here
-// because its directory is excluded; the record is then not written back.
-bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber) {
+enum class RecordOutcome {
+  kDone,      // written back; the area goes on
+  kExcluded,  // the area's directory is excluded: the area ends, nothing written
+  kCutShort,  // the database no longer holds the whole record: the area ends
+};
+
+// One record of the area database. A record that another program's
+// truncation has taken out of the file, wholly or in part, is not shown,
+// counted or written (a write would grow the file again with a record
+// the board never had); one cut off after it was shown is not written.
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber) {
   FileRecord record;
-  readRecord(state.areaFile, recordNumber, record.bytes);
+  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
   ++state.counters.processed;
 
   state.lookupPath.assign(trimBlanks(filePath(area)));
@@ -92,7 +101,7 @@ bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordN
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
     WriteText(state.lookupPath, true);
-    return false;
+    return RecordOutcome::kExcluded;
   }
   if (state.lookupPath.empty() || state.lookupPath.back() != '\\') state.lookupPath += '\\';
   state.lookupPath += trimBlanks(fileName(record));
@@ -104,8 +113,10 @@ bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordN
   } else {
     ShowMissing(state, record);
   }
-  writeRecord(state.areaFile, recordNumber, record.bytes);
-  return true;
+  if (!writeRecordInPlace(state.areaFile, recordNumber, record.bytes)) {
+    return RecordOutcome::kCutShort;
+  }
+  return RecordOutcome::kDone;
 }
 
 void ScanArea(RunState& state, int32_t areaNumber) {
@@ -120,9 +131,14 @@ void ScanArea(RunState& state, int32_t areaNumber) {
 
     CheckEscape();
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    const int32_t recordCount = FileRecordCount(lengthInBytes(state.areaFile));
+    const int32_t openedLength = lengthInBytes(state.areaFile);
+    const int32_t recordCount = FileRecordCount(openedLength);
     for (int32_t n = 1; n <= recordCount; ++n) {
-      if (!ScanFileRecord(state, area, n)) break;
+      const RecordOutcome outcome = ScanFileRecord(state, area, n);
+      if (outcome == RecordOutcome::kCutShort) {
+        NoteShrunkDatabase(state.areaFile.path, openedLength, lengthInBytes(state.areaFile));
+      }
+      if (outcome != RecordOutcome::kDone) break;
     }
   }
   close(state.areaFile);
