@@ -27,11 +27,6 @@ std::string_view OutcomeWord(ReportOutcome outcome) {
   return "missing";
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::string CsvField(std::string_view text) {
@@ -52,7 +47,7 @@ std::string ReportHeader() {
 std::string ReportLine(const ReportRow& row) {
   const std::string fields[] = {
       VisibleCp437(std::string_view(&row.areaId, 1)),
-      VisibleCp437(WithoutTrailingBlanks(row.title)),
+      VisibleCp437(DropTrailingBlanksAndNuls(row.title)),
       std::to_string(row.record),
       VisibleCp437(row.path),
       std::string(OutcomeWord(row.outcome)),

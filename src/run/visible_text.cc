@@ -95,4 +95,9 @@ std::string VisibleHostText(std::string_view bytes) {
   return out;
 }
 
+std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
+  return field;
+}
+
 }  // namespace faprobe

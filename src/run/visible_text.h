@@ -22,4 +22,7 @@ std::string VisibleCp437(std::string_view cp437);
 void AppendVisibleHostText(std::string_view bytes, std::string& out);
 std::string VisibleHostText(std::string_view bytes);
 
+// A fixed-width field of a record without the blanks and NULs that fill it.
+std::string_view DropTrailingBlanksAndNuls(std::string_view field);
+
 }  // namespace faprobe
