@@ -1,5 +1,8 @@
 #include "run/long_options.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "base/version.h"
@@ -10,6 +13,16 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
+
+// Writes all of `text` to `fd`; what cannot be written is dropped.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
 
 }  // namespace
 
@@ -36,6 +49,22 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
     }
   }
   return options;
+}
+
+std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
+  if (!options.refused.empty()) {
+    WriteAll(STDERR_FILENO, RefusedOptionText(options.refused));
+    return kExitUsage;
+  }
+  if (options.help) {
+    WriteAll(STDOUT_FILENO, UsageText());
+    return 0;
+  }
+  if (options.version) {
+    WriteAll(STDOUT_FILENO, VersionText());
+    return 0;
+  }
+  return std::nullopt;
 }
 
 std::string UsageText() {

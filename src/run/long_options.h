@@ -3,6 +3,7 @@
 // of the command text never see them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::string UsageText();
 std::string VersionText();
 // The line on standard error for a refused argument, with its hint.
 std::string RefusedOptionText(const std::string& argument);
+
+// For --help, --version and a refused argument: writes the usage, the
+// version or the refusal and gives the exit code, before anything is read
+// or written. Gives nothing when the run is to go on.
+std::optional<int> AnswerWithoutRunning(const LongOptions& options);
 
 // The exit code of a refused argument (the usual code of a usage error).
 inline constexpr int kExitUsage = 64;
