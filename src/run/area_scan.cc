@@ -5,14 +5,12 @@
 
 #include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/program_end.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/find_file.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/end_run.h"
 
 namespace faprobe {
 
@@ -78,9 +76,15 @@ void ShowMissing(RunState& state, FileRecord& record) {
   ++state.counters.missing;
 }
 
-// One record of the area database. Answers false when the area ends here
-// because its directory is excluded; the record is then not written back.
-bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber) {
+// What became of one record of the area database.
+enum class RecordOutcome {
+  kWritten,   // looked up, shown and written back
+  kExcluded,  // the area's directory is excluded: the area ends here, nothing written
+  kStopped,   // the run stops at the key poll before the lookup
+};
+
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber,
+                             RunStop& stop) {
   FileRecord record;
   readRecord(state.areaFile, recordNumber, record.bytes);
   ++state.counters.processed;
@@ -92,23 +96,23 @@ bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordN
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
     WriteText(state.lookupPath, true);
-    return false;
+    return RecordOutcome::kExcluded;
   }
   if (state.lookupPath.empty() || state.lookupPath.back() != '\\') state.lookupPath += '\\';
   state.lookupPath += trimBlanks(fileName(record));
   state.lookupPath += '\0';
 
-  CheckEscape();
+  if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
   }
   writeRecord(state.areaFile, recordNumber, record.bytes);
-  return true;
+  return RecordOutcome::kWritten;
 }
 
-void ScanArea(RunState& state, int32_t areaNumber) {
+RunStop ScanArea(RunState& state, int32_t areaNumber) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
@@ -118,30 +122,43 @@ void ScanArea(RunState& state, int32_t areaNumber) {
     WriteText(title(area), true);
     ++state.counters.directories;
 
-    CheckEscape();
+    if (RunStop stop = CheckEscape()) return stop;
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
     const int32_t recordCount = FileRecordCount(lengthInBytes(state.areaFile));
     for (int32_t n = 1; n <= recordCount; ++n) {
-      if (!ScanFileRecord(state, area, n)) break;
+      RunStop stop;
+      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+      if (outcome == RecordOutcome::kStopped) return stop;
+      if (outcome == RecordOutcome::kExcluded) break;
     }
   }
   close(state.areaFile);
+  return std::nullopt;
 }
 
 }  // namespace
 
-void CheckEscape() {
-  if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
-  const std::string key = PollKey();
-  if (key.size() == 1 && key.front() == kEscape) EndRun();
+RunStop CheckEscape() {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  const PolledKey polled = PollKey();
+  if (RunStop stop = StopFor(polled.stop)) return stop;
+  if (polled.key.size() == 1 && polled.key.front() == kEscape) {
+    return EndingOf(RunEndKind::kEscape);
+  }
+  return std::nullopt;
 }
 
-void ScanAreas(RunState& state) {
+RunStop ScanAreas(RunState& state) {
   openForReading(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
   const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, n);
+  for (int32_t n = 1; n < areaCount; ++n) {
+    if (RunStop stop = ScanArea(state, n)) return stop;
+  }
   WriteText("", true);
+  return std::nullopt;
 }
 
 }  // namespace faprobe
