@@ -145,13 +145,16 @@ TEST_F(FindFileTest, ResultFollowsTheSearchBlock) {
   EXPECT_EQ(NameOf(result), "ABC         ");
 }
 
-TEST_F(FindFileTest, SizeKeepsAll32Bits) {
+// Below 4 GiB the size keeps all 32 bits (read as signed, 2 GiB and more
+// is negative); a size the field cannot hold is all bits set.
+TEST_F(FindFileTest, SizeKeepsAll32BitsOrIsAllBitsSet) {
   struct Case {
     off_t length;
     int32_t size;
   };
-  const Case cases[] = {
-      {3LL << 30, -(1 << 30)}, {(4LL << 30) + 7, 7}, {(2LL << 30) - 1, 0x7fffffff}};
+  const Case cases[] = {{3LL << 30, -(1 << 30)}, {(2LL << 30) - 1, 0x7fffffff},
+                        {(4LL << 30) - 1, -1},   {4LL << 30, -1},
+                        {(4LL << 30) + 7, -1},   {6000000000LL, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     tree.MakeFile("c/files/big.bin");

@@ -209,8 +209,8 @@ int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
   return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
 }
 
-void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
-                std::source_location where) {
+bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                     std::source_location where) {
   OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
@@ -232,6 +232,12 @@ void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
   std::copy(record.begin(), record.end(), entry.lastBytes.begin());
   entry.lastRead = n;
   entry.lastStored = done;
+  return done == record.size();
+}
+
+void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  (void)readWholeRecord(file, n, record, where);
 }
 
 void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
@@ -259,6 +265,17 @@ void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> rec
     }
     done += static_cast<std::size_t>(put);
   }
+}
+
+bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                        std::source_location where) {
+  RequireOpen(file, where);
+  RequireRecord(file, n, record.size(), where);
+  struct stat status {};
+  if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
+  if (status.st_size < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
+  writeRecord(file, n, record, where);
+  return true;
 }
 
 void close(RecordFile& file) {

@@ -35,9 +35,18 @@ int32_t lengthInBytes(const RecordFile& file,
 // file read as 0x00. A record number below 1 is error 63.
 void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
                 std::source_location where = std::source_location::current());
+// Reads record n as readRecord does, and answers whether all L bytes of it
+// lay within the file (false once another program has cut the file short).
+bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                     std::source_location where = std::source_location::current());
 // Writes the L bytes of `record` as record n, in one write.
 void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
                  std::source_location where = std::source_location::current());
+// Writes record n as writeRecord does, but only while all of it still lies
+// within the file, so the file never grows: answers false, having written
+// nothing, when the file now ends before the record's end.
+bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                        std::source_location where = std::source_location::current());
 // Closes the file; closing a file that is not open does nothing.
 void close(RecordFile& file);
 // Closes every open record file. Every end of the run uses it.

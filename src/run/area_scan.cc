@@ -11,6 +11,7 @@
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/shrunk_database.h"
 
 namespace faprobe {
 
@@ -78,15 +79,20 @@ void ShowMissing(RunState& state, FileRecord& record) {
 
 // What became of one record of the area database.
 enum class RecordOutcome {
-  kWritten,   // looked up, shown and written back
-  kExcluded,  // the area's directory is excluded: the area ends here, nothing written
-  kStopped,   // the run stops at the key poll before the lookup
+  kDone,      // written back; the area goes on
+  kExcluded,  // the area's directory is excluded: the area ends, nothing written
+  kCutShort,  // the database no longer holds the whole record: the area ends
+  kStopped,   // the run stops at the key poll before the lookup (`stop` tells how)
 };
 
+// One record of the area database. A record that another program's
+// truncation has taken out of the file, wholly or in part, is not shown,
+// counted or written (a write would grow the file again with a record
+// the board never had); one cut off after it was shown is not written.
 RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber,
                              RunStop& stop) {
   FileRecord record;
-  readRecord(state.areaFile, recordNumber, record.bytes);
+  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
   ++state.counters.processed;
 
   state.lookupPath.assign(trimBlanks(filePath(area)));
@@ -108,8 +114,10 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_
   } else {
     ShowMissing(state, record);
   }
-  writeRecord(state.areaFile, recordNumber, record.bytes);
-  return RecordOutcome::kWritten;
+  if (!writeRecordInPlace(state.areaFile, recordNumber, record.bytes)) {
+    return RecordOutcome::kCutShort;
+  }
+  return RecordOutcome::kDone;
 }
 
 RunStop ScanArea(RunState& state, int32_t areaNumber) {
@@ -124,12 +132,16 @@ RunStop ScanArea(RunState& state, int32_t areaNumber) {
 
     if (RunStop stop = CheckEscape()) return stop;
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    const int32_t recordCount = FileRecordCount(lengthInBytes(state.areaFile));
+    const int32_t openedLength = lengthInBytes(state.areaFile);
+    const int32_t recordCount = FileRecordCount(openedLength);
     for (int32_t n = 1; n <= recordCount; ++n) {
       RunStop stop;
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
-      if (outcome == RecordOutcome::kExcluded) break;
+      if (outcome == RecordOutcome::kCutShort) {
+        NoteShrunkDatabase(state.areaFile.path, openedLength, lengthInBytes(state.areaFile));
+      }
+      if (outcome != RecordOutcome::kDone) break;
     }
   }
   close(state.areaFile);

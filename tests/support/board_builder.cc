@@ -257,10 +257,11 @@ ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string
 }
 
 SpawnedRun SpawnFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
-                        const fs::path& inputPath, const std::vector<std::string>& environment) {
+                        const fs::path& inputPath, const std::vector<std::string>& environment,
+                        const fs::path& errorPath) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  const int errorFd = open("/dev/null", O_WRONLY);
+  const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   SpawnedRun run;
   run.pid = Spawn(cwd, arguments, inputPath, pipeFds[1], errorFd, environment);
   close(pipeFds[1]);

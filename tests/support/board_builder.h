@@ -106,8 +106,10 @@ struct SpawnedRun {
   pid_t pid = -1;
   int outputFd = -1;
 };
+// Standard error goes to `errorPath`.
 SpawnedRun SpawnFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
-                        const fs::path& inputPath, const std::vector<std::string>& environment);
+                        const fs::path& inputPath, const std::vector<std::string>& environment,
+                        const fs::path& errorPath = "/dev/null");
 // Reads from the pipe until `text` has arrived (or the pipe ends); appends
 // what it read to `output`.
 bool ReadUntil(const SpawnedRun& run, std::string_view text, std::string& output);
