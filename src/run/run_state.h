@@ -9,18 +9,10 @@
 #include "dos/find_file.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/run_counters.h"
 #include "run/run_options.h"
 
 namespace faprobe {
-
-// What the scan counts for the summary. 32-bit, so areas of more than
-// 32,767 records are counted whole.
-struct RunCounters {
-  int32_t directories = 0;  // chosen areas
-  int32_t processed = 0;    // file records read
-  int32_t found = 0;        // files found
-  int32_t missing = 0;      // files not found
-};
 
 struct RunState {
   std::string commandText;
