@@ -22,6 +22,12 @@ struct RunCounters {
   int32_t missing = 0;      // files not found
 };
 
+// Adds one to a run counter. Past 2,147,483,647 it goes on as a 32-bit
+// counter does, at -2,147,483,648, the figure the summary then shows.
+inline void CountOne(int32_t& counter) {
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1U);
+}
+
 struct RunState {
   std::string commandText;
   RunOptions options;
@@ -36,8 +42,8 @@ struct RunState {
   std::string areaList;
   bool areaListGiven = false;
   std::string selectedAreas;  // in capitals; a set of characters
-  int32_t groupCount = 0;
-  int32_t groupCounter = 0;
+  int64_t groupCount = 0;     // DBGROUP.CFG records, however long the file
+  int64_t groupCounter = 0;
   SysPathsRecord sysPaths;  // held for the whole run
 
   // The area scan.
