@@ -42,12 +42,6 @@ void RestoreQuietly() noexcept {
 
 }  // namespace
 
-void EndProgram() { throw ProgramExit{0}; }
-
-void EndBySignal(int signalNumber) { throw ProgramExit{128 + signalNumber}; }
-
-void BreakEnd() { throw BreakRequested{}; }
-
 std::string ErrorReportText(const RunError& error) {
   std::string text = "\r\n";
   text.append(ErrorMessage(error.number));

@@ -193,6 +193,9 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
                                  ? hinted
                                  : MatchEntry(*index, resolved.lastName);
   if (entry == nullptr) {
+    entry = MatchRecordName(*index, resolved.lastName);
+  }
+  if (entry == nullptr) {
     return kFileNotFound;
   }
   if (!indexFirst && *entry == resolved.lastName) {

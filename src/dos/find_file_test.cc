@@ -324,5 +324,31 @@ TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
   EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 3);
 }
 
+TEST_F(FindFileTest, NamesWithHighBytesAlsoMatchTheirUtf8FormOnTheHost) {
+  tree.MakeFile("c/files/Caf\xC3\xA9.txt", "utf8");  // Café.txt in UTF-8
+  tree.MakeFile("c/files/\x84RGER.ZIP", "cp437");    // a name kept as its DOS bytes
+  tree.MakeFile("c/files/\xC3\xA4rger.zip", "utf8");
+  struct Case {
+    std::string path;
+    int16_t code;
+    int32_t size;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\FILES\\CAF\x82.TXT", 0, 4},  // é: the ASCII letters in any case
+      {"C:\\FILES\\caf\x82.txt", 0, 4},
+      {"C:\\FILES\\CAF\x90.TXT", 2, 0},   // É: only A to Z fold, so no match
+      {"C:\\FILES\\\x84RGER.ZIP", 0, 5},  // the bytes as they stand win
+      {"C:\\FILES\\\x84rger.zip", 0, 5},  // ... in another letter case too
+      {"C:\\FILES\\\x94L.ZIP", 2, 0},     // ö: no entry in either form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Find(c.path), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(result.size, c.size);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace faprobe

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/ascii_text.h"
+#include "base/cp437.h"
 #include "dos/dos_name_rules.h"
 
 namespace faprobe {
@@ -235,6 +236,14 @@ const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name
     }
   }
   return &first;
+}
+
+const std::string* MatchRecordName(const DirectoryIndex& index, std::string_view name) {
+  if (const std::string* entry = MatchEntry(index, name)) return entry;
+  if (!HasHighBytes(name)) return nullptr;
+  std::string converted;
+  AppendCp437AsUtf8(name, converted);
+  return MatchEntry(index, converted);
 }
 
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {

@@ -5,14 +5,12 @@
 
 #include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/program_end.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/find_file.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/end_run.h"
 #include "run/shrunk_database.h"
 
 namespace faprobe {
@@ -79,17 +77,20 @@ void ShowMissing(RunState& state, FileRecord& record) {
   CountOne(state.counters.missing);
 }
 
+// What became of one record of the area database.
 enum class RecordOutcome {
   kDone,      // written back; the area goes on
   kExcluded,  // the area's directory is excluded: the area ends, nothing written
   kCutShort,  // the database no longer holds the whole record: the area ends
+  kStopped,   // the run stops at the key poll before the lookup (`stop` tells how)
 };
 
 // One record of the area database. A record that another program's
 // truncation has taken out of the file, wholly or in part, is not shown,
 // counted or written (a write would grow the file again with a record
 // the board never had); one cut off after it was shown is not written.
-RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber) {
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
+                             RunStop& stop) {
   FileRecord record;
   if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
   CountOne(state.counters.processed);
@@ -107,7 +108,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   state.lookupPath += trimBlanks(fileName(record));
   state.lookupPath += '\0';
 
-  CheckEscape();
+  if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
     ShowFound(state, record);
   } else {
@@ -119,7 +120,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   return RecordOutcome::kDone;
 }
 
-void ScanArea(RunState& state, int64_t areaNumber) {
+RunStop ScanArea(RunState& state, int64_t areaNumber) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
@@ -129,12 +130,14 @@ void ScanArea(RunState& state, int64_t areaNumber) {
     WriteText(title(area), true);
     CountOne(state.counters.directories);
 
-    CheckEscape();
+    if (RunStop stop = CheckEscape()) return stop;
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
     const int64_t openedLength = lengthInBytes(state.areaFile);
     const int64_t recordCount = FileRecordCount(openedLength);
     for (int64_t n = 1; n <= recordCount; ++n) {
-      const RecordOutcome outcome = ScanFileRecord(state, area, n);
+      RunStop stop;
+      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+      if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
         NoteShrunkDatabase(state.areaFile.path, openedLength, lengthInBytes(state.areaFile));
       }
@@ -142,22 +145,32 @@ void ScanArea(RunState& state, int64_t areaNumber) {
     }
   }
   close(state.areaFile);
+  return std::nullopt;
 }
 
 }  // namespace
 
-void CheckEscape() {
-  if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
-  const std::string key = PollKey();
-  if (key.size() == 1 && key.front() == kEscape) EndRun();
+RunStop CheckEscape() {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  const PolledKey polled = PollKey();
+  if (RunStop stop = StopFor(polled.stop)) return stop;
+  if (polled.key.size() == 1 && polled.key.front() == kEscape) {
+    return EndingOf(RunEndKind::kEscape);
+  }
+  return std::nullopt;
 }
 
-void ScanAreas(RunState& state) {
+RunStop ScanAreas(RunState& state) {
   openForReading(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
   const int64_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int64_t n = 1; n < areaCount; ++n) ScanArea(state, n);
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (RunStop stop = ScanArea(state, n)) return stop;
+  }
   WriteText("", true);
+  return std::nullopt;
 }
 
 }  // namespace faprobe

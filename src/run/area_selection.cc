@@ -7,7 +7,6 @@
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/end_run.h"
 
 namespace faprobe {
 
@@ -45,7 +44,7 @@ void TakeCommandLineList(RunState& state) {
 
 }  // namespace
 
-void CheckConfigFile(RunState& state, std::string_view fileName) {
+RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
   state.lookupPath = std::string(fileName);
   state.lookupPath += '\0';
   if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
@@ -54,15 +53,16 @@ void CheckConfigFile(RunState& state, std::string_view fileName) {
     WriteText(state.lookupPath, false);
     WriteText(" not found", true);
     SetColor(kColorPlain, 0);
-    EndRun();
+    return ConfigMissingEnding(fileName);
   }
   SetColor(state.colors.colorNotice);
   WriteText("Found: ", false);
   WriteText(state.lookupPath, true);
+  return std::nullopt;
 }
 
-void SelectAreas(RunState& state) {
-  CheckConfigFile(state, "DBGROUP.CFG");
+RunStop SelectAreas(RunState& state) {
+  if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
   ReadFileAreaGroups(state);
 
   SetColor(state.colors.colorLabel);
@@ -76,7 +76,7 @@ void SelectAreas(RunState& state) {
     TakeCommandLineList(state);
   }
 
-  CheckConfigFile(state, "SYSPATHS.CFG");
+  if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
   SetColor(state.colors.colorMain);
   openForReading(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
   readRecord(state.configFile, 1, state.sysPaths.bytes);
@@ -86,9 +86,12 @@ void SelectAreas(RunState& state) {
   } else {
     SetColor(state.colors.colorNotice);
     WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);
-    state.selectedAreas = AsciiUpper(ReadLine());
+    const LineInput answer = ReadLine();
+    if (RunStop stop = StopFor(answer.stop)) return stop;
+    state.selectedAreas = AsciiUpper(answer.answer);
   }
   close(state.configFile);
+  return std::nullopt;
 }
 
 }  // namespace faprobe
