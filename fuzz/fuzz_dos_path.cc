@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "dos/dos_path.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/find_file.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
 #include "console/format.h"
 #include "console/screen.h"
 #include "console/screen_ops.h"

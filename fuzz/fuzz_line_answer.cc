@@ -13,10 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
 #include "console/line_answer.h"
-#include "console/program_end.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -48,15 +47,16 @@ void ReadLinesFrom(std::string_view input) {
   const std::size_t lineEnds =
       static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
   try {
-    for (std::size_t lines = 0; lines <= lineEnds; ++lines) {
-      const std::string answer = faprobe::ReadLine();
-      Check(answer.size() <= 255, "an answer longer than 255");
+    bool broken = false;
+    for (std::size_t lines = 0; lines <= lineEnds && !broken; ++lines) {
+      const faprobe::LineInput line = faprobe::ReadLine();
+      broken = line.stop == faprobe::InputStop::kBreak;
+      Check(broken || line.stop == faprobe::InputStop::kNone, "no signal was sent");
+      Check(line.answer.size() <= 255, "an answer longer than 255");
     }
-    faprobe::fuzz::Fail("more answers than the input has lines");
+    if (!broken) faprobe::fuzz::Fail("more answers than the input has lines");
   } catch (const faprobe::RunError& error) {
     Check(error.number == faprobe::kInputPastEndOfFile, "the input ends with error 62");
-  } catch (const faprobe::BreakRequested&) {
-  } catch (const faprobe::ProgramExit&) {
   }
   faprobe::ConsoleStartOn(devNull, devNull);
   close(keys);

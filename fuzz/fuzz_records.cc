@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/error.h"
+#include "base/ascii_text.h"
+#include "base/error.h"
 #include "dos/dos_date.h"
 #include "fuzz_input.h"
 #include "hostdata/records.h"

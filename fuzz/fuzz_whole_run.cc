@@ -18,14 +18,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
-#include "console/program_end.h"
 #include "dos/dos_path.h"
 #include "dos/dos_path_resolve.h"
 #include "fuzz_input.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/end_run.h"
 #include "run/run.h"
 #include "support/record_check.h"
 
@@ -144,17 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The ends of the program as main() takes them: files closed, then what
   // each end writes (redirected: no key wait) and its exit code.
   try {
-    RunFaprobe(CommandTextFromArguments(2, argv));
+    const RunEnding ending = RunFaprobe(CommandTextFromArguments(2, argv));
+    Check(ending.kind != RunEndKind::kSignal, "no signal was sent");
+    Check(EndRun(ending) == 0, "every end but an error gives 0");
   } catch (const RunError& error) {
-    closeAll();
-    Check(FinishAbort(error) == 255, "an error report ends with 255");
-  } catch (const ProgramExit& end) {
-    closeAll();
-    Check(end.exitCode == 0, "only a signal ends a run with another code");
-    Check(FinishProgram(end.exitCode) == 0, "a normal end gives 0");
-  } catch (const BreakRequested&) {
-    closeAll();
-    Check(FinishBreak() == 0, "a break end gives 0");
+    Check(EndRunOnError(error) == 255, "an error report ends with 255");
   }
   ConsoleStartOn(devNull, devNull);
   close(keyFile);

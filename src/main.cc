@@ -1,37 +1,57 @@
 // FAPROBE: checks the file areas of a ZORV board against the disk.
 #include <exception>
 #include <new>
+#include <optional>
+#include <source_location>
+#include <variant>
 
+#include "base/error.h"
 #include "console/console.h"
-#include "console/error.h"
-#include "console/program_end.h"
 #include "console/signals.h"
-#include "hostdata/record_file.h"
+#include "console/standard_handles.h"
+#include "run/end_run.h"
+#include "run/long_options.h"
 #include "run/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+using faprobe::RunEnding;
+using faprobe::RunError;
+
+// The run, with every way it can fail turned into the error that ends it.
+std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options) noexcept {
   using namespace faprobe;
   try {
     try {
       ConsoleStart();
       InstallSignalHandlers();
-      RunFaprobe(CommandTextFromArguments(argc, argv));
+      return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
+                                                 options.remaining.data()));
     } catch (const std::bad_alloc&) {
       RaiseError(kOutOfMemory);
     }
   } catch (const RunError& error) {
-    closeAll();
-    return FinishAbort(error);
-  } catch (const BreakRequested&) {
-    closeAll();
-    return FinishBreak();
-  } catch (const ProgramExit& end) {
-    closeAll();
-    return FinishProgram(end.exitCode);
+    return error;
   } catch (...) {
-    closeAll();
-    return FinishAbort(
-        RunError{kUnprintableError, ErrorAddressOf(std::source_location::current())});
   }
-  return FinishProgram(0);
+  return RunError{kUnprintableError, ErrorAddressOf(std::source_location::current())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard handle would otherwise be
+  // the number that the first configuration file gets, and the banner would
+  // be written into it.
+  if (!faprobe::OpenClosedStandardHandles()) return 255;
+  // The long options come out of the arguments before the command text is
+  // joined; help, version and a refused argument end here, before the
+  // terminal or any file is touched.
+  const faprobe::LongOptions options = faprobe::ExtractLongOptions(argc, argv);
+  if (const std::optional<int> exitCode = faprobe::AnswerWithoutRunning(options)) return *exitCode;
+  const std::variant<RunEnding, RunError> outcome = Run(options);
+  if (const RunError* error = std::get_if<RunError>(&outcome)) {
+    return faprobe::EndRunOnError(*error);
+  }
+  return faprobe::EndRun(std::get<RunEnding>(outcome));
 }

@@ -86,6 +86,9 @@ class LookaheadRunTest : public ::testing::Test {
   explicit LookaheadRunTest(int lookRecords = kLookRecords) : lookRecords(lookRecords) {}
 
   void SetUp() override {
+#ifndef FAPROBE_COLD_STORAGE
+    GTEST_SKIP() << "the cold-storage model comes with the benchmark, which is not built";
+#endif
     MakeLookaheadBoard(board, lookRecords);
     lookBefore = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
     moreBefore = ReadFile(board.bbs / "DATA" / "MORE.DAT");
@@ -99,9 +102,13 @@ class LookaheadRunTest : public ::testing::Test {
       environment.push_back("FAPROBE_LOOKAHEAD=" + std::to_string(workers.value_or(0)));
       return environment;
     }
+#ifdef FAPROBE_COLD_STORAGE
     std::string preload = std::string("LD_PRELOAD=") + FAPROBE_COLD_STORAGE;
     if (!faults.empty())
       preload = std::string("LD_PRELOAD=") + FAPROBE_FAULT_SHIM + ":" + FAPROBE_COLD_STORAGE;
+#else
+    const std::string preload;
+#endif
     environment.push_back(preload);
     environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
     environment.push_back("COLD_STORAGE_ROOT=" + board.root.path.string());

@@ -9,10 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "console/format.h"
 #include "console/line_answer.h"
-#include "console/program_end.h"
 #include "console/redirected_input.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
@@ -172,17 +171,18 @@ void ShowLine(Screen& screen, LineView& view, const std::string& line, std::size
   }
 }
 
-// The next key for ReadLine. Everything written is shown first whenever
-// taking the key may wait.
-std::string NextLineKey(ConsoleState& console, const std::source_location& where) {
+// The next key for ReadLine, or none when a terminating signal is pending.
+// Everything written is shown first whenever taking the key may wait.
+std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_location& where) {
   if (console.inputRedirected) {
     if (!InputBuffered(console.in)) FlushOutput(console);
     const int byte = NextInputByte(console.in, where);
-    if (byte < 0) RaiseError(kInputPastEndOfFile, where);
+    if (byte == kInputSignal) return std::nullopt;
+    if (byte == kInputEnd) RaiseError(kInputPastEndOfFile, where);
     return std::string(1, static_cast<char>(byte));
   }
   for (;;) {
-    if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
+    if (PendingSignal() != 0) return std::nullopt;
     if (console.outputRedirected) {
       RedirectedFlush(console.out);
     } else {
@@ -323,14 +323,15 @@ void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEn
   if (lineEnd) LineEnd(console);
 }
 
-std::string PollKey() {
+PolledKey PollKey() {
   ConsoleState& console = Console();
   MaybeDrawFrame(console);
-  if (!console.inputRedirected) return TerminalReadKey(console.inputFd, false);
+  if (!console.inputRedirected) return {TerminalReadKey(console.inputFd, false)};
   if (!InputBuffered(console.in)) FlushOutput(console);  // the read may wait on a pipe
   const int byte = NextInputByte(console.in);
-  if (byte < 0) EndProgram();
-  return std::string(1, static_cast<char>(byte));
+  if (byte == kInputEnd) return {"", InputStop::kInputEnded};
+  if (byte == kInputSignal) return {"", InputStop::kSignal};
+  return {std::string(1, static_cast<char>(byte))};
 }
 
 // With output redirected and the keyboard a terminal, that terminal is the
@@ -352,7 +353,7 @@ void EchoTypedLine(ConsoleState& console, const std::string& line, std::size_t c
   TerminalWriteAll(console.inputFd, out);
 }
 
-std::string ReadLine(std::source_location where) {
+LineInput ReadLine(std::source_location where) {
   ConsoleState& console = Console();
   const bool onScreen = !console.outputRedirected;
   const bool echoOnKeyboard = console.outputRedirected && !console.inputRedirected;
@@ -364,8 +365,9 @@ std::string ReadLine(std::source_location where) {
     std::size_t shownLength = 0;
     Edit edit = Edit::kNone;
     while (edit == Edit::kNone) {
-      const std::string key = NextLineKey(console, where);
-      edit = ApplyKey(editor, key, console.pendingBells);
+      const std::optional<std::string> key = NextLineKey(console, where);
+      if (!key) return {"", InputStop::kSignal};
+      edit = ApplyKey(editor, *key, console.pendingBells);
       if (edit == Edit::kBreak) editor.cursor = editor.line.size();
       if (onScreen) {
         ShowLine(console.screen, view, editor.line, shownLength, editor.cursor);
@@ -376,12 +378,12 @@ std::string ReadLine(std::source_location where) {
         EchoTypedLine(console, editor.line, editor.cursor, edit != Edit::kNone);
       }
     }
-    if (edit == Edit::kBreak) BreakEnd();
+    if (edit == Edit::kBreak) return {"", InputStop::kBreak};
     // Redirected output receives the finished line once, when Enter ends it.
     if (console.outputRedirected) RedirectedWrite(console.out, editor.line, where);
     // The line end starts from the row the cursor stood on.
     LineEnd(console);
-    if (std::optional<std::string> answer = AnswerFromLine(editor.line)) return *answer;
+    if (std::optional<std::string> answer = AnswerFromLine(editor.line)) return {*answer};
     LineEnd(console);
     Put(console, "Redo from start");
     LineEnd(console);

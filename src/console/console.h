@@ -33,10 +33,34 @@ void SetColor(int foreground, int background,
 void WriteText(std::string_view text, bool lineEnd);
 void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEnd,
                     std::source_location where = std::source_location::current());
-// Never waits: "", one character, or NUL and a scan code.
-std::string PollKey();
-// The "? " prompt and one answer, 0 to 255 characters.
-std::string ReadLine(std::source_location where = std::source_location::current());
+// Why a key poll or a line input brought no key or line: the run is to end
+// there. These are ordinary ends, not failures; a failing read raises its
+// error instead.
+enum class InputStop {
+  kNone,        // a key (or none waiting) or a line came
+  kInputEnded,  // redirected input ended at a key poll
+  kSignal,      // a terminating signal is pending (see PendingSignal)
+  kBreak,       // Ctrl+C or Ctrl+Break during line input
+};
+
+struct PolledKey {
+  std::string key;  // "", one character, or NUL and a scan code
+  InputStop stop = InputStop::kNone;
+};
+
+struct LineInput {
+  std::string answer;  // 0 to 255 characters
+  InputStop stop = InputStop::kNone;
+};
+
+// Never waits for a key. Redirected input gives its next byte, and the end
+// of that input is kInputEnded; a read that a terminating signal interrupts
+// is kSignal.
+PolledKey PollKey();
+// The "? " prompt and one answer. Ctrl+C or Ctrl+Break ends it as kBreak,
+// a terminating signal during its wait as kSignal; the end of redirected
+// input before Enter raises "Input past end of file".
+LineInput ReadLine(std::source_location where = std::source_location::current());
 // Seconds since midnight of the local time of day, with hundredths.
 float ClockSeconds();
 

@@ -114,7 +114,7 @@ TEST_F(TerminalConsoleTest, EditingKeysWithinTheLine) {
   // Backspace -> Xbc; Ctrl+End after Home and Right -> X.
   Keys("abc\x1b[D\x1b[DX\x1b[H\x1b[3~\x1b[FZ\x7f\x1b[H\x1b[C\x1b[1;5F\r");
   SetColor(14);
-  EXPECT_EQ(ReadLine(), "X");
+  EXPECT_EQ(ReadLine().answer, "X");
   const Screen& screen = ConsoleScreen();
   EXPECT_EQ(RowText(screen, 1), "? X");
   EXPECT_EQ(CellAt(screen, 1, 3).attribute, 0x0E);
@@ -128,7 +128,7 @@ TEST_F(TerminalConsoleTest, EscapeErasesAndRefusedLineAsksAgain) {
       "wrong\x1b"
       "F,G\rFG\r");
   WriteText("Enter file area identifiers", true);
-  EXPECT_EQ(ReadLine(), "FG");
+  EXPECT_EQ(ReadLine().answer, "FG");
   const Screen& screen = ConsoleScreen();
   EXPECT_EQ(RowText(screen, 2), "? F,G");
   EXPECT_EQ(RowText(screen, 3), "");
@@ -141,7 +141,7 @@ TEST_F(TerminalConsoleTest, EscapeErasesAndRefusedLineAsksAgain) {
 TEST_F(TerminalConsoleTest, TypedLineWrapsAndLineEndStartsFromTheCursorRow) {
   WriteText(std::string(74, '.'), false);
   Keys("abcdefghij\x1b[H\r");  // Enter with the cursor back on the first row
-  EXPECT_EQ(ReadLine(), "abcdefghij");
+  EXPECT_EQ(ReadLine().answer, "abcdefghij");
   const Screen& screen = ConsoleScreen();
   EXPECT_EQ(RowText(screen, 1), std::string(74, '.') + "? abcd");
   EXPECT_EQ(RowText(screen, 2), "efghij");
@@ -153,7 +153,7 @@ TEST_F(TerminalConsoleTest, TypedLineScrollsTheTextAreaOnRow24) {
   for (int r = 1; r < 24; ++r) WriteText("row " + std::to_string(r), true);
   WriteText(std::string(76, '.'), false);
   Keys("abcdef\r");
-  EXPECT_EQ(ReadLine(), "abcdef");
+  EXPECT_EQ(ReadLine().answer, "abcdef");
   const Screen& screen = ConsoleScreen();
   EXPECT_EQ(RowText(screen, 1), "row 3");
   EXPECT_EQ(RowText(screen, 22), std::string(76, '.') + "? ab");
@@ -166,7 +166,7 @@ TEST_F(TerminalConsoleTest, TypedLineScrollsTheTextAreaOnRow24) {
 
 TEST_F(TerminalConsoleTest, FullRowOfTypingKeepsTheCursorOnTheRow) {
   Keys(std::string(78, 'x') + "\r");
-  EXPECT_EQ(ReadLine(), std::string(78, 'x'));
+  EXPECT_EQ(ReadLine().answer, std::string(78, 'x'));
   const Screen& screen = ConsoleScreen();
   EXPECT_EQ(RowText(screen, 2), "");
   EXPECT_EQ(screen.row, 2);  // no empty row after a typed line that fills its row
@@ -174,7 +174,7 @@ TEST_F(TerminalConsoleTest, FullRowOfTypingKeepsTheCursorOnTheRow) {
 
 TEST_F(TerminalConsoleTest, CtrlCBreaksWithTheCursorAfterTheTypedText) {
   Keys("abc\x1b[D\x1b[D\x03");
-  EXPECT_THROW(ReadLine(), BreakRequested);
+  EXPECT_EQ(ReadLine().stop, InputStop::kBreak);
   const Screen& screen = ConsoleScreen();
   EXPECT_EQ(RowText(screen, 1), "? abc");
   EXPECT_EQ(screen.row, 1);
@@ -228,7 +228,7 @@ class LateKey {
 
 TEST_F(TerminalConsoleTest, BreakEndMarksTheTypedTextAndWaitsForAKey) {
   Keys("abc\x1b[D\x03");
-  EXPECT_THROW(ReadLine(), BreakRequested);
+  EXPECT_EQ(ReadLine().stop, InputStop::kBreak);
   Keys("early");
   {
     LateKey key(master_);
@@ -247,7 +247,7 @@ TEST_F(TerminalConsoleTest, BreakAfterAFullRowOfTypingMarksTheNextRow) {
   // "? " and 78 characters fill the row: the cursor stands after column 80,
   // so the mark starts the next row and the last typed character stays.
   Keys(std::string(78, 'x') + "\x03");
-  EXPECT_THROW(ReadLine(), BreakRequested);
+  EXPECT_EQ(ReadLine().stop, InputStop::kBreak);
   {
     LateKey key(master_);
     EXPECT_EQ(FinishBreak(), 0);
@@ -292,7 +292,7 @@ TEST_F(TerminalConsoleTest, WithOutputRedirectedTheTypedLineShowsOnTheKeyboardsT
       "bc\x1b[D"
       "\xc3\xa9"
       "\r");
-  const std::string answer = ReadLine();
+  const std::string answer = ReadLine().answer;
   const std::string shown = Finish();
 
   EXPECT_EQ(answer,

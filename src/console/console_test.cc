@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "console/program_end.h"
 #include "support/redirected_console.h"
 
@@ -47,7 +47,9 @@ TEST_F(RedirectedConsoleTest, ReadLineAnswers) {
   };
   for (const Case& c : cases) {
     Start(c.input);
-    EXPECT_EQ(ReadLine(), c.answer) << c.name;
+    const LineInput line = ReadLine();
+    EXPECT_EQ(line.stop, InputStop::kNone) << c.name;
+    EXPECT_EQ(line.answer, c.answer) << c.name;
     EXPECT_EQ(Output(), c.output) << c.name;
     TearDown();
   }
@@ -70,23 +72,24 @@ TEST_F(RedirectedConsoleTest, CtrlCInReadLineIsTheBreakEnd) {
   Start(
       "ab\x03"
       "cd\r");
-  EXPECT_THROW(ReadLine(), BreakRequested);
+  EXPECT_EQ(ReadLine().stop, InputStop::kBreak);
   EXPECT_EQ(FinishBreak(), 0);
   // No key wait with redirected handles; the input after the break is left.
   // The typed line reaches the output only when Enter finishes it.
   EXPECT_EQ(Output(), "? *Break*");
 }
 
-TEST_F(RedirectedConsoleTest, PollKeyGivesBytesThenEndsTheProgram) {
+TEST_F(RedirectedConsoleTest, PollKeyGivesBytesThenTheEndOfInput) {
   Start(std::string("a\x1b\0", 3));
-  EXPECT_EQ(PollKey(), "a");
-  EXPECT_EQ(PollKey(), "\x1b");
-  EXPECT_EQ(PollKey(), std::string(1, '\0'));
-  try {
-    PollKey();
-    ADD_FAILURE() << "PollKey returned at the end of input";
-  } catch (const ProgramExit& end) {
-    EXPECT_EQ(end.exitCode, 0);
+  for (const std::string& key : {std::string("a"), std::string("\x1b"), std::string(1, '\0')}) {
+    const PolledKey polled = PollKey();
+    EXPECT_EQ(polled.stop, InputStop::kNone);
+    EXPECT_EQ(polled.key, key);
+  }
+  for (int again = 0; again < 2; ++again) {  // the end stays the end
+    const PolledKey polled = PollKey();
+    EXPECT_EQ(polled.stop, InputStop::kInputEnded);
+    EXPECT_EQ(polled.key, "");
   }
   EXPECT_EQ(Output(), "");
 }

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "console/error.h"
+#include "base/error.h"
 
 namespace faprobe {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 
 namespace faprobe {
 namespace {

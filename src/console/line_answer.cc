@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/ascii_text.h"
+
 namespace faprobe {
 
 namespace {
@@ -27,8 +29,7 @@ std::optional<std::string> AnswerFromLine(std::string_view line) {
     const std::size_t comma = line.find(',', at);
     const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
     answer = line.substr(at, end - at);
-    const std::size_t last = answer.find_last_not_of(' ');
-    answer = last == std::string_view::npos ? std::string_view{} : answer.substr(0, last + 1);
+    answer = DropTrailingBlanks(answer);
     at = end;
   }
   if (SkipSpace(line, at) != line.size()) return std::nullopt;

@@ -4,13 +4,13 @@
 #include <ctime>
 #include <string>
 
+#include "base/version.h"
 #include "console/console.h"
 
 namespace faprobe {
 
 namespace {
 
-constexpr std::string_view kModuleName = "FAPR610B";
 constexpr long kPauseBeforeKeyWaitNs = 300'000'000;
 
 void AppendHex4(std::string& out, uint16_t value) {
@@ -41,12 +41,6 @@ void RestoreQuietly() noexcept {
 }
 
 }  // namespace
-
-void EndProgram() { throw ProgramExit{0}; }
-
-void EndBySignal(int signalNumber) { throw ProgramExit{128 + signalNumber}; }
-
-void BreakEnd() { throw BreakRequested{}; }
 
 std::string ErrorReportText(const RunError& error) {
   std::string text = "\r\n";

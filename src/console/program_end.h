@@ -1,39 +1,25 @@
-// The ends of the program: the normal end, the break end and the error report.
+// The last screen steps of the program: the normal end, the break end and
+// the error report.
 //
-// EndProgram and BreakEnd never return: they unwind the run to main(),
-// which closes every record file and then calls the matching Finish
-// function below. A RunError (error.h) is finished by FinishAbort.
+// Run control calls one of them once the run has ended and every record
+// file is closed. Each writes what its end writes, gives the terminal back
+// and returns the exit code. None of them throws.
 #pragma once
 
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 
 namespace faprobe {
 
-// Thrown by EndProgram (exit code 0) and by the end of a run that a
-// terminating signal asked for (exit code 128 + the signal number).
-struct ProgramExit {
-  int exitCode;
-};
-
-// Thrown by BreakEnd: Ctrl+C or Ctrl+Break during line input.
-struct BreakRequested {};
-
-// The normal end: files closed, terminal given back, exit code 0, nothing written.
-[[noreturn]] void EndProgram();
-
-// The end of a run asked for by a terminating signal, at a safe point.
-[[noreturn]] void EndBySignal(int signalNumber);
-
-// Ctrl+C or Ctrl+Break during ReadLine: "*Break*", the key wait, exit code 0.
-[[noreturn]] void BreakEnd();
-
-// Called by main() after the run has unwound and all record files are
-// closed. Each writes what its end writes, gives the terminal back and
-// returns the exit code. None of them throws.
+// The normal end (completion, ESC, a missing configuration file, the end of
+// input, a terminating signal): what was written is shown, nothing more is
+// written, and `exitCode` is given back. Output that cannot be written
+// makes it the error report instead.
 int FinishProgram(int exitCode);
+// Ctrl+C or Ctrl+Break during ReadLine: "*Break*", the key wait, exit code 0.
 int FinishBreak();
+// The report line of a failure, the key wait, exit code 255.
 int FinishAbort(const RunError& error);
 
 // The report line of FinishAbort: a line end, "<message> in module FAPR610B

@@ -57,20 +57,6 @@ TEST(ProgramEnd, ErrorAddressNamesTheCallSite) {
   }
 }
 
-TEST(ProgramEnd, EndsThrowTheirExits) {
-  try {
-    EndProgram();
-  } catch (const ProgramExit& end) {
-    EXPECT_EQ(end.exitCode, 0);
-  }
-  try {
-    EndBySignal(15);
-  } catch (const ProgramExit& end) {
-    EXPECT_EQ(end.exitCode, 143);
-  }
-  EXPECT_THROW(BreakEnd(), BreakRequested);
-}
-
 TEST(ProgramEnd, FinishAbortWritesTheReportAfterTheOutput) {
   auto console = testing::StartRedirectedConsole("keys left");
   WriteText("Working on: MAIN", true);

@@ -4,9 +4,8 @@
 
 #include <cerrno>
 
-#include "console/program_end.h"
+#include "base/host_error.h"
 #include "console/signals.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 
@@ -20,7 +19,7 @@ bool InputBuffered(const RedirectedInput& in) { return in.next < in.block.size()
 
 int NextInputByte(RedirectedInput& in, std::source_location where) {
   while (!InputBuffered(in)) {
-    if (in.ended) return -1;
+    if (in.ended) return kInputEnd;
     in.block.resize(kInputBlock);
     in.next = 0;
     const ssize_t got = ::read(in.fd, in.block.data(), in.block.size());
@@ -28,7 +27,7 @@ int NextInputByte(RedirectedInput& in, std::source_location where) {
       const int err = errno;
       in.block.clear();
       if (err == EINTR) {
-        if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
+        if (PendingSignal() != 0) return kInputSignal;
         continue;
       }
       RaiseHostError(err, where);

@@ -18,10 +18,13 @@ struct RedirectedInput {
 // True when a byte is waiting in the block, so that taking it cannot wait.
 bool InputBuffered(const RedirectedInput& in);
 
-// The next byte of input (0 to 255), or -1 at the end of input. An
-// interrupted read is retried unless a terminating signal is pending; then
-// the run ends at this safe point. A failed read raises the error number of
-// its host error.
+inline constexpr int kInputEnd = -1;     // the input has ended
+inline constexpr int kInputSignal = -2;  // a terminating signal interrupted the read
+
+// The next byte of input (0 to 255), or kInputEnd. An interrupted read is
+// retried unless a terminating signal is pending; then the answer is
+// kInputSignal, and the run ends at this safe point. A failed read raises
+// the error number of its host error.
 int NextInputByte(RedirectedInput& in,
                   std::source_location where = std::source_location::current());
 

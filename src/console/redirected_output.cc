@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dos/host_error.h"
+#include "base/host_error.h"
 
 namespace faprobe {
 

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-#include "console/error.h"
+#include "base/error.h"
 
 namespace faprobe {
 namespace {

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "base/host_error.h"
 #include "console/key_decoder.h"
 #include "console/signals.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 

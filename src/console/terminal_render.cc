@@ -25,26 +25,6 @@ namespace faprobe {
 
 namespace {
 
-// Code page 437 as UTF-8, byte 0x00 to 0xFF. The control bytes have the
-// glyphs the PC screen shows for them.
-constexpr std::array<std::string_view, 256> kCp437 = {
-    " ", "☺", "☻",  "♥",      "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",  "◄",
-    "↕", "‼", "¶",  "§",      "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼", " ", "!", "\"", "#",
-    "$", "%", "&",  "'",      "(", ")", "*", "+", ",", "-", ".", "/", "0", "1", "2", "3", "4",  "5",
-    "6", "7", "8",  "9",      ":", ";", "<", "=", ">", "?", "@", "A", "B", "C", "D", "E", "F",  "G",
-    "H", "I", "J",  "K",      "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",  "Y",
-    "Z", "[", "\\", "]",      "^", "_", "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j",  "k",
-    "l", "m", "n",  "o",      "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|",  "}",
-    "~", "⌂", "Ç",  "ü",      "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä",  "Å",
-    "É", "æ", "Æ",  "ô",      "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á",  "í",
-    "ó", "ú", "ñ",  "Ñ",      "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»", "░", "▒", "▓",  "│",
-    "┤", "╡", "╢",  "╖",      "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─",  "┼",
-    "╞", "╟", "╚",  "╔",      "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓",  "╫",
-    "╪", "┘", "┌",  "█",      "▄", "▌", "▐", "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ",  "Θ",
-    "Ω", "δ", "∞",  "φ",      "ε", "∩", "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·",  "√",
-    "ⁿ", "²", "■",  "\u00A0",
-};
-
 void AppendNumber(int n, std::string& out) {
   char digits[12];
   int count = 0;
@@ -110,8 +90,6 @@ int ChangedCells(const Screen& shown, const Screen& target) {
 
 }  // namespace
 
-std::string_view Cp437Glyph(uint8_t character) { return kCp437[character]; }
-
 void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, int terminalColumns,
                  std::string& out) {
   const int rows = std::clamp(terminalRows, 0, kScreenRows);
@@ -164,7 +142,7 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, in
         AppendColor(cell.attribute, out);
         attribute = cell.attribute;
       }
-      out += kCp437[cell.character];
+      out += Cp437Glyph(cell.character);
       atRow = r;
       // With autowrap off the cursor stays on the last column.
       atColumn = c < kScreenColumns && c < terminalColumns ? c + 1 : 0;

@@ -7,14 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "console/screen.h"
 
 namespace faprobe {
-
-// The UTF-8 form of the code page 437 glyph of `character` (NUL: a blank).
-// Control bytes are glyphs too: nothing from a board's file reaches the
-// terminal as a control sequence.
-std::string_view Cp437Glyph(uint8_t character);
 
 // Appends to `out` the bytes that change a terminal showing `shown` into
 // one showing `target`: changed cells (within the terminal's rows and

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/error.h"
+#include "base/error.h"
 
 namespace faprobe {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
+
 namespace faprobe {
 
 namespace {
@@ -31,11 +33,6 @@ NameParts SplitName(std::string_view name) {
     return {name, {}, false};
   }
   return {name.substr(0, dot), name.substr(dot + 1), true};
-}
-
-std::string_view DropTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
 bool MatchesWildcardPart(std::string_view pattern, std::string_view part) {
@@ -93,7 +90,8 @@ void AppendCreateName(std::string_view name, std::string& out) {
   const std::size_t start = out.size();
   AppendMatchName(name, out);
   std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                 out.begin() + static_cast<std::ptrdiff_t>(start), AsciiUpper);
+                 out.begin() + static_cast<std::ptrdiff_t>(start),
+                 [](char c) { return AsciiUpper(c); });
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view entry) {
@@ -109,7 +107,7 @@ std::size_t ReportedDosName(std::string_view entry, std::array<char, 12>& out) {
   out.fill(' ');
   const std::size_t count = std::min(entry.size(), out.size());
   std::transform(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(count), out.begin(),
-                 AsciiUpper);
+                 [](char c) { return AsciiUpper(c); });
   return count;
 }
 

@@ -29,14 +29,6 @@ void AppendMatchName(std::string_view name, std::string& out);
 // The DOS name of a file that is created: the match name in upper case.
 void AppendCreateName(std::string_view name, std::string& out);
 
-inline char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Whether host entry `entry` matches the wildcard name `pattern` (a match
 // name): name and extension are matched separately, "*" matches the rest
 // of its part, "?" one character or the end of the part; letter case does

@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include "console/error.h"
+#include "base/error.h"
+#include "base/host_error.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 

@@ -6,10 +6,11 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "base/ascii_text.h"
+#include "base/host_error.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "support/host_tree.h"
 
 namespace faprobe {

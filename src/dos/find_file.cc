@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii_text.h"
+#include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 
@@ -37,6 +38,15 @@ constexpr std::size_t kDateAt = 24;
 constexpr std::size_t kSizeAt = 26;
 constexpr std::size_t kNameAt = 30;
 std::array<uint8_t, 43> searchBlock{};
+
+// The size as the 32-bit field holds it. A size the field cannot hold
+// (4 GiB and more) is all bits set, the largest it holds, never the size
+// with its high bits cut off; below 4 GiB all 32 bits are the size.
+uint32_t DosFileSize(off_t size) {
+  if (size < 0) return 0;
+  if (static_cast<uint64_t>(size) > UINT32_MAX) return UINT32_MAX;
+  return static_cast<uint32_t>(size);
+}
 
 struct LookupWork {
   ResolvedDosPath resolved;
@@ -115,7 +125,7 @@ bool Take(std::string_view name, const struct stat& status, uint16_t mask) {
   searchBlock[kAttributeAt] = attribute;
   PutLittleEndian(kTimeAt, stamp.time, 2);
   PutLittleEndian(kDateAt, stamp.date, 2);
-  PutLittleEndian(kSizeAt, static_cast<uint32_t>(status.st_size), 4);
+  PutLittleEndian(kSizeAt, DosFileSize(status.st_size), 4);
   std::array<char, 12> reported{};
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
@@ -182,6 +192,9 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   const std::string* entry = index == hint && index->listing == hintListing
                                  ? hinted
                                  : MatchEntry(*index, resolved.lastName);
+  if (entry == nullptr) {
+    entry = MatchRecordName(*index, resolved.lastName);
+  }
   if (entry == nullptr) {
     return kFileNotFound;
   }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
 #include "dos/dos_file_time.h"
 #include "dos/host_directory.h"
 #include "support/host_tree.h"
@@ -145,13 +145,16 @@ TEST_F(FindFileTest, ResultFollowsTheSearchBlock) {
   EXPECT_EQ(NameOf(result), "ABC         ");
 }
 
-TEST_F(FindFileTest, SizeKeepsAll32Bits) {
+// Below 4 GiB the size keeps all 32 bits (read as signed, 2 GiB and more
+// is negative); a size the field cannot hold is all bits set.
+TEST_F(FindFileTest, SizeKeepsAll32BitsOrIsAllBitsSet) {
   struct Case {
     off_t length;
     int32_t size;
   };
-  const Case cases[] = {
-      {3LL << 30, -(1 << 30)}, {(4LL << 30) + 7, 7}, {(2LL << 30) - 1, 0x7fffffff}};
+  const Case cases[] = {{3LL << 30, -(1 << 30)}, {(2LL << 30) - 1, 0x7fffffff},
+                        {(4LL << 30) - 1, -1},   {4LL << 30, -1},
+                        {(4LL << 30) + 7, -1},   {6000000000LL, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     tree.MakeFile("c/files/big.bin");
@@ -319,6 +322,32 @@ TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
   EXPECT_EQ(Find("README.TXT"), 0);
   EXPECT_EQ(Find("\\README.TXT"), 2);
   EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 3);
+}
+
+TEST_F(FindFileTest, NamesWithHighBytesAlsoMatchTheirUtf8FormOnTheHost) {
+  tree.MakeFile("c/files/Caf\xC3\xA9.txt", "utf8");  // Café.txt in UTF-8
+  tree.MakeFile("c/files/\x84RGER.ZIP", "cp437");    // a name kept as its DOS bytes
+  tree.MakeFile("c/files/\xC3\xA4rger.zip", "utf8");
+  struct Case {
+    std::string path;
+    int16_t code;
+    int32_t size;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\FILES\\CAF\x82.TXT", 0, 4},  // é: the ASCII letters in any case
+      {"C:\\FILES\\caf\x82.txt", 0, 4},
+      {"C:\\FILES\\CAF\x90.TXT", 2, 0},   // É: only A to Z fold, so no match
+      {"C:\\FILES\\\x84RGER.ZIP", 0, 5},  // the bytes as they stand win
+      {"C:\\FILES\\\x84rger.zip", 0, 5},  // ... in another letter case too
+      {"C:\\FILES\\\x94L.ZIP", 2, 0},     // ö: no entry in either form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Find(c.path), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(result.size, c.size);
+    }
+  }
 }
 
 }  // namespace

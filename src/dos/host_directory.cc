@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/ascii_text.h"
+#include "base/cp437.h"
 #include "dos/dos_name_rules.h"
 
 namespace faprobe {
@@ -59,15 +61,6 @@ bool Before(const timespec& a, const timespec& b) {
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-void Fold(std::string_view name, std::string& out) {
-  out.assign(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
 }
 
 // The first eight bytes of a name as one number, so that most comparisons
@@ -149,7 +142,7 @@ bool List(DirectoryIndex& index, IndexCache& cache) {
   SortNames(index.names, cache);
   index.firstByFolded.reserve(index.names.size());
   for (std::size_t i = 0; i < index.names.size(); ++i) {
-    Fold(index.names[i], cache.folded);
+    FoldCaseInto(index.names[i], cache.folded);
     const auto [group, added] =
         index.firstByFolded.try_emplace(cache.folded, static_cast<uint32_t>(i));
     if (!added) {
@@ -229,7 +222,7 @@ const DirectoryIndex* LastListingOf(const std::string& hostPath) {
 
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {
   std::string& folded = Cache().folded;
-  Fold(name, folded);
+  FoldCaseInto(name, folded);
   const auto found = index.firstByFolded.find(std::string_view(folded));
   if (found == index.firstByFolded.end()) {
     return nullptr;
@@ -243,6 +236,14 @@ const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name
     }
   }
   return &first;
+}
+
+const std::string* MatchRecordName(const DirectoryIndex& index, std::string_view name) {
+  if (const std::string* entry = MatchEntry(index, name)) return entry;
+  if (!HasHighBytes(name)) return nullptr;
+  std::string converted;
+  AppendCp437AsUtf8(name, converted);
+  return MatchEntry(index, converted);
 }
 
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {

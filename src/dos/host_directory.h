@@ -63,6 +63,12 @@ const DirectoryIndex* LastListingOf(const std::string& hostPath);
 // ASCII letter case. Null when no entry matches.
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name);
 
+// The entry that the name of a file record stands for: MatchEntry, and when
+// that finds none and the name holds bytes above 127, MatchEntry of the
+// name's code page 437 form in UTF-8 (a board copied onto a host that keeps
+// its names in UTF-8), by the same letter-case rule.
+const std::string* MatchRecordName(const DirectoryIndex& index, std::string_view name);
+
 // `directory`, "/" and `name` into `out` (no second "/" after the root).
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out);
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/error.h"
+#include "base/error.h"
+#include "base/host_error.h"
 #include "dos/dos_path.h"
-#include "dos/host_error.h"
 
 namespace faprobe {
 
@@ -32,7 +32,7 @@ struct OpenHandle {
   // The record read last, as it stood in the file, so that a write-back the
   // host stores only part of can be taken back instead of leaving a record
   // that is half new and half old.
-  int32_t lastRead = 0;        // its record number, 0 when none
+  int64_t lastRead = 0;        // its record number, 0 when none
   std::size_t lastStored = 0;  // how many of its bytes lay within the file
   std::vector<uint8_t> lastBytes;
 };
@@ -54,14 +54,16 @@ OpenHandle& RequireOpen(const RecordFile& file, std::source_location where) {
   return *entry;
 }
 
-void RequireRecord(const RecordFile& file, int32_t n, std::size_t size,
+void RequireRecord(const RecordFile& file, int64_t n, std::size_t size,
                    std::source_location where) {
-  if (n < 1) RaiseError(kBadRecordNumber, where);
+  if (n < 1 || n > std::numeric_limits<off_t>::max() / file.recordLength) {
+    RaiseError(kBadRecordNumber, where);
+  }
   if (size != file.recordLength) RaiseError(kIllegalFunctionCall, where);
 }
 
-off_t RecordOffset(const RecordFile& file, int32_t n) {
-  return static_cast<off_t>((static_cast<int64_t>(n) - 1) * file.recordLength);
+off_t RecordOffset(const RecordFile& file, int64_t n) {
+  return static_cast<off_t>((n - 1) * file.recordLength);
 }
 
 // Access refused by permissions, by a read-only file system or by an
@@ -99,7 +101,7 @@ void CreateEmpty(const std::string& hostPath, std::source_location where) {
 // Puts back the first `stored` bytes of record n as they were read. These
 // bytes overwrite what the failed write just stored, so they need no new
 // space; should even that fail, nothing more can be done.
-void TakeBackPartialWrite(const OpenHandle& entry, int32_t n, off_t offset, std::size_t stored) {
+void TakeBackPartialWrite(const OpenHandle& entry, int64_t n, off_t offset, std::size_t stored) {
   if (entry.lastRead != n) return;
   const std::size_t count = std::min(stored, entry.lastStored);
   std::size_t done = 0;
@@ -112,25 +114,54 @@ void TakeBackPartialWrite(const OpenHandle& entry, int32_t n, off_t offset, std:
   }
 }
 
-}  // namespace
+// The handle of a file that may be written: read and write, else
+// write-only, else read-only, the first that the host grants.
+void OpenWritable(const std::string& hostPath, OpenHandle& entry) {
+  entry.handle = OpenOnce(hostPath, O_RDWR);
+  if (entry.handle < 0 && IsRefusal(errno)) {
+    entry.readRefused = errno;
+    entry.handle = OpenOnce(hostPath, O_WRONLY);
+    if (entry.handle < 0 && IsRefusal(errno)) {
+      entry.readRefused = 0;
+      entry.writeRefused = errno;
+      entry.handle = OpenOnce(hostPath, O_RDONLY);
+    }
+  }
+}
 
-void open(RecordFile& file, std::string_view path, uint16_t recordLength,
-          std::source_location where) {
+// The handle of a configuration file, which is only ever read: it never
+// has the right to write. A file that may be written but not read gets a
+// handle that can do neither, where the fall-back above would have opened
+// it write-only: the open succeeds and its first read is refused, as there.
+void OpenReadOnly(const std::string& hostPath, OpenHandle& entry) {
+  entry.writeRefused = EBADF;
+  entry.handle = OpenOnce(hostPath, O_RDONLY);
+  if (entry.handle >= 0 || !IsRefusal(errno)) return;
+  const int readError = errno;
+  if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) == 0) {
+    do {
+      entry.handle = ::open(hostPath.c_str(), O_PATH | O_CLOEXEC);
+    } while (entry.handle < 0 && errno == EINTR);
+    if (entry.handle >= 0) {
+      entry.readRefused = readError;
+      return;
+    }
+  }
+  errno = readError;
+}
+
+void OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLength, bool readOnly,
+                    std::source_location where) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(path, where);
   if (!host.exists) CreateEmpty(host.path, where);
 
   OpenHandle entry;
-  entry.handle = OpenOnce(host.path, O_RDWR);
-  if (entry.handle < 0 && IsRefusal(errno)) {
-    entry.readRefused = errno;
-    entry.handle = OpenOnce(host.path, O_WRONLY);
-    if (entry.handle < 0 && IsRefusal(errno)) {
-      entry.readRefused = 0;
-      entry.writeRefused = errno;
-      entry.handle = OpenOnce(host.path, O_RDONLY);
-    }
+  if (readOnly) {
+    OpenReadOnly(host.path, entry);
+  } else {
+    OpenWritable(host.path, entry);
   }
   if (entry.handle < 0) RaiseHostError(errno, where);
 
@@ -160,16 +191,28 @@ void open(RecordFile& file, std::string_view path, uint16_t recordLength,
   file.handle = entry.handle;
 }
 
-int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
+}  // namespace
+
+void open(RecordFile& file, std::string_view path, uint16_t recordLength,
+          std::source_location where) {
+  OpenRecordFile(file, path, recordLength, false, where);
+}
+
+void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
+                    std::source_location where) {
+  OpenRecordFile(file, path, recordLength, true, where);
+}
+
+int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
   if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
   const auto length = static_cast<int64_t>(status.st_size);
-  return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
+  return std::max<int64_t>(length, 0);
 }
 
-void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
-                std::source_location where) {
+bool readWholeRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
+                     std::source_location where) {
   OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
@@ -191,9 +234,15 @@ void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
   std::copy(record.begin(), record.end(), entry.lastBytes.begin());
   entry.lastRead = n;
   entry.lastStored = done;
+  return done == record.size();
 }
 
-void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+void readRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  (void)readWholeRecord(file, n, record, where);
+}
+
+void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where) {
   const OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
@@ -218,6 +267,17 @@ void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> rec
     }
     done += static_cast<std::size_t>(put);
   }
+}
+
+bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                        std::source_location where) {
+  RequireOpen(file, where);
+  RequireRecord(file, n, record.size(), where);
+  struct stat status {};
+  if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
+  if (status.st_size < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
+  writeRecord(file, n, record, where);
+  return true;
 }
 
 void close(RecordFile& file) {

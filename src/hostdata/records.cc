@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "base/ascii_text.h"
 #include "hostdata/little_endian.h"
 #include "hostdata/record_layout.h"
 
@@ -27,13 +28,6 @@ std::string_view TextField(const std::array<uint8_t, N>& bytes, std::size_t offs
 }
 
 }  // namespace
-
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 uint8_t groupType(const GroupRecord& record) { return record.bytes[group::kGroupType]; }
 uint8_t groupId(const GroupRecord& record) { return record.bytes[group::kGroupId]; }

@@ -34,9 +34,6 @@ struct FileRecord {
   std::array<uint8_t, kFileRecordLength> bytes{};
 };
 
-// Blanks (0x20 only) removed at both ends; NUL, tab and every other byte stay.
-std::string_view trimBlanks(std::string_view text);
-
 uint8_t groupType(const GroupRecord& record);
 uint8_t groupId(const GroupRecord& record);
 

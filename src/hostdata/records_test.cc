@@ -31,19 +31,6 @@ TEST(LittleEndianTest, StoresExactBytesAndLoadsThemBack) {
   EXPECT_EQ(LoadU16LE(bytes, 0), 0xFFFEu);
 }
 
-TEST(TrimBlanksTest, RemovesOnlyBlanksAtBothEnds) {
-  using namespace std::string_literals;
-  struct Case {
-    std::string text;
-    std::string trimmed;
-  };
-  const Case cases[] = {
-      {"", ""},       {"    ", ""},       {"  GAME.ZIP  ", "GAME.ZIP"},
-      {"A B", "A B"}, {"\tA\t", "\tA\t"}, {" \0A\0 "s, "\0A\0"s},
-  };
-  for (const Case& c : cases) EXPECT_EQ(trimBlanks(c.text), c.trimmed) << '"' << c.text << '"';
-}
-
 SysPathsRecord WithDataPath(std::string_view text) {
   SysPathsRecord record;
   record.bytes.fill(0xEE);  // bytes outside the field must not leak in

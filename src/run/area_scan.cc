@@ -3,16 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/program_end.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/find_file.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/end_run.h"
 #include "run/lookahead.h"
+#include "run/shrunk_database.h"
 
 namespace faprobe {
 
@@ -65,7 +65,7 @@ void ShowFound(RunState& state, FileRecord& record) {
   }
   SetColor(colors.colorNotice);
   WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
-  ++state.counters.found;
+  CountOne(state.counters.found);
 }
 
 void ShowMissing(RunState& state, FileRecord& record) {
@@ -75,15 +75,26 @@ void ShowMissing(RunState& state, FileRecord& record) {
   SetColor(kColorPlain, 0);
   WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
   WriteText("", true);
-  ++state.counters.missing;
+  CountOne(state.counters.missing);
 }
 
-// One record of the area database. Answers false when the area ends here
-// because its directory is excluded; the record is then not written back.
-bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber) {
+// What became of one record of the area database.
+enum class RecordOutcome {
+  kDone,      // written back; the area goes on
+  kExcluded,  // the area's directory is excluded: the area ends, nothing written
+  kCutShort,  // the database no longer holds the whole record: the area ends
+  kStopped,   // the run stops at the key poll before the lookup (`stop` tells how)
+};
+
+// One record of the area database. A record that another program's
+// truncation has taken out of the file, wholly or in part, is not shown,
+// counted or written (a write would grow the file again with a record
+// the board never had); one cut off after it was shown is not written.
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
+                             RunStop& stop) {
   FileRecord record;
-  readRecord(state.areaFile, recordNumber, record.bytes);
-  ++state.counters.processed;
+  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
+  CountOne(state.counters.processed);
 
   state.lookupPath.assign(trimBlanks(filePath(area)));
   if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
@@ -92,23 +103,25 @@ bool ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordN
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
     WriteText(state.lookupPath, true);
-    return false;
+    return RecordOutcome::kExcluded;
   }
   if (state.lookupPath.empty() || state.lookupPath.back() != '\\') state.lookupPath += '\\';
   state.lookupPath += trimBlanks(fileName(record));
   state.lookupPath += '\0';
 
-  CheckEscape();
+  if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
   }
-  writeRecord(state.areaFile, recordNumber, record.bytes);
-  return true;
+  if (!writeRecordInPlace(state.areaFile, recordNumber, record.bytes)) {
+    return RecordOutcome::kCutShort;
+  }
+  return RecordOutcome::kDone;
 }
 
-void ScanArea(RunState& state, Lookahead& lookahead, int32_t areaNumber) {
+RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
@@ -116,40 +129,59 @@ void ScanArea(RunState& state, Lookahead& lookahead, int32_t areaNumber) {
     WriteText("Working on: ", false);
     SetColor(state.colors.colorMain, 0);
     WriteText(title(area), true);
-    ++state.counters.directories;
+    CountOne(state.counters.directories);
 
-    CheckEscape();
+    if (RunStop stop = CheckEscape()) return stop;
     open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    const int32_t recordCount = FileRecordCount(lengthInBytes(state.areaFile));
+    const int64_t openedLength = lengthInBytes(state.areaFile);
+    const int64_t recordCount = FileRecordCount(openedLength);
     // An excluded area ends at its first record: nothing to look ahead for.
+    // The area's lookahead ends on every way out of the loop.
     const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
     const AreaLookahead ahead(lookahead, state.areaFile, filePath(area),
                               excluded ? 0 : recordCount);
-    for (int32_t n = 1; n <= recordCount; ++n) {
+    for (int64_t n = 1; n <= recordCount; ++n) {
       lookahead.Advance(n);
-      if (!ScanFileRecord(state, area, n)) break;
+      RunStop stop;
+      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+      if (outcome == RecordOutcome::kStopped) return stop;
+      if (outcome == RecordOutcome::kCutShort) {
+        NoteShrunkDatabase(state.areaFile.path, openedLength, lengthInBytes(state.areaFile));
+      }
+      if (outcome != RecordOutcome::kDone) break;
     }
   }
   close(state.areaFile);
+  return std::nullopt;
 }
 
 }  // namespace
 
-void CheckEscape() {
-  if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
-  const std::string key = PollKey();
-  if (key.size() == 1 && key.front() == kEscape) EndRun();
+RunStop CheckEscape() {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  const PolledKey polled = PollKey();
+  if (RunStop stop = StopFor(polled.stop)) return stop;
+  if (polled.key.size() == 1 && polled.key.front() == kEscape) {
+    return EndingOf(RunEndKind::kEscape);
+  }
+  return std::nullopt;
 }
 
-void ScanAreas(RunState& state) {
-  open(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
-  const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
-  // The workers live as long as the scan: ESC, a signal or an error report
-  // that ends the run unwinds through here and stops and joins them.
+RunStop ScanAreas(RunState& state) {
+  openForReading(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
+  const int64_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
+  // The workers live as long as the scan: every end of the run (ESC, a
+  // signal, an error report) leaves through here, which stops and joins
+  // them before the run goes on to its end.
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int32_t n = 1; n < areaCount; ++n) ScanArea(state, lookahead, n);
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
+  }
   WriteText("", true);
+  return std::nullopt;
 }
 
 }  // namespace faprobe

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 
+#include "base/ascii_text.h"
 #include "console/console.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
-#include "run/ascii_upper.h"
-#include "run/end_run.h"
 
 namespace faprobe {
 
@@ -19,7 +18,7 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // groups. Record 1 is read even when the count is 0: the test follows the
 // read.
 void ReadFileAreaGroups(RunState& state) {
-  open(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  openForReading(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
   state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
   do {
@@ -45,7 +44,7 @@ void TakeCommandLineList(RunState& state) {
 
 }  // namespace
 
-void CheckConfigFile(RunState& state, std::string_view fileName) {
+RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
   state.lookupPath = std::string(fileName);
   state.lookupPath += '\0';
   if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
@@ -54,15 +53,16 @@ void CheckConfigFile(RunState& state, std::string_view fileName) {
     WriteText(state.lookupPath, false);
     WriteText(" not found", true);
     SetColor(kColorPlain, 0);
-    EndRun();
+    return ConfigMissingEnding(fileName);
   }
   SetColor(state.colors.colorNotice);
   WriteText("Found: ", false);
   WriteText(state.lookupPath, true);
+  return std::nullopt;
 }
 
-void SelectAreas(RunState& state) {
-  CheckConfigFile(state, "DBGROUP.CFG");
+RunStop SelectAreas(RunState& state) {
+  if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
   ReadFileAreaGroups(state);
 
   SetColor(state.colors.colorLabel);
@@ -76,9 +76,9 @@ void SelectAreas(RunState& state) {
     TakeCommandLineList(state);
   }
 
-  CheckConfigFile(state, "SYSPATHS.CFG");
+  if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
   SetColor(state.colors.colorMain);
-  open(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  openForReading(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
   readRecord(state.configFile, 1, state.sysPaths.bytes);
 
   if (state.areaListGiven) {
@@ -86,9 +86,12 @@ void SelectAreas(RunState& state) {
   } else {
     SetColor(state.colors.colorNotice);
     WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);
-    state.selectedAreas = AsciiUpper(ReadLine());
+    const LineInput answer = ReadLine();
+    if (RunStop stop = StopFor(answer.stop)) return stop;
+    state.selectedAreas = AsciiUpper(answer.answer);
   }
   close(state.configFile);
+  return std::nullopt;
 }
 
 }  // namespace faprobe

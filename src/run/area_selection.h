@@ -4,17 +4,19 @@
 #include <string_view>
 
 #include "run/run_state.h"
+#include "run/run_stop.h"
 
 namespace faprobe {
 
-// Returns only when `fileName` is present in the current directory, after
-// its "Found: " line; otherwise writes the "ERROR: " line and ends the run.
-// Leaves lookupPath holding the name and its NUL.
-void CheckConfigFile(RunState& state, std::string_view fileName);
+// Writes the "Found: " line when `fileName` is present in the current
+// directory; otherwise writes the "ERROR: " line and stops the run
+// (kConfigMissing). Leaves lookupPath holding the name and its NUL.
+RunStop CheckConfigFile(RunState& state, std::string_view fileName);
 
 // Settles selectedAreas from DBGROUP.CFG, else the list in parentheses on
 // the command line, else the operator's answer, and holds the SYSPATHS.CFG
-// record for the scan.
-void SelectAreas(RunState& state);
+// record for the scan. A missing configuration file, a break or a signal
+// at the prompt stops the run.
+RunStop SelectAreas(RunState& state);
 
 }  // namespace faprobe

@@ -2,19 +2,13 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <string>
 
 namespace faprobe {
 
-// Line 2 is our own notice: 7 blanks, then years and rights holder, 38
-// characters in all.
-inline constexpr std::array<std::string_view, 6> kBannerLines{
-    "        FAPROBE v6.10b  June 28, 1993",
-    "       (c) 2026 the FAPROBE developers",
-    "",
-    "     This version works with ZORV  v6.10",
-    "",
-    "",
-};
+// Line 1 names the program and its version (from the CMake project), line 2
+// is our own notice: 7 blanks, then years and rights holder, 38 characters
+// in all; line 4 names the board version the records are laid out for.
+std::array<std::string, 6> BannerLines();
 
 }  // namespace faprobe

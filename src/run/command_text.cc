@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string>
 
-#include "run/ascii_upper.h"
+#include "base/ascii_text.h"
 #include "run/run.h"
 
 namespace faprobe {
@@ -17,9 +17,7 @@ std::string CommandTextFromArguments(int argc, const char* const* argv) {
   const std::size_t end = tail.find_first_of(std::string_view("\r\0", 2));
   if (end != std::string::npos) tail.resize(end);
   // Blanks (character 32 only) at the start are dropped.
-  const std::size_t start = tail.find_first_not_of(' ');
-  tail.erase(0, start == std::string::npos ? tail.size() : start);
-  return AsciiUpper(tail);
+  return AsciiUpper(DropLeadingBlanks(tail));
 }
 
 }  // namespace faprobe

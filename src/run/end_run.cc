@@ -6,12 +6,35 @@
 
 namespace faprobe {
 
-void EndRun() {
+namespace {
+
+constexpr int kSignalExitBase = 128;
+
+}  // namespace
+
+int EndRun(const RunEnding& ending) {
   closeAll();
-  // A terminating signal that came after the scan's last safe point still
-  // decides the exit status.
-  if (const int signalNumber = PendingSignal(); signalNumber != 0) EndBySignal(signalNumber);
-  EndProgram();
+  switch (ending.kind) {
+    case RunEndKind::kBreak:
+      return FinishBreak();
+    case RunEndKind::kSignal:
+      return FinishProgram(kSignalExitBase + ending.signalNumber);
+    case RunEndKind::kInputEnded:
+      return FinishProgram(0);
+    case RunEndKind::kCompleted:
+    case RunEndKind::kEscape:
+    case RunEndKind::kConfigMissing:
+      break;
+  }
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return FinishProgram(kSignalExitBase + signalNumber);
+  }
+  return FinishProgram(0);
+}
+
+int EndRunOnError(const RunError& error) {
+  closeAll();
+  return FinishAbort(error);
 }
 
 }  // namespace faprobe

@@ -1,10 +1,21 @@
-// The end of the run for every way out but a failure.
+// The end of the run: every way out goes through one of these two, which
+// close every record file, take the screen's last steps and answer the
+// exit code. main() returns what they answer.
 #pragma once
+
+#include "base/error.h"
+#include "run/run_ending.h"
 
 namespace faprobe {
 
-// Closes every open record file and ends the program normally (exit code
-// 0). Writes nothing and never returns.
-[[noreturn]] void EndRun();
+// An ordinary end. A break at the prompt shows "*Break*" and exit code 0;
+// a signal gives 128 + its number; every other end writes nothing more and
+// gives 0, unless a terminating signal came after the run's last safe
+// point: that signal then decides the exit code. The end of redirected
+// input at a key poll gives 0 whatever is pending.
+int EndRun(const RunEnding& ending);
+
+// A failure: the error report and exit code 255.
+int EndRunOnError(const RunError& error);
 
 }  // namespace faprobe

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/ascii_text.h"
 #include "dos/lookup_warmer.h"
 #include "hostdata/records.h"
 
@@ -30,7 +31,7 @@ struct AreaWork {
 
 // One record ahead of the scan: its file name, the path the scan will look
 // up (built as the scan builds it), and the calls that lookup will make.
-void WarmRecord(const AreaWork& area, int32_t recordNumber, const std::atomic<bool>& stop) {
+void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bool>& stop) {
   FileRecord record;
   const off_t offset = static_cast<off_t>(recordNumber - 1) * kFileRecordLength;
   const ssize_t got = pread(area.readOnly, record.bytes.data(), record.bytes.size(), offset);
@@ -70,12 +71,12 @@ int LookaheadWorkersFromEnvironment() {
   return workers;
 }
 
-Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int32_t>(workers) * 2) {}
+Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int64_t>(workers) * 2) {}
 
 Lookahead::~Lookahead() { EndArea(); }
 
 void Lookahead::StartArea(const RecordFile& areaFile, std::string_view areaDirectory,
-                          int32_t recordCount) {
+                          int64_t recordCount) {
   EndArea();
   if (pool_.Workers() == 0 || areaFile.handle < 0 || recordCount <= 0) {
     return;
@@ -91,7 +92,7 @@ void Lookahead::StartArea(const RecordFile& areaFile, std::string_view areaDirec
   area->readOnly = readOnly_;
   area->directory.assign(trimBlanks(areaDirectory));
   area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView());
-  pool_.BeginBatch(recordCount, [area](int32_t item, const std::atomic<bool>& stop) {
+  pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
     WarmRecord(*area, item, stop);
   });
 }

@@ -43,9 +43,9 @@ class Lookahead {
   // `recordCount`) in the area directory `areaDirectory` (the area's file
   // path as stored) are scanned from now on. Without workers, or when the
   // database cannot be opened once more, it does nothing.
-  void StartArea(const RecordFile& areaFile, std::string_view areaDirectory, int32_t recordCount);
+  void StartArea(const RecordFile& areaFile, std::string_view areaDirectory, int64_t recordCount);
   // The scan is at record n, before its lookup.
-  void Advance(int32_t recordNumber) { pool_.Advance(recordNumber); }
+  void Advance(int64_t recordNumber) { pool_.Advance(recordNumber); }
   // The area's scan is over: the workers stop, the descriptor is closed.
   void EndArea();
 
@@ -58,7 +58,7 @@ class Lookahead {
 class AreaLookahead {
  public:
   AreaLookahead(Lookahead& lookahead, const RecordFile& areaFile, std::string_view areaDirectory,
-                int32_t recordCount)
+                int64_t recordCount)
       : lookahead_(lookahead) {
     lookahead_.StartArea(areaFile, areaDirectory, recordCount);
   }

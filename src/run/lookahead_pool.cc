@@ -19,8 +19,8 @@ constexpr int kSlowItemsToStart = 2;
 
 }  // namespace
 
-LookaheadPool::LookaheadPool(int workers, int32_t window)
-    : workers_(std::max(workers, 0)), window_(std::max<int32_t>(window, 1)) {}
+LookaheadPool::LookaheadPool(int workers, int64_t window)
+    : workers_(std::max(workers, 0)), window_(std::max<int64_t>(window, 1)) {}
 
 LookaheadPool::~LookaheadPool() {
   {
@@ -78,7 +78,7 @@ bool LookaheadPool::CanTake() const {
       batch_->stop.load(std::memory_order_relaxed)) {
     return false;
   }
-  const int32_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
+  const int64_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
   return item <= std::min(limit_, batch_->count);
 }
 
@@ -104,7 +104,7 @@ void LookaheadPool::WorkerLoop() {
       return;
     }
     std::shared_ptr<Batch> batch = batch_;
-    const int32_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
+    const int64_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
     next_ = item + 1;
     ++busy_;
     // One wake passes the news on: the scan wakes one worker when the
@@ -129,7 +129,7 @@ void LookaheadPool::WorkerLoop() {
   }
 }
 
-void LookaheadPool::BeginBatch(int32_t count, LookaheadWork work) {
+void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
   if (workers_ == 0) {
     return;
   }
@@ -145,7 +145,7 @@ void LookaheadPool::BeginBatch(int32_t count, LookaheadWork work) {
     limit_ = window_;
     wake = working_.load(std::memory_order_relaxed) && sleeping_ > 0;
   }
-  moveAt_ = std::max<int32_t>(window_ / 2, 1);
+  moveAt_ = std::max<int64_t>(window_ / 2, 1);
   lastAdvance_ = std::chrono::steady_clock::now();
   slowInARow_ = 0;
   if (wake) {
@@ -166,11 +166,11 @@ void LookaheadPool::StartWorking() {
     fastInARow_ = 0;
     limit_ = position_.load(std::memory_order_relaxed) + window_;
   }
-  moveAt_ = position_.load(std::memory_order_relaxed) + std::max<int32_t>(window_ / 2, 1);
+  moveAt_ = position_.load(std::memory_order_relaxed) + std::max<int64_t>(window_ / 2, 1);
   wake_.notify_all();
 }
 
-void LookaheadPool::Advance(int32_t position) {
+void LookaheadPool::Advance(int64_t position) {
   if (workers_ == 0) {
     return;
   }
@@ -190,7 +190,7 @@ void LookaheadPool::Advance(int32_t position) {
     return;
   }
   // Half the window has been used: move it, and wake a worker if one waits.
-  moveAt_ = position + std::max<int32_t>(window_ / 2, 1);
+  moveAt_ = position + std::max<int64_t>(window_ / 2, 1);
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);

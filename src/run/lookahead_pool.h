@@ -40,7 +40,7 @@ namespace faprobe {
 // Work for item `item` of the current batch. `stop` turns true when the
 // batch is ended or the pool destroyed; the work should look at it between
 // its steps and return soon after.
-using LookaheadWork = std::function<void(int32_t item, const std::atomic<bool>& stop)>;
+using LookaheadWork = std::function<void(int64_t item, const std::atomic<bool>& stop)>;
 
 class LookaheadPool {
  public:
@@ -49,7 +49,7 @@ class LookaheadPool {
 
   // Up to `workers` threads (none when 0 or less: every call then does
   // nothing), each taking items at most `window` items ahead of the scan.
-  LookaheadPool(int workers, int32_t window);
+  LookaheadPool(int workers, int64_t window);
   ~LookaheadPool();
   LookaheadPool(const LookaheadPool&) = delete;
   LookaheadPool& operator=(const LookaheadPool&) = delete;
@@ -63,11 +63,11 @@ class LookaheadPool {
 
   // Starts a batch of items 1 to `count`, done by `work`. A batch still
   // running is ended first.
-  void BeginBatch(int32_t count, LookaheadWork work);
+  void BeginBatch(int64_t count, LookaheadWork work);
 
   // The scan has reached item `position` (from 1): items up to and with it
   // are no longer started, and items up to position + window may be.
-  void Advance(int32_t position);
+  void Advance(int64_t position);
 
   // Sets the workers to work now, as a slow scan does; makes the threads
   // when they are not made yet.
@@ -79,7 +79,7 @@ class LookaheadPool {
 
  private:
   struct Batch {
-    int32_t count = 0;
+    int64_t count = 0;
     LookaheadWork work;
     std::atomic<bool> stop{false};
   };
@@ -91,7 +91,7 @@ class LookaheadPool {
   void NoteItemTime(std::chrono::steady_clock::duration took);  // with mutex_ held
 
   const int workers_;
-  const int32_t window_;
+  const int64_t window_;
   std::vector<pthread_t> threads_;
 
   std::mutex mutex_;
@@ -99,16 +99,16 @@ class LookaheadPool {
   std::condition_variable idle_;      // EndBatch waits here for items in work
   bool closing_ = false;              // the pool is being destroyed
   std::shared_ptr<Batch> batch_;      // null between batches
-  int32_t next_ = 1;                  // the next item to start, unless the scan is past it
-  std::atomic<int32_t> position_{0};  // the item the scan has reached
-  int32_t limit_ = 0;                 // the last item that may be started
+  int64_t next_ = 1;                  // the next item to start, unless the scan is past it
+  std::atomic<int64_t> position_{0};  // the item the scan has reached
+  int64_t limit_ = 0;                 // the last item that may be started
   int busy_ = 0;                      // workers in an item
   int sleeping_ = 0;                  // workers waiting on wake_
-  int32_t fastInARow_ = 0;            // items in a row that took less than kSlowItem
+  int64_t fastInARow_ = 0;            // items in a row that took less than kSlowItem
   std::atomic<bool> working_{false};  // written with mutex_ held
 
   // Kept by the scan's thread only.
-  int32_t moveAt_ = 0;  // the position at which the window is moved next
+  int64_t moveAt_ = 0;  // the position at which the window is moved next
   std::chrono::steady_clock::time_point lastAdvance_{};
   int slowInARow_ = 0;  // scan items in a row that took kSlowItem or longer
 };

@@ -40,11 +40,11 @@ bool WaitFor(Done done) {
 // What the work saw, shared with the test's thread.
 struct Log {
   std::mutex mutex;
-  std::multiset<int32_t> items;
+  std::multiset<int64_t> items;
   std::atomic<int> running{0};
-  std::atomic<int32_t> scanAt{0};  // the position the test has given
+  std::atomic<int64_t> scanAt{0};  // the position the test has given
   std::atomic<bool> beyondWindow{false};
-  void Add(int32_t item) {
+  void Add(int64_t item) {
     const std::lock_guard<std::mutex> lock(mutex);
     items.insert(item);
   }
@@ -55,36 +55,36 @@ struct Log {
 };
 
 TEST(LookaheadPoolTest, EveryItemOnceAndNeverBeyondTheWindow) {
-  constexpr int32_t kWindow = 8;
-  constexpr int32_t kCount = 400;
+  constexpr int64_t kWindow = 8;
+  constexpr int64_t kCount = 400;
   Log log;
   LookaheadPool pool(4, kWindow);
   ASSERT_EQ(pool.Workers(), 4);
   pool.StartWorking();
-  pool.BeginBatch(kCount, [&log](int32_t item, const std::atomic<bool>&) {
+  pool.BeginBatch(kCount, [&log](int64_t item, const std::atomic<bool>&) {
     if (item > log.scanAt.load() + kWindow || item < 1 || item > kCount) log.beyondWindow = true;
     log.Add(item);
   });
   // The scan: each item waits until the workers had their chance at it, or
   // has been passed over because the scan got there first.
-  for (int32_t n = 1; n <= kCount; ++n) {
+  for (int64_t n = 1; n <= kCount; ++n) {
     log.scanAt.store(n);
     pool.Advance(n);
     if (n % 50 == 0) std::this_thread::sleep_for(1ms);
   }
   pool.EndBatch();
   EXPECT_FALSE(log.beyondWindow);
-  std::set<int32_t> distinct(log.items.begin(), log.items.end());
+  std::set<int64_t> distinct(log.items.begin(), log.items.end());
   EXPECT_EQ(distinct.size(), log.items.size()) << "an item was done twice";
 }
 
 TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
-  constexpr int32_t kWindow = 6;
+  constexpr int64_t kWindow = 6;
   Log log;
   LookaheadPool pool(4, kWindow);
   pool.StartWorking();
   // Items that wait for the storage, so the workers keep working.
-  pool.BeginBatch(100, [&log](int32_t item, const std::atomic<bool>&) {
+  pool.BeginBatch(100, [&log](int64_t item, const std::atomic<bool>&) {
     std::this_thread::sleep_for(LookaheadPool::kSlowItem * 2);
     log.Add(item);
   });
@@ -97,19 +97,19 @@ TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
   ASSERT_TRUE(WaitFor([&] { return log.Size() == kWindow + kWindow / 2; }));
   std::this_thread::sleep_for(20ms);
   pool.EndBatch();
-  std::set<int32_t> expected;
-  for (int32_t item = 1; item <= kWindow + kWindow / 2; ++item) expected.insert(item);
-  EXPECT_EQ(std::set<int32_t>(log.items.begin(), log.items.end()), expected);
+  std::set<int64_t> expected;
+  for (int64_t item = 1; item <= kWindow + kWindow / 2; ++item) expected.insert(item);
+  EXPECT_EQ(std::set<int64_t>(log.items.begin(), log.items.end()), expected);
   EXPECT_EQ(log.items.size(), expected.size());
 }
 
 TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
-  constexpr int32_t kWindow = 4;
+  constexpr int64_t kWindow = 4;
   Log log;
   std::atomic<bool> release{false};
   LookaheadPool pool(2, kWindow);
   pool.StartWorking();
-  pool.BeginBatch(1000, [&](int32_t item, const std::atomic<bool>& stop) {
+  pool.BeginBatch(1000, [&](int64_t item, const std::atomic<bool>& stop) {
     log.Add(item);
     while (!release && !stop) std::this_thread::sleep_for(100us);
   });
@@ -118,7 +118,7 @@ TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
   release = true;
   ASSERT_TRUE(WaitFor([&] { return log.Size() >= 2 + kWindow; }));
   pool.EndBatch();
-  for (int32_t item : log.items) {
+  for (int64_t item : log.items) {
     EXPECT_TRUE(item <= kWindow || item > 900) << item;
   }
 }
@@ -127,7 +127,7 @@ TEST(LookaheadPoolTest, EndBatchStopsBusyWorkersAndWaitsForThem) {
   Log log;
   LookaheadPool pool(3, 16);
   pool.StartWorking();
-  pool.BeginBatch(1000, [&log](int32_t, const std::atomic<bool>& stop) {
+  pool.BeginBatch(1000, [&log](int64_t, const std::atomic<bool>& stop) {
     ++log.running;
     while (!stop) std::this_thread::sleep_for(100us);
     --log.running;
@@ -137,7 +137,7 @@ TEST(LookaheadPoolTest, EndBatchStopsBusyWorkersAndWaitsForThem) {
   EXPECT_EQ(log.running, 0);
   // The workers are free again for the next batch.
   std::atomic<int> done{0};
-  pool.BeginBatch(5, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  pool.BeginBatch(5, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   EXPECT_TRUE(WaitFor([&] { return done == 5; }));
 }
 
@@ -146,13 +146,13 @@ TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
   std::atomic<int> newDone{0};
   LookaheadPool pool(2, 8);
   pool.StartWorking();
-  pool.BeginBatch(1000, [&](int32_t, const std::atomic<bool>& stop) {
+  pool.BeginBatch(1000, [&](int64_t, const std::atomic<bool>& stop) {
     ++oldRunning;
     while (!stop) std::this_thread::sleep_for(100us);
     --oldRunning;
   });
   ASSERT_TRUE(WaitFor([&] { return oldRunning == 2; }));
-  pool.BeginBatch(3, [&](int32_t, const std::atomic<bool>&) { ++newDone; });
+  pool.BeginBatch(3, [&](int64_t, const std::atomic<bool>&) { ++newDone; });
   EXPECT_EQ(oldRunning, 0);
   EXPECT_TRUE(WaitFor([&] { return newDone == 3; }));
 }
@@ -166,7 +166,7 @@ TEST(LookaheadPoolTest, DestroyingThePoolStopsAndJoinsEveryWorker) {
     EXPECT_EQ(ThreadCount(), before) << "threads are made when they are needed";
     pool.StartWorking();
     EXPECT_EQ(ThreadCount(), before + 6);
-    pool.BeginBatch(1000, [&log](int32_t, const std::atomic<bool>& stop) {
+    pool.BeginBatch(1000, [&log](int64_t, const std::atomic<bool>& stop) {
       ++log.running;
       while (!stop) std::this_thread::sleep_for(100us);
       --log.running;
@@ -181,7 +181,7 @@ TEST(LookaheadPoolTest, AnExceptionInTheWorkIsDroppedAndTheWorkGoesOn) {
   std::atomic<int> done{0};
   LookaheadPool pool(2, 50);
   pool.StartWorking();
-  pool.BeginBatch(20, [&done](int32_t item, const std::atomic<bool>&) {
+  pool.BeginBatch(20, [&done](int64_t item, const std::atomic<bool>&) {
     ++done;
     if (item % 2 == 0) throw std::runtime_error("not to reach the scan");
   });
@@ -197,7 +197,7 @@ TEST(LookaheadPoolTest, WorkersHaveEverySignalBlockedAndTheCallersMaskStays) {
   {
     LookaheadPool pool(3, 8);
     pool.StartWorking();
-    pool.BeginBatch(6, [&](int32_t, const std::atomic<bool>&) {
+    pool.BeginBatch(6, [&](int64_t, const std::atomic<bool>&) {
       sigset_t mask;
       pthread_sigmask(SIG_SETMASK, nullptr, &mask);
       for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGXFSZ}) {
@@ -223,7 +223,7 @@ TEST(LookaheadPoolTest, NoWorkersMeansNoThreadsAndNoWork) {
   EXPECT_EQ(pool.Workers(), 0);
   pool.StartWorking();
   EXPECT_EQ(ThreadCount(), before);
-  pool.BeginBatch(10, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  pool.BeginBatch(10, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   pool.Advance(1);
   pool.EndBatch();
   EXPECT_EQ(done, 0);
@@ -232,11 +232,11 @@ TEST(LookaheadPoolTest, NoWorkersMeansNoThreadsAndNoWork) {
 TEST(LookaheadPoolTest, ASlowScanSetsTheWorkersToWork) {
   std::atomic<int> done{0};
   LookaheadPool pool(2, 8);
-  pool.BeginBatch(1000, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  pool.BeginBatch(1000, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   EXPECT_FALSE(pool.Working());
   EXPECT_EQ(pool.Threads(), 0);
   // Records that each keep the scan a good while, as on slow storage.
-  for (int32_t n = 1; n <= 4 && !pool.Working(); ++n) {
+  for (int64_t n = 1; n <= 4 && !pool.Working(); ++n) {
     pool.Advance(n);
     std::this_thread::sleep_for(2ms);
   }
@@ -249,11 +249,11 @@ TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
   std::atomic<int> done{0};
   LookaheadPool pool(3, 8);
   pool.StartWorking();
-  pool.BeginBatch(100000, [&done](int32_t, const std::atomic<bool>&) { ++done; });
+  pool.BeginBatch(100000, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   ASSERT_TRUE(pool.Working());
   // Items that take no time: a window of them in a row, and the workers rest.
   bool rested = false;
-  for (int32_t n = 1; n <= 20000 && !rested; n += 4) {
+  for (int64_t n = 1; n <= 20000 && !rested; n += 4) {
     pool.Advance(n);
     rested = WaitFor([&] { return !pool.Working() || done >= n / 2; }) && !pool.Working();
   }

@@ -3,17 +3,29 @@
 #include "run/area_scan.h"
 #include "run/area_selection.h"
 #include "run/run_state.h"
+#include "run/run_stop.h"
 #include "run/run_summary.h"
 #include "run/start_up.h"
 
 namespace faprobe {
 
-void RunFaprobe(std::string_view commandText) {
-  RunState state;
+namespace {
+
+RunEnding RunSteps(RunState& state, std::string_view commandText) {
   StartUp(state, commandText);
-  SelectAreas(state);
-  ScanAreas(state);
+  if (RunStop stop = SelectAreas(state)) return *stop;
+  if (RunStop stop = ScanAreas(state)) return *stop;
   ShowSummary(state);
+  return EndingOf(RunEndKind::kCompleted);
+}
+
+}  // namespace
+
+RunEnding RunFaprobe(std::string_view commandText) {
+  RunState state;
+  RunEnding ending = RunSteps(state, commandText);
+  ending.counters = state.counters;
+  return ending;
 }
 
 }  // namespace faprobe

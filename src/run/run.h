@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/run_ending.h"
+
 namespace faprobe {
 
 // commandText: the arguments joined with one blank between each two, blanks
@@ -12,7 +14,8 @@ namespace faprobe {
 std::string CommandTextFromArguments(int argc, const char* const* argv);
 
 // The whole run: options, banner, configuration check and area selection,
-// area scan and summary. Never returns: it ends through EndRun (or an error).
-[[noreturn]] void RunFaprobe(std::string_view commandText);
+// area scan and summary. Answers how it ended; a failing operation raises
+// its error (RunError) instead. Hand the ending to EndRun (end_run.h).
+RunEnding RunFaprobe(std::string_view commandText);
 
 }  // namespace faprobe

@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-#include "hostdata/records.h"
-#include "run/ascii_upper.h"
+#include "base/ascii_text.h"
 
 namespace faprobe {
 

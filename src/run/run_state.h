@@ -9,18 +9,10 @@
 #include "dos/find_file.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/run_counters.h"
 #include "run/run_options.h"
 
 namespace faprobe {
-
-// What the scan counts for the summary. 32-bit, so areas of more than
-// 32,767 records are counted whole.
-struct RunCounters {
-  int32_t directories = 0;  // chosen areas
-  int32_t processed = 0;    // file records read
-  int32_t found = 0;        // files found
-  int32_t missing = 0;      // files not found
-};
 
 struct RunState {
   std::string commandText;
@@ -36,8 +28,8 @@ struct RunState {
   std::string areaList;
   bool areaListGiven = false;
   std::string selectedAreas;  // in capitals; a set of characters
-  int32_t groupCount = 0;
-  int32_t groupCounter = 0;
+  int64_t groupCount = 0;     // DBGROUP.CFG records, however long the file
+  int64_t groupCounter = 0;
   SysPathsRecord sysPaths;  // held for the whole run
 
   // The area scan.

@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "run/elapsed_time.h"
-#include "run/end_run.h"
 #include "run/round_half_even.h"
 #include "run/title_box.h"
 
@@ -44,7 +43,6 @@ void ShowSummary(const RunState& state) {
   SetColor(colors.colorMain);
   WriteText("      FAPROBE ran to completion", true);
   SetColor(kColorPlain, 0);
-  EndRun();
 }
 
 }  // namespace faprobe

@@ -5,8 +5,7 @@
 
 namespace faprobe {
 
-// Elapsed seconds, the title box, the five totals and the closing line;
-// then the end of the run. Never returns.
-[[noreturn]] void ShowSummary(const RunState& state);
+// Elapsed seconds, the title box, the five totals and the closing line.
+void ShowSummary(const RunState& state);
 
 }  // namespace faprobe

@@ -13,7 +13,7 @@ void StartUp(RunState& state, std::string_view commandText) {
   ClearScreen();
   SetColor(state.colors.colorMain);
   state.startTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
-  for (const std::string_view line : kBannerLines) WriteText(line, true);
+  for (const std::string& line : BannerLines()) WriteText(line, true);
 }
 
 }  // namespace faprobe

@@ -1,5 +1,7 @@
 #include "run/title_box.h"
 
+#include "base/version.h"
+
 namespace faprobe {
 
 namespace {
@@ -33,7 +35,7 @@ std::string CentredAmongBlanks(std::string_view text, std::size_t width) {
 std::array<std::string, 6> TitleBoxLines() {
   return {
       kTopLeft + std::string(kInside, kHorizontal) + kTopRight,
-      Framed(std::string(31, ' ') + "FAPROBE  v6.10b" + std::string(31, ' ')),
+      Framed(CentredAmongBlanks("FAPROBE  v" + std::string(kVersionText), kInside)),
       Framed(CentredAmongBlanks(kTitleBoxNotice, kInside)),
       Framed(std::string(kInside, ' ')),
       Framed(CentredAmongBlanks(kTitleBoxAddress, kInside)),

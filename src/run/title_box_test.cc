@@ -38,10 +38,11 @@ TEST(TitleBoxTest, CentringPutsTheOddBlankRightAndCutsALongText) {
 
 TEST(BannerTest, LinesHaveTheirFixedLengths) {
   const std::size_t lengths[] = {37, 38, 0, 40, 0, 0};
-  for (std::size_t i = 0; i < kBannerLines.size(); ++i) {
-    EXPECT_EQ(kBannerLines[i].size(), lengths[i]) << "line " << i + 1;
+  const auto lines = BannerLines();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].size(), lengths[i]) << "line " << i + 1;
   }
-  EXPECT_EQ(kBannerLines[1].substr(0, 8), "       (");  // 7 blanks, then the notice
+  EXPECT_EQ(lines[1].substr(0, 8), "       (");  // 7 blanks, then the notice
 }
 
 }  // namespace

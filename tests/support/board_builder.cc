@@ -45,7 +45,7 @@ std::vector<char*> CStrings(std::vector<std::string>& texts) {
 // never returns.
 pid_t Spawn(const fs::path& cwd, const std::vector<std::string>& arguments,
             const fs::path& inputPath, int outputFd, int errorFd,
-            const std::vector<std::string>& environment) {
+            const std::vector<std::string>& environment, ClosedHandles closed = {}) {
   std::vector<std::string> argv{FAPROBE_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = environment;
@@ -62,6 +62,9 @@ pid_t Spawn(const fs::path& cwd, const std::vector<std::string>& arguments,
     dup2(inputFd, 0);
     dup2(outputFd, 1);
     dup2(errorFd, 2);
+    if (closed.input) close(0);
+    if (closed.output) close(1);
+    if (closed.error) close(2);
     execve(argvPointers[0], argvPointers.data(), envPointers.data());
     _exit(127);
   }
@@ -224,6 +227,28 @@ ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& argum
   return run;
 }
 
+ProgramRun RunFaprobeWithClosedHandles(const fs::path& cwd,
+                                       const std::vector<std::string>& arguments,
+                                       const fs::path& inputPath,
+                                       const std::vector<std::string>& environment,
+                                       ClosedHandles closed) {
+  char outputName[] = "/tmp/faprobe-out-XXXXXX";
+  char errorName[] = "/tmp/faprobe-err-XXXXXX";
+  const int outputFd = mkstemp(outputName);
+  const int errorFd = mkstemp(errorName);
+  if (outputFd < 0 || errorFd < 0) throw std::runtime_error("mkstemp failed");
+  const pid_t pid = Spawn(cwd, arguments, inputPath, outputFd, errorFd, environment, closed);
+  close(outputFd);
+  close(errorFd);
+  ProgramRun run;
+  Record(run, WaitWithTimeout(pid, 60));
+  run.output = ReadFile(outputName);
+  run.errors = ReadFile(errorName);
+  unlink(outputName);
+  unlink(errorName);
+  return run;
+}
+
 ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string>& arguments,
                                std::string_view input) {
   const fs::path inputPath = board.root.path / "input";
@@ -232,10 +257,11 @@ ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string
 }
 
 SpawnedRun SpawnFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
-                        const fs::path& inputPath, const std::vector<std::string>& environment) {
+                        const fs::path& inputPath, const std::vector<std::string>& environment,
+                        const fs::path& errorPath) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  const int errorFd = open("/dev/null", O_WRONLY);
+  const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   SpawnedRun run;
   run.pid = Spawn(cwd, arguments, inputPath, pipeFds[1], errorFd, environment);
   close(pipeFds[1]);

@@ -84,6 +84,19 @@ struct ProgramRun {
 ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
                       const fs::path& inputPath, const std::vector<std::string>& environment,
                       int timeoutSeconds = 60);
+// The standard handles that a run starts with closed.
+struct ClosedHandles {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+// RunFaprobe with some of the standard handles closed at the start; the
+// output and errors of a closed handle stay empty.
+ProgramRun RunFaprobeWithClosedHandles(const fs::path& cwd,
+                                       const std::vector<std::string>& arguments,
+                                       const fs::path& inputPath,
+                                       const std::vector<std::string>& environment,
+                                       ClosedHandles closed);
 // The same with standard input given as bytes (kept in a file of the board).
 ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string>& arguments,
                                std::string_view input);
@@ -93,8 +106,10 @@ struct SpawnedRun {
   pid_t pid = -1;
   int outputFd = -1;
 };
+// Standard error goes to `errorPath`.
 SpawnedRun SpawnFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
-                        const fs::path& inputPath, const std::vector<std::string>& environment);
+                        const fs::path& inputPath, const std::vector<std::string>& environment,
+                        const fs::path& errorPath = "/dev/null");
 // Reads from the pipe until `text` has arrived (or the pipe ends); appends
 // what it read to `output`.
 bool ReadUntil(const SpawnedRun& run, std::string_view text, std::string& output);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/ascii_text.h"
 #include "hostdata/records.h"
 #include "support/record_check.h"
 

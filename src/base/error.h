@@ -2,8 +2,9 @@
 //
 // No part of FAPROBE handles an error. A failing operation calls RaiseError
 // with its error number; that never returns to the caller. The error travels
-// as a RunError to main(), which ends the run through AbortRun (see
-// program_end.h): one report line, all files closed, exit code 255.
+// as a RunError to main(), which ends the run with the error report: all
+// files closed, one report line, exit code 255. Ordinary ends of the run
+// (ESC, a signal, a break) are no errors: the run returns them as values.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "dos/host_error.h"
+#include "base/host_error.h"
 
 #include <cerrno>
 
-#include "console/error.h"
+#include "base/error.h"
 
 namespace faprobe {
 

@@ -1,0 +1,60 @@
+#include "base/ascii_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace faprobe {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(TrimBlanksTest, RemovesOnlyBlanksAtBothEnds) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+    std::string leadingDropped;
+    std::string trailingDropped;
+  };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {"    ", "", "", ""},
+      {"  GAME.ZIP  ", "GAME.ZIP", "GAME.ZIP  ", "  GAME.ZIP"},
+      {"A B", "A B", "A B", "A B"},
+      {"\tA\t", "\tA\t", "\tA\t", "\tA\t"},
+      {" \0A\0 "s, "\0A\0"s, "\0A\0 "s, " \0A\0"s},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trimBlanks(c.text), c.trimmed) << '"' << c.text << '"';
+    EXPECT_EQ(DropLeadingBlanks(c.text), c.leadingDropped) << '"' << c.text << '"';
+    EXPECT_EQ(DropTrailingBlanks(c.text), c.trailingDropped) << '"' << c.text << '"';
+  }
+}
+
+TEST(AsciiCaseTest, OnlyTheLettersAToZChangeCase) {
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte) every.push_back(static_cast<char>(byte));
+  const std::string upper = AsciiUpper(every);
+  std::string folded;
+  FoldCaseInto(every, folded);
+  ASSERT_EQ(upper.size(), 256u);
+  ASSERT_EQ(folded.size(), 256u);
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool lower = byte >= 'a' && byte <= 'z';
+    const bool capital = byte >= 'A' && byte <= 'Z';
+    EXPECT_EQ(upper[static_cast<std::size_t>(byte)], lower ? static_cast<char>(byte - 32) : c)
+        << byte;
+    EXPECT_EQ(folded[static_cast<std::size_t>(byte)], capital ? static_cast<char>(byte + 32) : c)
+        << byte;
+  }
+}
+
+TEST(AsciiCaseTest, FoldingReusesItsOutputAndReplacesWhatWasThere) {
+  std::string out = "a much longer earlier text";
+  FoldCaseInto("MiXeD.ZiP", out);
+  EXPECT_EQ(out, "mixed.zip");
+}
+
+}  // namespace
+}  // namespace faprobe

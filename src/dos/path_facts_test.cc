@@ -1,0 +1,118 @@
+#include "dos/path_facts.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/find_file.h"
+#include "support/host_tree.h"
+
+namespace faprobe {
+namespace {
+
+using testing::HostTree;
+using testing::ScopedEnvironment;
+using testing::ScopedWorkingDirectory;
+
+struct PathFactsTest : ::testing::Test {
+  PathFactsTest()
+      : driveC("FAPROBE_DRIVE_C", tree.Path("c")),
+        driveD("FAPROBE_DRIVE_D", tree.Path("gone")),
+        driveQ("FAPROBE_DRIVE_Q", std::nullopt) {
+    for (const char* dir : {"c", "c/files", "c/files/subdir", "c/bbs"}) tree.MakeDirectory(dir);
+    tree.MakeFile("c/files/Readme.Txt", "hello");
+    tree.MakeFile("c/files/.hidden", "x");
+    tree.MakeLink("c/files/broken.lnk", "nowhere.txt");
+    tree.MakeFifo("c/files/pipe");
+  }
+
+  HostTree tree;
+  ScopedEnvironment driveC;
+  ScopedEnvironment driveD;
+  ScopedEnvironment driveQ;
+};
+
+TEST_F(PathFactsTest, ReasonsAgreeWithTheLookup) {
+  struct Case {
+    std::string path;
+    MissReason reason;
+  };
+  const std::vector<Case> cases = {
+      {std::string("C:\\FILES\\README.TXT\0", 20), MissReason::kNone},
+      {"c:/files/readme.txt", MissReason::kNone},
+      {"C:\\FILES\\R*.T?T", MissReason::kNone},
+      {"C:\\FILES\\GONE.ZIP", MissReason::kNoSuchFile},
+      {"C:\\FILES\\BROKEN.LNK", MissReason::kNoSuchFile},
+      {"C:\\FILES\\SUBDIR", MissReason::kNotRegularFile},
+      {"C:\\FILES\\PIPE", MissReason::kNotRegularFile},
+      {"C:\\FILES\\.HIDDEN", MissReason::kHidden},
+      {"C:\\FILES\\.OTHER", MissReason::kNoSuchFile},
+      {"C:\\FILES\\A+B.TXT", MissReason::kNoSuchFile},
+      {"C:\\NOWHERE\\README.TXT", MissReason::kNoSuchDirectory},
+      {"C:\\FILES\\README.TXT\\X", MissReason::kNoSuchDirectory},
+      {"D:\\FILES\\README.TXT", MissReason::kNoSuchDirectory},
+      {"Q:\\FILES\\README.TXT", MissReason::kNoSuchDrive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const LookupFacts facts = ExplainLookup(c.path);
+    EXPECT_EQ(facts.reason, c.reason);
+    FindResult result;
+    const uint16_t mask = 0;
+    EXPECT_EQ(FindFile(c.path, mask, result) == 0, c.reason == MissReason::kNone);
+  }
+}
+
+TEST_F(PathFactsTest, AFoundFileHasItsHostPathSizeAndTime) {
+  struct stat status {};
+  ASSERT_EQ(stat(tree.Path("c/files/Readme.Txt").c_str(), &status), 0);
+  const LookupFacts facts = ExplainLookup("C:\\files\\README.TXT");
+  EXPECT_EQ(facts.reason, MissReason::kNone);
+  EXPECT_EQ(facts.hostPath, tree.Path("c/files/Readme.Txt"));
+  EXPECT_EQ(facts.size, 5);
+  EXPECT_EQ(facts.modified, status.st_mtim.tv_sec);
+  EXPECT_EQ(MissReasonText(facts.reason), "");
+  EXPECT_EQ(MissReasonText(MissReason::kNoSuchDirectory), "no such directory");
+}
+
+TEST_F(PathFactsTest, DrivesTheirVariablesAndWhereAPathLeads) {
+  const DosPathFacts found = DescribeDosPath("C:\\Files\\readme.txt");
+  EXPECT_EQ(found.drive, 'C');
+  EXPECT_TRUE(found.driveMapped);
+  EXPECT_TRUE(found.driveDirectoryExists);
+  EXPECT_EQ(found.driveDirectory, tree.Path("c"));
+  EXPECT_TRUE(found.directoryExists);
+  EXPECT_EQ(found.hostPath, tree.Path("c/files/Readme.Txt"));
+
+  // A directory that is not there: the names as written.
+  const DosPathFacts missing = DescribeDosPath("C:\\BBS\\DATA\\MAIN    .dat");
+  EXPECT_FALSE(missing.directoryExists);
+  EXPECT_EQ(missing.hostPath, tree.Path("c/BBS/DATA/MAIN    .dat"));
+
+  const DosPathFacts gone = DescribeDosPath("d:\\x.dat");
+  EXPECT_EQ(gone.drive, 'D');
+  EXPECT_TRUE(gone.driveMapped);
+  EXPECT_FALSE(gone.driveDirectoryExists);
+  EXPECT_EQ(gone.hostPath, tree.Path("gone/x.dat"));
+
+  const DosPathFacts unmapped = DescribeDosPath("Q:\\X.DAT");
+  EXPECT_EQ(unmapped.drive, 'Q');
+  EXPECT_FALSE(unmapped.driveMapped);
+  EXPECT_EQ(unmapped.hostPath, "");
+  EXPECT_EQ(DriveVariable('Q'), "FAPROBE_DRIVE_Q");
+
+  // A relative path starts in the working directory, on the current drive.
+  ScopedWorkingDirectory cwd(tree.Path("c/bbs"));
+  const DosPathFacts relative = DescribeDosPath("DATA\\MAIN.DAT");
+  EXPECT_EQ(relative.drive, 'C');
+  EXPECT_FALSE(relative.directoryExists);
+  EXPECT_EQ(relative.hostPath, tree.Path("c/bbs/DATA/MAIN.DAT"));
+  const DosPathFacts config = DescribeDosPath("DBGROUP.CFG");
+  EXPECT_TRUE(config.directoryExists);
+  EXPECT_EQ(config.hostPath, tree.Path("c/bbs/DBGROUP.CFG"));
+}
+
+}  // namespace
+}  // namespace faprobe

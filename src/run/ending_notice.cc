@@ -1,0 +1,120 @@
+#include "run/ending_notice.h"
+
+#include <signal.h>
+
+#include <cstring>
+
+#include "base/error.h"
+#include "run/visible_text.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::string_view kProgram = "faprobe: ";
+
+std::string Files(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+std::string SignalName(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+      return "SIGINT (Ctrl+C)";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(signalNumber);
+  }
+}
+
+std::string DriveText(char drive) { return std::string(1, drive) + ":"; }
+
+// What the drive of a path has to do with its failure, when anything.
+std::string DriveAdvice(const DosPathFacts& facts) {
+  if (facts.drive == '\0') return {};
+  const std::string variable = DriveVariable(facts.drive);
+  if (!facts.driveMapped) {
+    return "; drive " + DriveText(facts.drive) + " is not mapped: set " + variable +
+           " to its host directory";
+  }
+  if (!facts.driveDirectoryExists) {
+    return "; drive " + DriveText(facts.drive) + " is " + variable + "=" +
+           VisibleHostText(facts.driveDirectory) + ", which is not a directory";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string EscapeNotice(int64_t filesDone) {
+  return std::string(kProgram) + "stopped with ESC after " + Files(filesDone) +
+         "; their records are written, the rest were not checked\n";
+}
+
+std::string InputEndedNotice(int64_t filesDone) {
+  return std::string(kProgram) + "standard input ended at a key poll after " + Files(filesDone) +
+         ", so the run stopped early; give it an endless input, as in faprobe </dev/zero\n";
+}
+
+std::string SignalNotice(int signalNumber, int64_t filesDone) {
+  return std::string(kProgram) + "ended by " + SignalName(signalNumber) + " after " +
+         Files(filesDone) + "; their records are written, the rest were not checked\n";
+}
+
+std::string BreakAtPromptNotice() {
+  return std::string(kProgram) +
+         "stopped with Ctrl+C at the area prompt; no area was checked and nothing was written\n";
+}
+
+std::string ConfigNotFoundNotice(std::string_view fileName, std::string_view directory) {
+  return std::string(kProgram) + VisibleCp437(fileName) + " not found in " +
+         VisibleHostText(directory) +
+         "; start faprobe in the board's directory, the one that holds DBGROUP.CFG and "
+         "SYSPATHS.CFG\n";
+}
+
+std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
+  std::string line = std::string(kProgram) + std::string(ErrorMessage(errorNumber));
+  if (!concern.dosPath.empty()) {
+    line += ": " + VisibleCp437(concern.dosPath);
+    if (!concern.facts.hostPath.empty()) {
+      line += " (host path " + VisibleHostText(concern.facts.hostPath) + ")";
+    }
+  }
+  if (concern.hostError != 0) {
+    line += ": ";
+    AppendVisibleHostText(std::strerror(concern.hostError), line);
+  }
+  if (!concern.dosPath.empty()) line += DriveAdvice(concern.facts);
+  line += "\n";
+  return line;
+}
+
+std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
+                                 const DosPathFacts& facts, int64_t missingFiles) {
+  std::string line =
+      std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) + " (" +
+      VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " + VisibleCp437(directory);
+  if (facts.drive != '\0' && !facts.driveMapped) {
+    line += " lies on drive " + DriveText(facts.drive) + ", which is not mapped (set " +
+            DriveVariable(facts.drive) + ")";
+  } else {
+    line += " does not exist";
+    if (!facts.hostPath.empty()) line += " (host path " + VisibleHostText(facts.hostPath) + ")";
+  }
+  line += "; its " + Files(missingFiles) + (missingFiles == 1 ? " was" : " were") +
+          " counted missing\n";
+  return line;
+}
+
+std::string DryRunNotice(std::string_view reportPath) {
+  std::string line = std::string(kProgram) + "dry run: no file was written or created";
+  if (!reportPath.empty()) line += " but the report " + VisibleHostText(reportPath);
+  line += "\n";
+  return line;
+}
+
+}  // namespace faprobe

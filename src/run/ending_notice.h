@@ -1,0 +1,41 @@
+// The lines on standard error that say how a run ended, when it did not
+// simply complete, and what to do about it; and the warnings of a
+// completed run. Each is one line of plain UTF-8 with no control byte, the
+// board's texts converted from code page 437, ended by a line feed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dos/path_facts.h"
+
+namespace faprobe {
+
+std::string EscapeNotice(int64_t filesDone);
+std::string InputEndedNotice(int64_t filesDone);
+std::string SignalNotice(int signalNumber, int64_t filesDone);
+std::string BreakAtPromptNotice();
+// `fileName` is the configuration file, `directory` the host's working
+// directory where it was looked for.
+std::string ConfigNotFoundNotice(std::string_view fileName, std::string_view directory);
+
+// What a failed operation concerned, as far as it is known.
+struct ErrorConcern {
+  std::string dosPath;  // empty when the operation had no DOS path
+  DosPathFacts facts;   // of dosPath
+  int hostError = 0;    // the system's error number, 0 when there was none
+};
+
+// The error report's message, what it concerned, and the system's text.
+std::string ErrorNotice(int errorNumber, const ErrorConcern& concern);
+
+// A completed run's warning for an area whose directory is not there or
+// lies on a drive that is not mapped.
+std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
+                                 const DosPathFacts& facts, int64_t missingFiles);
+
+// The last line of a dry run.
+std::string DryRunNotice(std::string_view reportPath);
+
+}  // namespace faprobe

@@ -1,0 +1,122 @@
+#include "run/ending_notice.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <string>
+
+namespace faprobe {
+namespace {
+
+// One line of UTF-8 text: no control byte but the line feed at its end.
+void ExpectOnePlainLine(const std::string& line) {
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.back(), '\n') << line;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int(byte) << " in " << line;
+  }
+  EXPECT_TRUE(line.starts_with("faprobe: ")) << line;
+}
+
+TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
+  struct Case {
+    std::string line, expected;
+  };
+  const Case cases[] = {
+      {EscapeNotice(3),
+       "faprobe: stopped with ESC after 3 files; their records are written, the rest were not "
+       "checked\n"},
+      {InputEndedNotice(1),
+       "faprobe: standard input ended at a key poll after 1 file, so the run stopped early; "
+       "give it an endless input, as in faprobe </dev/zero\n"},
+      {SignalNotice(SIGTERM, 0),
+       "faprobe: ended by SIGTERM after 0 files; their records are written, the rest were not "
+       "checked\n"},
+      {SignalNotice(SIGINT, 2),
+       "faprobe: ended by SIGINT (Ctrl+C) after 2 files; their records are written, the rest "
+       "were not checked\n"},
+      {BreakAtPromptNotice(),
+       "faprobe: stopped with Ctrl+C at the area prompt; no area was checked and nothing was "
+       "written\n"},
+      {ConfigNotFoundNotice("SYSPATHS.CFG", "/srv/bbs/c/BBS"),
+       "faprobe: SYSPATHS.CFG not found in /srv/bbs/c/BBS; start faprobe in the board's "
+       "directory, the one that holds DBGROUP.CFG and SYSPATHS.CFG\n"},
+      {DryRunNotice(""), "faprobe: dry run: no file was written or created\n"},
+      {DryRunNotice("out.csv"),
+       "faprobe: dry run: no file was written or created but the report out.csv\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line, c.expected);
+    ExpectOnePlainLine(c.line);
+  }
+}
+
+TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
+  ErrorConcern missingDirectory;
+  missingDirectory.dosPath = "C:\\BBS\\DATA\\MAIN    .dat";
+  missingDirectory.facts.drive = 'C';
+  missingDirectory.facts.driveMapped = true;
+  missingDirectory.facts.driveDirectory = "/srv/c";
+  missingDirectory.facts.driveDirectoryExists = true;
+  missingDirectory.facts.hostPath = "/srv/c/BBS/DATA/MAIN    .dat";
+  missingDirectory.hostError = ENOENT;
+
+  ErrorConcern unmapped;
+  unmapped.dosPath = "D:\\DATA\\X.dat";
+  unmapped.facts.drive = 'D';
+
+  ErrorConcern driveGone = missingDirectory;
+  driveGone.facts.driveDirectoryExists = false;
+  driveGone.facts.driveDirectory = "/mnt/\x1b[2Jcd";
+
+  ErrorConcern noPath;
+  noPath.hostError = ENOSPC;
+
+  struct Case {
+    int number;
+    const ErrorConcern& concern;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {76, missingDirectory,
+       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
+       ".dat): No such file or directory\n"},
+      {68, unmapped,
+       "faprobe: Device unavailable: D:\\DATA\\X.dat; drive D: is not mapped: set "
+       "FAPROBE_DRIVE_D to its host directory\n"},
+      {76, driveGone,
+       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
+       ".dat): No such file or directory; drive C: is FAPROBE_DRIVE_C=/mnt/\\x1B[2Jcd, which is "
+       "not a directory\n"},
+      {61, noPath, "faprobe: Disk full: No space left on device\n"},
+      {12, ErrorConcern{}, "faprobe: Unprintable error\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = ErrorNotice(c.number, c.concern);
+    EXPECT_EQ(line, c.expected);
+    ExpectOnePlainLine(line);
+  }
+}
+
+TEST(EndingNoticeTest, AreaWarningsNameTheAreaAndItsDirectory) {
+  DosPathFacts missing;
+  missing.drive = 'C';
+  missing.driveMapped = true;
+  missing.driveDirectoryExists = true;
+  missing.hostPath = "/srv/c/FILES/GONE";
+  EXPECT_EQ(AreaDirectoryWarning('A', "Caf\x82 \x1b[31m files    ", "C:\\FILES\\GONE", missing, 3),
+            "faprobe: warning: area A (Café \\x1B[31m files): directory C:\\FILES\\GONE does not "
+            "exist (host path /srv/c/FILES/GONE); its 3 files were counted missing\n");
+  DosPathFacts unmapped;
+  unmapped.drive = 'E';
+  const std::string line = AreaDirectoryWarning('e', "CD", "E:\\CDROM", unmapped, 1);
+  EXPECT_EQ(line,
+            "faprobe: warning: area e (CD): directory E:\\CDROM lies on drive E:, which is not "
+            "mapped (set FAPROBE_DRIVE_E); its 1 file was counted missing\n");
+  ExpectOnePlainLine(line);
+}
+
+}  // namespace
+}  // namespace faprobe

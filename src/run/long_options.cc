@@ -1,0 +1,120 @@
+#include "run/long_options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "base/version.h"
+#include "run/visible_text.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::string_view kReportPrefix = "--report=";
+
+// Writes all of `text` to `fd`; what cannot be written is dropped.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+}  // namespace
+
+LongOptions ExtractLongOptions(int argc, const char* const* argv) {
+  LongOptions options;
+  if (argc > 0) options.remaining.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else if (argument == "--dry-run") {
+      options.dryRun = true;
+    } else if (argument == "--strict") {
+      options.strict = true;
+    } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
+      options.report = true;
+      options.reportPath = std::string(argument.substr(kReportPrefix.size()));
+    } else if (argument.starts_with("--")) {
+      if (options.refused.empty()) options.refused = std::string(argument);
+    } else {
+      options.remaining.push_back(argv[i]);
+    }
+  }
+  return options;
+}
+
+std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
+  if (!options.refused.empty()) {
+    WriteAll(STDERR_FILENO, RefusedOptionText(options.refused));
+    return kExitUsage;
+  }
+  if (options.help) {
+    WriteAll(STDOUT_FILENO, UsageText());
+    return 0;
+  }
+  if (options.version) {
+    WriteAll(STDOUT_FILENO, VersionText());
+    return 0;
+  }
+  return std::nullopt;
+}
+
+std::string UsageText() {
+  return "Usage: faprobe [DOS options] [(areas)] [long options]\n"
+         "Checks the file areas of a ZORV board against the disk: reads DBGROUP.CFG,\n"
+         "SYSPATHS.CFG and DATABASE.CFG from the current directory, looks up every file\n"
+         "of the chosen areas and writes the outcome back into the area databases.\n"
+         "\n"
+         "DOS options (found anywhere in the joined command line, in either case):\n"
+         "  /M           monochrome\n"
+         "  '/S '        show and store each found file's size (a blank must follow)\n"
+         "  '/D '        show and store each found file's date and time (a blank must follow)\n"
+         "  /E letters   skip the areas whose directory begins with one of the letters;\n"
+         "               takes the whole rest of the line, so write it last\n"
+         "  (areas)      the area identifiers to check, when DBGROUP.CFG lists no\n"
+         "               file-area group, for example (FGH)\n"
+         "\n"
+         "Long options (each a word of its own):\n"
+         "  -h, --help       show this text and end; nothing is read or written\n"
+         "  --version        show the program's name and version and end\n"
+         "  --dry-run        the same run and output, but no file is written or created\n"
+         "  --report=FILE    write one CSV row per processed record into FILE\n"
+         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing,\n"
+         "                   2 a configuration file not found, 3 stopped early\n"
+         "\n"
+         "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
+         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
+         "\n"
+         "Press ESC during the scan to stop; the records shown are written. Without a\n"
+         "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
+         "\n"
+         "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
+         "128 + n ended by signal n, 64 a refused argument.\n"
+         "\n"
+         "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
+}
+
+std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
+
+std::string RefusedOptionText(const std::string& argument) {
+  std::string text;
+  if (argument == kReportPrefix) {
+    text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else {
+    text = "faprobe: unknown option '";
+    AppendVisibleHostText(argument, text);
+    text += "'";
+  }
+  text += "; see faprobe --help\n";
+  return text;
+}
+
+}  // namespace faprobe

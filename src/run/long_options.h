@@ -1,0 +1,47 @@
+// The long options of a Linux command line. They are taken out of the
+// argument list before the DOS command text is joined, so the option rules
+// of the command text never see them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace faprobe {
+
+struct LongOptions {
+  bool help = false;     // --help or -h
+  bool version = false;  // --version
+  bool dryRun = false;   // --dry-run
+  bool strict = false;   // --strict
+  bool report = false;   // --report=FILE
+  std::string reportPath;
+  // The first argument that begins with "--" and is none of the above
+  // (or --report= without a file); empty when there is none.
+  std::string refused;
+  // Every other argument, in order, byte for byte: what the command text
+  // is joined from (argv[0] first, as the program was started).
+  std::vector<const char*> remaining;
+};
+
+// Splits argv into the long options and the remaining arguments. Only an
+// argument that is exactly one of the words counts (or begins with
+// "--report="); "-H", "--HELP" and "/--help" stay DOS text.
+LongOptions ExtractLongOptions(int argc, const char* const* argv);
+
+// What --help writes on standard output.
+std::string UsageText();
+// What --version writes on standard output.
+std::string VersionText();
+// The line on standard error for a refused argument, with its hint.
+std::string RefusedOptionText(const std::string& argument);
+
+// For --help, --version and a refused argument: writes the usage, the
+// version or the refusal and gives the exit code, before anything is read
+// or written. Gives nothing when the run is to go on.
+std::optional<int> AnswerWithoutRunning(const LongOptions& options);
+
+// The exit code of a refused argument (the usual code of a usage error).
+inline constexpr int kExitUsage = 64;
+
+}  // namespace faprobe

@@ -1,0 +1,107 @@
+#include "run/long_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/banner.h"
+#include "run/run.h"
+
+namespace faprobe {
+namespace {
+
+LongOptions Extract(const std::vector<const char*>& arguments) {
+  std::vector<const char*> argv{"faprobe"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return ExtractLongOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+// The command text joined from what is left.
+std::string CommandTextLeft(const LongOptions& options) {
+  return CommandTextFromArguments(static_cast<int>(options.remaining.size()),
+                                  options.remaining.data());
+}
+
+TEST(LongOptionsTest, ExactWordsAreTakenOutBeforeTheCommandTextIsJoined) {
+  const LongOptions options =
+      Extract({"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv", "/D", ""});
+  EXPECT_TRUE(options.dryRun);
+  EXPECT_TRUE(options.strict);
+  EXPECT_TRUE(options.report);
+  EXPECT_EQ(options.reportPath, "out.csv");
+  EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.version);
+  EXPECT_EQ(options.refused, "");
+  // The empty last argument still gives /D its blank.
+  EXPECT_EQ(CommandTextLeft(options), "/S (FG) /D ");
+}
+
+TEST(LongOptionsTest, OnlyTheExactWordsCount) {
+  struct Case {
+    std::vector<const char*> arguments;
+    bool help, version;
+    std::string refused;
+    std::string commandText;
+  };
+  const Case cases[] = {
+      {{"-h"}, true, false, "", ""},
+      {{"--help", "/M"}, true, false, "", "/M"},
+      {{"--version"}, false, true, "", ""},
+      // Other spellings are DOS text, as before.
+      {{"-H", "/--help", "-help"}, false, false, "", "-H /--HELP -HELP"},
+      {{"x--help"}, false, false, "", "X--HELP"},
+      {{"--HELP"}, false, false, "--HELP", ""},
+      {{"--bogus", "--other", "/M"}, false, false, "--bogus", "/M"},
+      {{"--"}, false, false, "--", ""},
+      {{"--report"}, false, false, "--report", ""},
+      {{"--report="}, false, false, "--report=", ""},
+      {{"--dry-run=yes"}, false, false, "--dry-run=yes", ""},
+      {{"/M --help"}, false, false, "", "/M --HELP"},  // one argument with a blank
+  };
+  for (const Case& c : cases) {
+    const LongOptions options = Extract(c.arguments);
+    SCOPED_TRACE(c.commandText);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
+    EXPECT_EQ(options.refused, c.refused);
+    EXPECT_EQ(CommandTextLeft(options), c.commandText);
+  }
+}
+
+TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndTheLastOneWins) {
+  const LongOptions options = Extract({"--report=first.csv", "--report=Dir/A b\xE9.csv"});
+  EXPECT_EQ(options.reportPath, "Dir/A b\xE9.csv");
+}
+
+TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
+  const std::string usage = UsageText();
+  for (const char* word : {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version",
+                           "--dry-run", "--report=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC",
+                           "NO_COLOR", "man faprobe", "</dev/zero"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+  for (const char c : usage) {
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+  }
+  EXPECT_EQ(usage.back(), '\n');
+}
+
+TEST(LongOptionsTest, VersionAndRefusalTexts) {
+  // The same version as the banner shows, from the same one place.
+  const std::string version = VersionText();
+  ASSERT_TRUE(version.starts_with("faprobe ") && version.ends_with("\n")) << version;
+  const std::string number = version.substr(8, version.size() - 9);
+  EXPECT_FALSE(number.empty());
+  EXPECT_NE(BannerLines()[0].find("FAPROBE v" + number + "  "), std::string::npos);
+  EXPECT_EQ(RefusedOptionText("--bogus"),
+            "faprobe: unknown option '--bogus'; see faprobe --help\n");
+  // A refused argument never carries a control byte to the terminal.
+  EXPECT_EQ(RefusedOptionText("--\x1b[2J"),
+            "faprobe: unknown option '--\\x1B[2J'; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--report="),
+            "faprobe: --report= needs a file name, as in --report=check.csv; see faprobe --help\n");
+}
+
+}  // namespace
+}  // namespace faprobe

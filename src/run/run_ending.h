@@ -1,0 +1,51 @@
+// How a run ended, as a value. The run returns one of these for every
+// ordinary end; only a failing operation travels as an error (RunError).
+// EndRun (end_run.h) turns the ending into the screen's last steps and the
+// exit code.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/run_counters.h"
+
+namespace faprobe {
+
+enum class RunEndKind {
+  kCompleted,      // the summary was shown
+  kEscape,         // ESC at a key poll of the scan
+  kInputEnded,     // redirected input ended at a key poll of the scan
+  kSignal,         // a terminating signal, acted on at a safe point
+  kBreak,          // Ctrl+C or Ctrl+Break at the area prompt
+  kConfigMissing,  // DBGROUP.CFG or SYSPATHS.CFG not in the current directory
+};
+
+struct RunEnding {
+  RunEndKind kind = RunEndKind::kCompleted;
+  int signalNumber = 0;     // kSignal: the signal that ended the run
+  std::string missingFile;  // kConfigMissing: the name of the file not found
+  // The counts when the run ended. At a key poll of the scan, `processed`
+  // already counts the record being looked at; `found` and `missing` count
+  // the records written back.
+  RunCounters counters;
+};
+
+inline RunEnding EndingOf(RunEndKind kind) {
+  RunEnding ending;
+  ending.kind = kind;
+  return ending;
+}
+
+inline RunEnding SignalEnding(int signalNumber) {
+  RunEnding ending = EndingOf(RunEndKind::kSignal);
+  ending.signalNumber = signalNumber;
+  return ending;
+}
+
+inline RunEnding ConfigMissingEnding(std::string_view fileName) {
+  RunEnding ending = EndingOf(RunEndKind::kConfigMissing);
+  ending.missingFile = std::string(fileName);
+  return ending;
+}
+
+}  // namespace faprobe

@@ -1,0 +1,166 @@
+#include "run/scan_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "run/local_time_text.h"
+#include "run/visible_text.h"
+
+namespace faprobe {
+namespace {
+
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (saved_.empty()) {
+      unsetenv("TZ");
+    } else {
+      setenv("TZ", saved_.c_str(), 1);
+    }
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+};
+
+TEST(VisibleTextTest, Cp437BecomesUtf8AndControlBytesBecomeEscapes) {
+  struct Case {
+    std::string cp437, visible;
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\A.ZIP", "C:\\FILES\\A.ZIP"},
+      {"Caf\x82 \x84rger", "Café ärger"},
+      {"\xC9\xCD\xBB", "╔═╗"},
+      {std::string("A\0B", 3), "A\\x00B"},
+      {"\x1B[2J\x07\x7F", "\\x1B[2J\\x07\\x7F"},
+      {"\r\n\t", "\\x0D\\x0A\\x09"},
+      {"\xFF", "\u00A0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleCp437(c.cp437), c.visible) << c.visible;
+}
+
+TEST(VisibleTextTest, HostTextKeepsWellFormedUtf8Only) {
+  struct Case {
+    std::string bytes, visible;
+  };
+  const Case cases[] = {
+      {"/srv/bbs/caf\xC3\xA9", "/srv/bbs/café"},
+      {"\xE2\x95\x94", "╔"},
+      {"\xC3", "\\xC3"},                    // cut short
+      {"\xC0\xAF", "\\xC0\\xAF"},           // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J"},  // C1 control (CSI)
+      {"\x1B]0;x\x07", "\\x1B]0;x\\x07"},
+      {"\xE9t\xE9", "\\xE9t\\xE9"},  // Latin-1, not UTF-8
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleHostText(c.bytes), c.visible) << c.visible;
+}
+
+TEST(LocalIso8601Test, LocalTimeWithItsOffset) {
+  const std::time_t moment = 1'000'000'000;  // 2001-09-09 01:46:40 UTC
+  {
+    TimeZone zone("UTC");
+    EXPECT_EQ(LocalIso8601(moment), "2001-09-09T01:46:40+00:00");
+  }
+  {
+    TimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(LocalIso8601(moment), "2001-09-08T21:46:40-04:00");
+    EXPECT_EQ(LocalIso8601(moment + 86400 * 90), "2001-12-07T20:46:40-05:00");
+  }
+  {
+    TimeZone zone("IST-5:30");
+    EXPECT_EQ(LocalIso8601(moment), "2001-09-09T07:16:40+05:30");
+  }
+}
+
+TEST(ScanReportTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(CsvField("plain text"), "plain text");
+  EXPECT_EQ(CsvField(""), "");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
+}
+
+TEST(ScanReportTest, RowsInColumnOrder) {
+  TimeZone zone("UTC");
+  EXPECT_EQ(ReportHeader(), "area,title,record,path,outcome,size,modified,host_path,note\r\n");
+
+  ReportRow found;
+  found.areaId = 'A';
+  found.title = "Utilities, \"best\"               ";
+  found.record = 3;
+  found.path = "C:\\FILES\\UTILS\\TOOL.ZIP";
+  found.outcome = ReportOutcome::kFound;
+  found.size = 6'000'000'000;
+  found.modified = 1'000'000'000;
+  found.hostPath = "/srv/c/FILES/UTILS/tool.zip";
+  EXPECT_EQ(ReportLine(found),
+            "A,\"Utilities, \"\"best\"\"\",3,C:\\FILES\\UTILS\\TOOL.ZIP,found,6000000000,"
+            "2001-09-09T01:46:40+00:00,/srv/c/FILES/UTILS/tool.zip,\r\n");
+
+  ReportRow missing;
+  missing.areaId = '\x84';
+  missing.title = std::string_view("T\x1B[31m\0\0", 8);
+  missing.record = 1;
+  missing.path = "C:\\NEW\\\x8E\x1B.TXT";
+  missing.outcome = ReportOutcome::kMissing;
+  missing.note = "no such directory";
+  EXPECT_EQ(ReportLine(missing),
+            "ä,T\\x1B[31m,1,C:\\NEW\\Ä\\x1B.TXT,missing,,,,no such directory\r\n");
+
+  ReportRow skipped;
+  skipped.areaId = 'D';
+  skipped.title = "CD";
+  skipped.record = 1;
+  skipped.path = "D:\\CDROM";
+  skipped.outcome = ReportOutcome::kSkipped;
+  skipped.note = "excluded by /E";
+  EXPECT_EQ(ReportLine(skipped), "D,CD,1,D:\\CDROM,skipped,,,,excluded by /E\r\n");
+}
+
+TEST(ScanReportTest, EachRowIsInTheFileAsSoonAsItIsAdded) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("scan_report_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "out.csv").string();
+  {
+    std::ofstream old(path);
+    old << "old contents that are much longer than the header row of the report\n";
+  }
+  auto contents = [&path] {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  ScanReport report;
+  ASSERT_EQ(report.Open(path), 0);
+  EXPECT_EQ(contents(), ReportHeader());
+  ReportRow row;
+  row.areaId = 'A';
+  row.record = 1;
+  row.path = "X";
+  ASSERT_EQ(report.Add(row), 0);
+  EXPECT_EQ(contents(), ReportHeader() + ReportLine(row));
+  report.Close();
+  EXPECT_NE(report.Open((dir / "no" / "such" / "dir.csv").string()), 0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace faprobe

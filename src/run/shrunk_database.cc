@@ -1,0 +1,32 @@
+#include "run/shrunk_database.h"
+
+#include "console/redirected_output.h"
+
+namespace faprobe {
+
+std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line = "faprobe: ";
+  for (const char c : dosPath) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      line += c;
+    } else {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0x0F];
+    }
+  }
+  line += ": cut short during the scan, from ";
+  line += std::to_string(openedLength);
+  line += " to ";
+  line += std::to_string(nowLength);
+  line += " bytes; the area ends at the new end\n";
+  return line;
+}
+
+void NoteShrunkDatabase(std::string_view dosPath, int64_t openedLength, int64_t nowLength) {
+  (void)WriteAllBytes(2, ShrunkDatabaseLine(dosPath, openedLength, nowLength));
+}
+
+}  // namespace faprobe

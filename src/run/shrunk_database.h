@@ -1,0 +1,20 @@
+// The one line on standard error that tells of an area database that
+// another program cut short while the scan was in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace faprobe {
+
+// "faprobe: <path>: cut short during the scan, from <opened> to <now>
+// bytes; the area ends at the new end", the path's bytes that are not
+// printable ASCII written as \xNN, so a board's bytes never reach a
+// terminal as control sequences.
+std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength);
+
+// Writes that line to standard error; a failing write is ignored.
+void NoteShrunkDatabase(std::string_view dosPath, int64_t openedLength, int64_t nowLength);
+
+}  // namespace faprobe

@@ -1,0 +1,103 @@
+#include "run/visible_text.h"
+
+#include <cstdint>
+
+#include "base/cp437.h"
+
+namespace faprobe {
+
+namespace {
+
+void AppendEscape(uint8_t byte, std::string& out) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes`
+// (no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+std::size_t SequenceLength(std::string_view bytes) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  uint32_t low = 0;
+  uint32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    low = 0x80;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = 0x800;
+    value = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = 0x10000;
+    value = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<uint8_t>(bytes[i]);
+    if (!IsContinuation(next)) return 0;
+    value = (value << 6) | (next & 0x3Fu);
+  }
+  if (value < low || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  if (value >= 0x80 && value <= 0x9F) return 0;  // C1 controls count as not showable
+  return length;
+}
+
+}  // namespace
+
+void AppendVisibleCp437(std::string_view cp437, std::string& out) {
+  for (const char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      AppendEscape(byte, out);
+    } else if (byte < 0x80) {
+      out += c;
+    } else {
+      out += Cp437Glyph(byte);
+    }
+  }
+}
+
+std::string VisibleCp437(std::string_view cp437) {
+  std::string out;
+  AppendVisibleCp437(cp437, out);
+  return out;
+}
+
+void AppendVisibleHostText(std::string_view bytes, std::string& out) {
+  while (!bytes.empty()) {
+    const auto byte = static_cast<uint8_t>(bytes[0]);
+    std::size_t take = 1;
+    if (byte < 0x20 || byte == 0x7F) {
+      AppendEscape(byte, out);
+    } else if (byte < 0x80) {
+      out += bytes[0];
+    } else if ((take = SequenceLength(bytes)) > 0) {
+      out.append(bytes.substr(0, take));
+    } else {
+      take = 1;
+      AppendEscape(byte, out);
+    }
+    bytes.remove_prefix(take);
+  }
+}
+
+std::string VisibleHostText(std::string_view bytes) {
+  std::string out;
+  AppendVisibleHostText(bytes, out);
+  return out;
+}
+
+std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
+  return field;
+}
+
+}  // namespace faprobe

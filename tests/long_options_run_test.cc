@@ -1,0 +1,94 @@
+// Whole runs with the long options that answer without running: help,
+// version and a refused argument read and write nothing of the board.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/area_board.h"
+#include "support/expected_output.h"
+
+namespace faprobe::board {
+namespace {
+
+// A board whose DATABASE.CFG is missing: any run that went as far as the
+// scan would create it.
+struct UntouchedBoard : AreaBoard {
+  UntouchedBoard() {
+    Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
+    PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
+    fs::remove(bbs / "DATABASE.CFG");
+  }
+};
+
+TEST(LongOptionsRunTest, HelpAndVersionAnswerAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string outputStart;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: faprobe "},
+      {{"-h"}, "Usage: faprobe "},
+      {{"/S", "--help", "/D", ""}, "Usage: faprobe "},
+      {{"--version"}, "faprobe 6.10b\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    UntouchedBoard board;
+    const auto before = board.Files();
+    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.starts_with(c.outputStart)) << run.output;
+    EXPECT_EQ(run.output.find("FAPROBE v"), std::string::npos);  // no banner: no run
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(board.Files(), before);
+  }
+}
+
+TEST(LongOptionsRunTest, HelpNamesTheOptionsTheDrivesAndTheManual) {
+  UntouchedBoard board;
+  const std::string usage = board.Run({"--help"}, "").output;
+  for (const char* word : {"/M", "/E", "--dry-run", "--report=FILE", "--strict", "--version",
+                           "FAPROBE_DRIVE_X", "ESC", "man faprobe"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(LongOptionsRunTest, AnUnknownDoubleDashArgumentIsRefusedBeforeAnythingHappens) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--bogus"},
+                                                    {"/M", "--HELP"},
+                                                    {"--report"},
+                                                    {"--report="},
+                                                    {"--help", "--dry-run=yes"},
+                                                    {"--"}}) {
+    SCOPED_TRACE(arguments.back());
+    UntouchedBoard board;
+    const auto before = board.Files();
+    const ProgramRun run = board.Run(arguments, NoEscapeKeys());
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.starts_with("faprobe: ")) << run.errors;
+    EXPECT_NE(run.errors.find("faprobe --help"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    EXPECT_EQ(board.Files(), before);
+  }
+}
+
+TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
+  // "-H" and "/--help" are no long options: the run goes on, and they are
+  // text that matches no DOS option.
+  AreaBoard board;
+  board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
+  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
+  const ProgramRun run = board.Run({"-H", "/--help"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(WithElapsedMasked(run.output),
+            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
+                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Utilities") +
+                FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0));
+  EXPECT_EQ(run.errors, "");
+}
+
+}  // namespace
+}  // namespace faprobe::board

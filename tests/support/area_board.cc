@@ -1,0 +1,62 @@
+#include "support/area_board.h"
+
+#include <filesystem>
+
+namespace faprobe::board {
+
+namespace {
+
+constexpr std::time_t kFileTime = 991396800;  // 2001-06-01 12:00:00 UTC
+
+}  // namespace
+
+AreaBoard::AreaBoard() { MakeBoard(*this); }
+
+void AreaBoard::Write(const std::vector<Area>& areas) const {
+  std::vector<std::string> groups;
+  std::vector<std::string> definitions;
+  for (const Area& area : areas) {
+    groups.push_back(GroupRecordBytes('F', area.id));
+    definitions.push_back(DatabaseRecordBytes(area.baseName, area.filePath, area.title, area.id));
+    std::vector<std::string> records;
+    int seed = 1;
+    for (const std::string& name : area.fileNames)
+      records.push_back(FileRecordBytes(name, 0, seed++));
+    WriteFile(bbs / "DATA" / (area.baseName + ".DAT"), Joined(records));
+  }
+  definitions.push_back(DatabaseRecordBytes("LAST", "C:\\NEVER", "Never visited", 'Z'));
+  WriteFile(bbs / "DBGROUP.CFG", Joined(groups));
+  WriteFile(bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(bbs / "DATABASE.CFG", Joined(definitions));
+}
+
+void AreaBoard::PutDriveCFile(std::string_view relative, std::string_view contents) const {
+  PutFile(driveC / relative, contents, kFileTime);
+}
+
+std::string AreaBoard::DatabaseBytes(std::string_view baseName) const {
+  return ReadFile(bbs / "DATA" / (std::string(baseName) + ".DAT"));
+}
+
+ProgramRun AreaBoard::Run(const std::vector<std::string>& arguments, std::string_view input,
+                          const std::vector<std::string>& environment) const {
+  const fs::path inputPath = root.path / "input";
+  WriteFile(inputPath, input);
+  std::vector<std::string> all = BoardEnvironment(*this);
+  all.insert(all.end(), environment.begin(), environment.end());
+  return RunFaprobe(bbs, arguments, inputPath, all);
+}
+
+std::map<std::string, std::string> AreaBoard::Files() const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root.path)) {
+    const fs::path relative = fs::relative(entry.path(), root.path);
+    if (relative == "input") continue;
+    files[relative.string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<dir>";
+  }
+  return files;
+}
+
+std::string NoEscapeKeys() { return std::string(256, 'x'); }
+
+}  // namespace faprobe::board
