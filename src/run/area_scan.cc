@@ -109,7 +109,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_
   state.lookupPath += '\0';
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
-  if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
+  if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
@@ -131,7 +131,8 @@ RunStop ScanArea(RunState& state, int32_t areaNumber) {
     ++state.counters.directories;
 
     if (RunStop stop = CheckEscape()) return stop;
-    open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+    open(state.hostFiles, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area),
+         kFileRecordLength);
     const int32_t openedLength = lengthInBytes(state.areaFile);
     const int32_t recordCount = FileRecordCount(openedLength);
     for (int32_t n = 1; n <= recordCount; ++n) {
@@ -163,7 +164,7 @@ RunStop CheckEscape() {
 }
 
 RunStop ScanAreas(RunState& state) {
-  openForReading(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
+  openForReading(state.hostFiles, state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
   const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The last record is never visited; with a count of 0 or 1 none is.
   for (int32_t n = 1; n < areaCount; ++n) {
