@@ -26,14 +26,16 @@ void RequireOpen(const RecordFile& file, std::source_location where) {
   if (!file.handle.isOpen()) RaiseHostError(EBADF, where);
 }
 
-void RequireRecord(const RecordFile& file, int32_t n, std::size_t size,
+void RequireRecord(const RecordFile& file, int64_t n, std::size_t size,
                    std::source_location where) {
-  if (n < 1) RaiseError(kBadRecordNumber, where);
+  if (n < 1 || n > std::numeric_limits<off_t>::max() / file.recordLength) {
+    RaiseError(kBadRecordNumber, where);
+  }
   if (size != file.recordLength) RaiseError(kIllegalFunctionCall, where);
 }
 
-off_t RecordOffset(const RecordFile& file, int32_t n) {
-  return static_cast<off_t>((static_cast<int64_t>(n) - 1) * file.recordLength);
+off_t RecordOffset(const RecordFile& file, int64_t n) {
+  return static_cast<off_t>((n - 1) * file.recordLength);
 }
 
 // Access refused by permissions, by a read-only file system or by an
@@ -65,7 +67,7 @@ void CreateEmpty(const std::string& hostPath, std::source_location where) {
 // Puts back the first `stored` bytes of record n as they were read. These
 // bytes overwrite what the failed write just stored, so they need no new
 // space; should even that fail, nothing more can be done.
-void TakeBackPartialWrite(const RecordFile& file, int32_t n, off_t offset, std::size_t stored) {
+void TakeBackPartialWrite(const RecordFile& file, int64_t n, off_t offset, std::size_t stored) {
   if (file.lastRead != n) return;
   const std::size_t count = std::min(stored, file.lastStored);
   std::size_t done = 0;
@@ -158,15 +160,15 @@ void openForReading(HostFileSystem& files, RecordFile& file, std::string_view pa
   OpenRecordFile(files, file, path, recordLength, true, where);
 }
 
-int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
+int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
   if (::fstat(file.handle.get(), &status) != 0) RaiseHostError(errno, where);
   const auto length = static_cast<int64_t>(status.st_size);
-  return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
+  return std::max<int64_t>(length, 0);
 }
 
-bool readWholeRecord(RecordFile& file, int32_t n, std::span<uint8_t> record,
+bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
                      std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
@@ -192,12 +194,12 @@ bool readWholeRecord(RecordFile& file, int32_t n, std::span<uint8_t> record,
   return done == record.size();
 }
 
-void readRecord(RecordFile& file, int32_t n, std::span<uint8_t> record,
+void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
                 std::source_location where) {
   (void)readWholeRecord(file, n, record, where);
 }
 
-void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
@@ -224,7 +226,7 @@ void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> rec
   }
 }
 
-bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);

@@ -64,7 +64,7 @@ void ShowFound(RunState& state, FileRecord& record) {
   }
   SetColor(colors.colorNotice);
   WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
-  ++state.counters.found;
+  CountOne(state.counters.found);
 }
 
 void ShowMissing(RunState& state, FileRecord& record) {
@@ -74,7 +74,7 @@ void ShowMissing(RunState& state, FileRecord& record) {
   SetColor(kColorPlain, 0);
   WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
   WriteText("", true);
-  ++state.counters.missing;
+  CountOne(state.counters.missing);
 }
 
 // What became of one record of the area database.
@@ -89,11 +89,11 @@ enum class RecordOutcome {
 // truncation has taken out of the file, wholly or in part, is not shown,
 // counted or written (a write would grow the file again with a record
 // the board never had); one cut off after it was shown is not written.
-RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber,
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
   FileRecord record;
   if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
-  ++state.counters.processed;
+  CountOne(state.counters.processed);
 
   state.lookupPath.assign(trimBlanks(filePath(area)));
   if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
@@ -120,7 +120,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_
   return RecordOutcome::kDone;
 }
 
-RunStop ScanArea(RunState& state, int32_t areaNumber) {
+RunStop ScanArea(RunState& state, int64_t areaNumber) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
@@ -128,14 +128,14 @@ RunStop ScanArea(RunState& state, int32_t areaNumber) {
     WriteText("Working on: ", false);
     SetColor(state.colors.colorMain, 0);
     WriteText(title(area), true);
-    ++state.counters.directories;
+    CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
     open(state.hostFiles, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area),
          kFileRecordLength);
-    const int32_t openedLength = lengthInBytes(state.areaFile);
-    const int32_t recordCount = FileRecordCount(openedLength);
-    for (int32_t n = 1; n <= recordCount; ++n) {
+    const int64_t openedLength = lengthInBytes(state.areaFile);
+    const int64_t recordCount = FileRecordCount(openedLength);
+    for (int64_t n = 1; n <= recordCount; ++n) {
       RunStop stop;
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
@@ -165,9 +165,9 @@ RunStop CheckEscape() {
 
 RunStop ScanAreas(RunState& state) {
   openForReading(state.hostFiles, state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
-  const int32_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
+  const int64_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int32_t n = 1; n < areaCount; ++n) {
+  for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, n)) return stop;
   }
   WriteText("", true);
