@@ -110,7 +110,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   state.lookupPath += '\0';
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
-  if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
+  if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
@@ -132,7 +132,8 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
-    open(state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+    open(state.hostFiles, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area),
+         kFileRecordLength);
     const int64_t openedLength = lengthInBytes(state.areaFile);
     const int64_t recordCount = FileRecordCount(openedLength);
     // An excluded area ends at its first record: nothing to look ahead for.
@@ -170,7 +171,7 @@ RunStop CheckEscape() {
 }
 
 RunStop ScanAreas(RunState& state) {
-  openForReading(state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
+  openForReading(state.hostFiles, state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
   const int64_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins

@@ -2,7 +2,6 @@
 
 #include "console/program_end.h"
 #include "console/signals.h"
-#include "hostdata/record_file.h"
 
 namespace faprobe {
 
@@ -13,7 +12,6 @@ constexpr int kSignalExitBase = 128;
 }  // namespace
 
 int EndRun(const RunEnding& ending) {
-  closeAll();
   switch (ending.kind) {
     case RunEndKind::kBreak:
       return FinishBreak();
@@ -32,9 +30,6 @@ int EndRun(const RunEnding& ending) {
   return FinishProgram(0);
 }
 
-int EndRunOnError(const RunError& error) {
-  closeAll();
-  return FinishAbort(error);
-}
+int EndRunOnError(const RunError& error) { return FinishAbort(error); }
 
 }  // namespace faprobe

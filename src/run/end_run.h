@@ -1,6 +1,7 @@
 // The end of the run: every way out goes through one of these two, which
-// close every record file, take the screen's last steps and answer the
-// exit code. main() returns what they answer.
+// take the screen's last steps and answer the exit code; main() returns
+// what they answer. The run's record files are closed by then: they went
+// with the run's state when the run returned or its error left it.
 #pragma once
 
 #include "base/error.h"

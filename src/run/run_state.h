@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/find_file.h"
+#include "dos/host_file_system.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/run_counters.h"
@@ -15,6 +16,9 @@
 namespace faprobe {
 
 struct RunState {
+  // Every lookup and every record file goes through it.
+  HostFileSystem hostFiles;
+
   std::string commandText;
   RunOptions options;
   ColorScheme colors;
