@@ -67,14 +67,14 @@ WarmerHost& RealWarmerHost() {
   return host;
 }
 
-DriveView CurrentDriveView() {
+DriveView CurrentDriveView(DriveTable& drives) {
   DriveView view;
-  RefreshDriveTable();
+  drives.Refresh();
   for (std::size_t i = 0; i < kDriveCount; ++i) {
-    view.roots[i].assign(DriveHostDirectory(static_cast<char>('A' + i)));
+    view.roots[i].assign(drives.HostDirectory(static_cast<char>('A' + i)));
   }
   CurrentDosDirectory current{kHostRootDrive, {}};
-  view.haveCurrent = GetCurrentDosDirectory(current);
+  view.haveCurrent = drives.GetCurrentDosDirectory(current);
   view.currentDrive = current.drive;
   view.currentNames.assign(current.names);
   return view;

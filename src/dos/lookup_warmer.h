@@ -35,8 +35,11 @@ struct DriveView {
   std::string currentNames;           // host names below the drive's directory
 };
 
-// The drives now. Reads the drive table: for the scan's own thread only.
-DriveView CurrentDriveView();
+class DriveTable;
+
+// The drives of `drives` now. Reads the drive table: for the scan's own
+// thread only.
+DriveView CurrentDriveView(DriveTable& drives);
 
 // The host calls the warmer makes: the real ones, or in a test ones that
 // are recorded. Must be safe to call from several threads at once.

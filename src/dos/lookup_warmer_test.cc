@@ -13,6 +13,7 @@
 
 #include "dos/dos_path_resolve.h"
 #include "dos/find_file.h"
+#include "dos/host_file_system.h"
 #include "support/host_tree.h"
 
 namespace faprobe {
@@ -66,9 +67,7 @@ struct LookupWarmerTest : ::testing::Test {
     tree.MakeFile("c/Files/mixed.doc", "4");
     tree.MakeDirectory("c/Files/Sub");
     tree.MakeFile("c/Files/Sub/deep.arj", "5");
-    ForgetDosPathCaches();
   }
-  ~LookupWarmerTest() override { ForgetDosPathCaches(); }
 
   std::string Host(const std::string& relative) const { return tree.Path("c/" + relative); }
 
@@ -77,6 +76,7 @@ struct LookupWarmerTest : ::testing::Test {
   ScopedEnvironment driveQ;
   RecordingHost host;
   std::atomic<bool> running{false};
+  HostFileSystem files;  // reads the drives above at its first use
 };
 
 // The file a lookup finds is the one the warmer stats last, so the lookup
@@ -106,7 +106,7 @@ TEST_F(LookupWarmerTest, StatsTheEntryTheLookupFinds) {
   };
   for (const Case& c : cases) {
     RecordingHost fresh;
-    LookupWarmer warmer(CurrentDriveView(), fresh);
+    LookupWarmer warmer(CurrentDriveView(files.drives), fresh);
     warmer.Warm(c.dosPath, running);
     const std::vector<std::string> calls = fresh.Calls();
     const std::string_view below = c.lastCall.substr(5);
@@ -115,7 +115,7 @@ TEST_F(LookupWarmerTest, StatsTheEntryTheLookupFinds) {
     EXPECT_EQ(calls.empty() ? "" : calls.back(), expected) << c.dosPath;
     FindResult result;
     const uint16_t mask = 0;
-    EXPECT_EQ(FindFile(c.dosPath, mask, result) == 0, c.found) << c.dosPath;
+    EXPECT_EQ(FindFile(files, c.dosPath, mask, result) == 0, c.found) << c.dosPath;
   }
 }
 
@@ -128,7 +128,7 @@ TEST_F(LookupWarmerTest, MakesNoCallWhereTheLookupMakesNone) {
       "C:\\Files\\",              // a directory, not an entry
       "",
   };
-  LookupWarmer warmer(CurrentDriveView(), host);
+  LookupWarmer warmer(CurrentDriveView(files.drives), host);
   for (const char* path : paths) {
     warmer.Warm(path, running);
     EXPECT_EQ(host.Calls(), std::vector<std::string>{}) << path;
@@ -144,7 +144,7 @@ TEST_F(LookupWarmerTest, MakesNoCallWhereTheLookupMakesNone) {
 }
 
 TEST_F(LookupWarmerTest, WalksListsAndStatsAsTheLookupDoes) {
-  LookupWarmer warmer(CurrentDriveView(), host);
+  LookupWarmer warmer(CurrentDriveView(files.drives), host);
   warmer.Warm("C:\\FILES\\SUB\\DEEP.ARJ", running);
   // Each directory name: the exact spelling first, the listing of its
   // parent when that is not there, then the spelling on disk.
@@ -163,7 +163,7 @@ TEST_F(LookupWarmerTest, WalksListsAndStatsAsTheLookupDoes) {
 
 TEST_F(LookupWarmerTest, RelativePathsStartAtTheCurrentDirectory) {
   const ScopedWorkingDirectory inside(Host("Files"));
-  LookupWarmer warmer(CurrentDriveView(), host);
+  LookupWarmer warmer(CurrentDriveView(files.drives), host);
   warmer.Warm("Sub\\DEEP.ARJ", running);
   EXPECT_EQ(host.Calls().back(), "stat " + Host("Files/Sub/deep.arj"));
   host.Clear();
@@ -173,7 +173,7 @@ TEST_F(LookupWarmerTest, RelativePathsStartAtTheCurrentDirectory) {
 
 TEST_F(LookupWarmerTest, ManyThreadsShareOneWalkAndOneListing) {
   for (int i = 0; i < 200; ++i) tree.MakeFile("c/Files/Sub/F" + std::to_string(i) + ".ZIP");
-  LookupWarmer warmer(CurrentDriveView(), host);
+  LookupWarmer warmer(CurrentDriveView(files.drives), host);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&warmer, this, t] {
@@ -205,7 +205,7 @@ class ThrowingHost final : public WarmerHost {
 
 TEST_F(LookupWarmerTest, NothingItMeetsLeavesTheWarmer) {
   ThrowingHost throwing;
-  LookupWarmer warmer(CurrentDriveView(), throwing);
+  LookupWarmer warmer(CurrentDriveView(files.drives), throwing);
   // Warm is noexcept: a throw that got out would end the test program.
   warmer.Warm("C:\\FILES\\GAME.ZIP", running);
   EXPECT_EQ(throwing.lists, 1);
@@ -216,7 +216,7 @@ TEST_F(LookupWarmerTest, NothingItMeetsLeavesTheWarmer) {
 
 TEST_F(LookupWarmerTest, TheDriveViewIsACopyOfTheDrivesNow) {
   const ScopedWorkingDirectory inside(Host("Files/Sub"));
-  const DriveView view = CurrentDriveView();
+  const DriveView view = CurrentDriveView(files.drives);
   EXPECT_EQ(view.roots['C' - 'A'], tree.Path("c"));
   EXPECT_EQ(view.roots['Q' - 'A'], "");
   EXPECT_TRUE(view.haveCurrent);

@@ -139,7 +139,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     // An excluded area ends at its first record: nothing to look ahead for.
     // The area's lookahead ends on every way out of the loop.
     const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
-    const AreaLookahead ahead(lookahead, state.areaFile, filePath(area),
+    const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
                               excluded ? 0 : recordCount);
     for (int64_t n = 1; n <= recordCount; ++n) {
       lookahead.Advance(n);

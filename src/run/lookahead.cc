@@ -75,15 +75,15 @@ Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int64_t>(workers)
 
 Lookahead::~Lookahead() { EndArea(); }
 
-void Lookahead::StartArea(const RecordFile& areaFile, std::string_view areaDirectory,
-                          int64_t recordCount) {
+void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
+                          std::string_view areaDirectory, int64_t recordCount) {
   EndArea();
-  if (pool_.Workers() == 0 || areaFile.handle < 0 || recordCount <= 0) {
+  if (pool_.Workers() == 0 || !areaFile.handle.isOpen() || recordCount <= 0) {
     return;
   }
   // A descriptor of the workers' own, opened anew on the scan's file, read
   // only: its offset and its closing are no concern of the scan's.
-  const std::string self = "/proc/self/fd/" + std::to_string(areaFile.handle);
+  const std::string self = "/proc/self/fd/" + std::to_string(areaFile.handle.get());
   readOnly_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
   if (readOnly_ < 0) {
     return;
@@ -91,7 +91,7 @@ void Lookahead::StartArea(const RecordFile& areaFile, std::string_view areaDirec
   auto area = std::make_shared<AreaWork>();
   area->readOnly = readOnly_;
   area->directory.assign(trimBlanks(areaDirectory));
-  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView());
+  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives));
   pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
     WarmRecord(*area, item, stop);
   });

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/dos_drives.h"
 #include "hostdata/record_file.h"
 #include "run/lookahead_pool.h"
 
@@ -43,7 +44,8 @@ class Lookahead {
   // `recordCount`) in the area directory `areaDirectory` (the area's file
   // path as stored) are scanned from now on. Without workers, or when the
   // database cannot be opened once more, it does nothing.
-  void StartArea(const RecordFile& areaFile, std::string_view areaDirectory, int64_t recordCount);
+  void StartArea(DriveTable& drives, const RecordFile& areaFile, std::string_view areaDirectory,
+                 int64_t recordCount);
   // The scan is at record n, before its lookup.
   void Advance(int64_t recordNumber) { pool_.Advance(recordNumber); }
   // The area's scan is over: the workers stop, the descriptor is closed.
@@ -57,10 +59,10 @@ class Lookahead {
 // Ends the area's lookahead on every way out of the area's scan.
 class AreaLookahead {
  public:
-  AreaLookahead(Lookahead& lookahead, const RecordFile& areaFile, std::string_view areaDirectory,
-                int64_t recordCount)
+  AreaLookahead(Lookahead& lookahead, DriveTable& drives, const RecordFile& areaFile,
+                std::string_view areaDirectory, int64_t recordCount)
       : lookahead_(lookahead) {
-    lookahead_.StartArea(areaFile, areaDirectory, recordCount);
+    lookahead_.StartArea(drives, areaFile, areaDirectory, recordCount);
   }
   ~AreaLookahead() { lookahead_.EndArea(); }
   AreaLookahead(const AreaLookahead&) = delete;
