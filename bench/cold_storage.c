@@ -8,12 +8,14 @@
  *                               microseconds (default 1000)
  *   COLD_STORAGE_LOG=file       at the end of the process, one line
  *                               appended to this file:
- *                                 fills F waits W inflight I threads T
+ *                                 fills F waits W inflight I threads T names N
  *                               F paths filled, W touches that waited for
  *                               a fill in flight, I the most fills in
  *                               flight at once, T the threads the process
  *                               still has as it ends (1 when every other
- *                               thread was joined)
+ *                               thread was joined), N the names of those
+ *                               other than the one that ends it, with a
+ *                               comma between them ("-" for none)
  *
  * A touch is a call of the stat family (stat, lstat, fstatat, statx),
  * open, openat, access or opendir on a path. The first touch of each path
@@ -196,12 +198,28 @@ done:
   errno = savedErrno;
 }
 
-static int ThreadCount(void) {
+/* The threads of the process, and the names of all but the caller. */
+static int Threads(char *names, size_t size) {
+  snprintf(names, size, "-");
   DIR *tasks = opendir("/proc/self/task");
   if (tasks == NULL) return -1;
   int count = 0;
+  size_t used = 0;
+  const long self = (long)gettid();
   for (const struct dirent *entry; (entry = readdir(tasks)) != NULL;) {
-    if (entry->d_name[0] != '.') ++count;
+    if (entry->d_name[0] == '.') continue;
+    ++count;
+    if (strtol(entry->d_name, NULL, 10) == self) continue;
+    char path[300];
+    char name[32] = "?";
+    snprintf(path, sizeof path, "/proc/self/task/%s/comm", entry->d_name);
+    FILE *comm = fopen(path, "r");
+    if (comm != NULL) {
+      if (fgets(name, sizeof name, comm) != NULL) name[strcspn(name, "\n")] = '\0';
+      fclose(comm);
+    }
+    const int wrote = snprintf(names + used, size - used, "%s%s", used == 0 ? "" : ",", name);
+    if (wrote > 0 && (size_t)wrote < size - used) used += (size_t)wrote;
   }
   closedir(tasks);
   return count;
@@ -210,12 +228,13 @@ static int ThreadCount(void) {
 __attribute__((destructor)) static void Report(void) {
   const char *path = getenv("COLD_STORAGE_LOG");
   if (path == NULL) return;
-  const int threads = ThreadCount();
+  char names[1024];
+  const int threads = Threads(names, sizeof names);
   FILE *log = fopen(path, "a");
   if (log == NULL) return;
   pthread_mutex_lock(&lock);
-  fprintf(log, "fills %ld waits %ld inflight %ld threads %d\n", fills, waits, mostInFlight,
-          threads);
+  fprintf(log, "fills %ld waits %ld inflight %ld threads %d names %s\n", fills, waits, mostInFlight,
+          threads, names);
   pthread_mutex_unlock(&lock);
   fclose(log);
 }

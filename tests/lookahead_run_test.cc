@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run/lookahead_pool.h"
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 
@@ -64,6 +65,7 @@ struct ColdLog {
   long waits = -1;
   long inFlight = -1;  // the most lookups in flight at once
   int threads = -1;    // threads left as the process ended
+  std::string names;   // the names of those but the one that ended it
 };
 
 struct LookaheadRun {
@@ -131,8 +133,11 @@ class LookaheadRunTest : public ::testing::Test {
   LookaheadRun Finish(ProgramRun run) {
     LookaheadRun result{std::move(run), {}, {}, {}};
     const std::string log = fs::exists(LogPath()) ? ReadFile(LogPath()) : "";
-    std::sscanf(log.c_str(), "fills %ld waits %ld inflight %ld threads %d", &result.cold.fills,
-                &result.cold.waits, &result.cold.inFlight, &result.cold.threads);
+    char names[1024] = "";
+    std::sscanf(log.c_str(), "fills %ld waits %ld inflight %ld threads %d names %1023s",
+                &result.cold.fills, &result.cold.waits, &result.cold.inFlight, &result.cold.threads,
+                names);
+    result.cold.names = names;
     result.look = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
     result.more = ReadFile(board.bbs / "DATA" / "MORE.DAT");
     return result;
@@ -155,10 +160,13 @@ class LookaheadRunTest : public ::testing::Test {
     EXPECT_TRUE(with.more == without.more) << "MORE.DAT differs";
   }
 
-  // The lookahead had lookups in flight, and no thread was left at the end.
+  // The lookahead had lookups in flight, and none of its workers was left
+  // at the end. (A sanitized build may have a thread of its runtime.)
   static void ExpectBusyAndJoined(const LookaheadRun& with) {
     EXPECT_GE(with.cold.inFlight, 4) << "the workers were not busy";
-    EXPECT_EQ(with.cold.threads, 1) << "a thread outlived the run";
+    EXPECT_GE(with.cold.threads, 1);
+    EXPECT_EQ(with.cold.names.find(LookaheadPool::kThreadName), std::string::npos)
+        << "a worker outlived the run: " << with.cold.names;
   }
 
   const int lookRecords;
@@ -177,7 +185,7 @@ TEST_F(LookaheadRunTest, TheEndOfTheRunIsTheSameWithAndWithoutTheLookahead) {
   ExpectBusyAndJoined(with);
   // Without the lookahead every lookup waits in turn, and no thread is made.
   EXPECT_EQ(without.cold.inFlight, 1);
-  EXPECT_EQ(without.cold.threads, 1);
+  EXPECT_EQ(without.cold.names.find(LookaheadPool::kThreadName), std::string::npos);
   EXPECT_FALSE(with.look == lookBefore);
   EXPECT_FALSE(with.more == moreBefore);
 }

@@ -65,6 +65,7 @@ void LookaheadPool::MakeThreads() {
 }
 
 void* LookaheadPool::ThreadMain(void* pool) {
+  pthread_setname_np(pthread_self(), kThreadName);
   try {
     static_cast<LookaheadPool*>(pool)->WorkerLoop();
   } catch (...) {

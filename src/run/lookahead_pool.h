@@ -44,6 +44,8 @@ using LookaheadWork = std::function<void(int64_t item, const std::atomic<bool>& 
 
 class LookaheadPool {
  public:
+  // The name each worker thread gets, as ps and top show it.
+  static constexpr const char* kThreadName = "faprobe-ahead";
   // An item that takes this long has waited for the storage.
   static constexpr std::chrono::microseconds kSlowItem{100};
 
