@@ -92,6 +92,8 @@ std::string UsageText() {
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
+         "FAPROBE_LOOKAHEAD=N: lookups made ahead of the scan on slow storage (default\n"
+         "32); 0 looks files up one at a time.\n"
          "\n"
          "Press ESC during the scan to stop; the records shown are written. Without a\n"
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"

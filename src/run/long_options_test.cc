@@ -78,7 +78,7 @@ TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
   const std::string usage = UsageText();
   for (const char* word : {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version",
                            "--dry-run", "--report=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC",
-                           "NO_COLOR", "man faprobe", "</dev/zero"}) {
+                           "NO_COLOR", "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   for (const char c : usage) {
