@@ -42,8 +42,9 @@ std::string pendingBytes;
 
 void WriteQuietly(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
+    if (OutputAbandoned(fd)) return;
     const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR && !AbandonOutputIfSignalled(fd)) continue;
     if (written <= 0) return;
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -169,9 +170,14 @@ void TerminalSize(int outputFd, int& rows, int& columns) {
 void TerminalWriteAll(int outputFd, std::string_view bytes) {
   const char* next = bytes.data();
   std::size_t left = bytes.size();
+  // Once a terminating signal is pending, what the terminal does not take
+  // at once is dropped (signals.h), so a terminal that is not read cannot
+  // hold the end of the run back.
   while (left > 0) {
+    if (OutputAbandoned(outputFd)) return;
     const ssize_t written = write(outputFd, next, left);
     if (written < 0) {
+      if (AbandonOutputIfSignalled(outputFd)) return;
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
         pollfd output{outputFd, POLLOUT, 0};
@@ -185,6 +191,7 @@ void TerminalWriteAll(int outputFd, std::string_view bytes) {
     }
     next += written;
     left -= static_cast<std::size_t>(written);
+    if (left > 0 && AbandonOutputIfSignalled(outputFd)) return;
   }
 }
 
