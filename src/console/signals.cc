@@ -8,6 +8,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdint>
 
 #include "console/terminal_io.h"
 
@@ -44,6 +45,20 @@ volatile std::sig_atomic_t wakeTimerMade = 0;
 // Handles, below 64, that take no more output.
 volatile std::sig_atomic_t abandonedLow = 0;   // handles 0 to 31
 volatile std::sig_atomic_t abandonedHigh = 0;  // handles 32 to 63
+
+// How long output may still go forward after the signal before it is
+// given up all the same.
+constexpr int64_t kOutputGraceNs = 500'000'000;
+// When the writers first saw the signal, and when output last went forward
+// since; 0 before.
+int64_t firstStallCheckNs = 0;
+int64_t lastProgressNs = 0;
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void NoteWake(int /*signalNumber*/) {
   // Nothing to do: the signal only makes a blocked call return.
@@ -133,8 +148,16 @@ bool OutputAbandoned(int fd) {
   return ((bits >> (fd % 32)) & 1U) != 0;
 }
 
-bool AbandonOutputIfSignalled(int fd) {
+bool StopWritingAfterSignal(int fd, bool progressed) {
   if (pendingSignal == 0) return false;
+  const int64_t now = MonotonicNs();
+  if (firstStallCheckNs == 0) {
+    firstStallCheckNs = now;
+    lastProgressNs = now;
+  }
+  if (progressed) lastProgressNs = now;
+  const bool stalled = !progressed && now - lastProgressNs >= kWakeIntervalNs;
+  if (!stalled && now - firstStallCheckNs < kOutputGraceNs) return false;
   if (fd >= 0 && fd < 64) {
     const unsigned bit = 1U << (fd % 32);
     if (fd < 32) {
