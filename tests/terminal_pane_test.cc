@@ -195,12 +195,36 @@ Screen ModelOfRun(const fs::path& cwd, const std::vector<std::string>& environme
   return model;
 }
 
-// Compares every cell and the cursor of the pane with the model.
-void ExpectPaneShows(const Screen& model) {
+// The text of rows `first` to `last` of the pane, row after row, with the
+// blanks at the end of the last row dropped.
+std::string PaneRowsText(VtScreen& pane, int first, int last) {
+  std::string text;
+  for (int r = first; r <= last; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) text += testing::VtCellAt(pane, r, c).glyph;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Compares every cell and the cursor of the pane with the model. A run that
+// ends other than cleanly writes its line on standard error (`notice`,
+// without its line end) after the screen's last output: from the model's
+// cursor row on (the cursor stands at the start of a line there), and the
+// cursor then stands below it.
+void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
   VtScreen pane = Pane::Capture();
   ASSERT_TRUE(pane.faults.empty()) << pane.faults.front();
+  int noticeRows = 0;
+  if (!notice.empty()) {
+    ASSERT_EQ(model.column, 1) << "the run's output ended in the middle of a line";
+    std::size_t characters = 0;  // the notice's characters, each one cell
+    for (const char c : notice) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    noticeRows = static_cast<int>((characters + kScreenColumns - 1) / kScreenColumns);
+    EXPECT_EQ(PaneRowsText(pane, model.row, model.row + noticeRows - 1), notice);
+  }
   int mismatches = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
+    if (r >= model.row && r < model.row + noticeRows) continue;
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& cell = CellAt(model, r, c);
       const VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
@@ -217,9 +241,11 @@ void ExpectPaneShows(const Screen& model) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-  // The cursor stands where the last output ended (column 81 on column 80).
+  // The cursor stands where the last output ended (column 81 on column 80),
+  // or below the notice.
   EXPECT_EQ(Pane::Format("#{cursor_y},#{cursor_x}"),
-            std::to_string(model.row - 1) + "," + std::to_string(std::min(model.column, 80) - 1));
+            std::to_string(model.row - 1 + noticeRows) + "," +
+                std::to_string(std::min(model.column, 80) - 1));
 }
 
 // Every byte in every colour, drawn by the renderer and shown by a real
@@ -275,7 +301,10 @@ TEST_F(TerminalPaneTest, BannerRunShowsTheModelAndGivesTheTerminalBack) {
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
   EXPECT_EQ(pane.ExitStatus(), 0);
-  ExpectPaneShows(ModelOfRun(board_.bbs, environment, {}));
+  ExpectPaneShows(ModelOfRun(board_.bbs, environment, {}),
+                  "faprobe: DBGROUP.CFG not found in " + board_.bbs.string() +
+                      "; start faprobe in the board's directory, the one that holds DBGROUP.CFG "
+                      "and SYSPATHS.CFG");
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
   EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
   EXPECT_EQ(Pane::Format("#{alternate_on}"), "0");
@@ -297,7 +326,9 @@ TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
   const Screen model = ModelOfRun(board_.bbs, environment, {});
-  ExpectPaneShows(model);
+  ExpectPaneShows(model, "faprobe: SYSPATHS.CFG not found in " + board_.bbs.string() +
+                             "; start faprobe in the board's directory, the one that holds "
+                             "DBGROUP.CFG and SYSPATHS.CFG");
   // The bell (7) rings and takes no cell; ESC is ←, 0x9B is ¢.
   EXPECT_NE(Pane::Text().find("Found file areas :←]0;PWNED←]2;PWNED←\\←[2J←[H←[31;1m←[?1049h←c¢2J"),
             std::string::npos)

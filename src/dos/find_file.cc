@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
@@ -272,7 +273,8 @@ int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResul
     return kFileNotFound;  // no search is made; the result stays as it was
   }
   // The search reads the path up to its first NUL.
-  const int16_t code = Search(path.substr(0, path.find('\0')), attributeMask);
+  const std::string_view searched = path.substr(0, path.find('\0'));
+  const int16_t code = ConcerningPath(searched, [&] { return Search(searched, attributeMask); });
   result = FindResult{};
   result.attribute = searchBlock[kAttributeAt];
   result.packedTime = static_cast<uint16_t>(GetLittleEndian(kTimeAt, 2));

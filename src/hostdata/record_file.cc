@@ -148,12 +148,17 @@ void OpenReadOnly(const std::string& hostPath, OpenHandle& entry) {
   errno = readError;
 }
 
-void OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLength, bool readOnly,
-                    std::source_location where) {
+// Opens the record file; false, with nothing created and nothing open,
+// when the file is missing and `create` is false.
+bool OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLength, bool readOnly,
+                    bool create, std::source_location where) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(path, where);
-  if (!host.exists) CreateEmpty(host.path, where);
+  if (!host.exists) {
+    if (!create) return false;
+    CreateEmpty(host.path, where);
+  }
 
   OpenHandle entry;
   if (readOnly) {
@@ -187,21 +192,30 @@ void OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLeng
   file.path = std::string(path);
   file.recordLength = recordLength;
   file.handle = entry.handle;
+  return true;
 }
 
 }  // namespace
 
 void open(RecordFile& file, std::string_view path, uint16_t recordLength,
           std::source_location where) {
-  OpenRecordFile(file, path, recordLength, false, where);
+  ConcerningPath(path, [&] { OpenRecordFile(file, path, recordLength, false, true, where); });
 }
 
 void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
                     std::source_location where) {
-  OpenRecordFile(file, path, recordLength, true, where);
+  ConcerningPath(path, [&] { OpenRecordFile(file, path, recordLength, true, true, where); });
 }
 
-int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
+bool openIfPresent(RecordFile& file, std::string_view path, uint16_t recordLength,
+                   std::source_location where) {
+  return ConcerningPath(
+      path, [&] { return OpenRecordFile(file, path, recordLength, true, false, where); });
+}
+
+// The file operations themselves; the public ones below add the file's
+// path to an error they raise.
+static int32_t LengthInBytesOf(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
   if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
@@ -209,8 +223,8 @@ int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
   return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
 }
 
-bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
-                     std::source_location where) {
+static bool ReadWholeRecordOf(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                              std::source_location where) {
   OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
@@ -235,13 +249,8 @@ bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> recor
   return done == record.size();
 }
 
-void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
-                std::source_location where) {
-  (void)readWholeRecord(file, n, record, where);
-}
-
-void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
-                 std::source_location where) {
+static void WriteRecordOf(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                          std::source_location where) {
   const OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (entry.writeRefused != 0) RaiseHostError(entry.writeRefused, where);
@@ -267,15 +276,39 @@ void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> rec
   }
 }
 
-bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
-                        std::source_location where) {
+static bool WriteRecordInPlaceOf(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                                 std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   struct stat status {};
   if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
   if (status.st_size < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
-  writeRecord(file, n, record, where);
+  WriteRecordOf(file, n, record, where);
   return true;
+}
+
+int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
+  return ConcerningPath(file.path, [&] { return LengthInBytesOf(file, where); });
+}
+
+bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                     std::source_location where) {
+  return ConcerningPath(file.path, [&] { return ReadWholeRecordOf(file, n, record, where); });
+}
+
+void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  (void)readWholeRecord(file, n, record, where);
+}
+
+void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                 std::source_location where) {
+  ConcerningPath(file.path, [&] { WriteRecordOf(file, n, record, where); });
+}
+
+bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+                        std::source_location where) {
+  return ConcerningPath(file.path, [&] { return WriteRecordInPlaceOf(file, n, record, where); });
 }
 
 void close(RecordFile& file) {

@@ -28,6 +28,11 @@ void open(RecordFile& file, std::string_view path, uint16_t recordLength,
 // refused; a missing one is created empty as by `open`.
 void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
                     std::source_location where = std::source_location::current());
+// Opens an existing file as openForReading does, for a run that writes
+// nothing: a missing file is not created, and the answer is false with the
+// file not open.
+bool openIfPresent(RecordFile& file, std::string_view path, uint16_t recordLength,
+                   std::source_location where = std::source_location::current());
 // The file's current length in bytes.
 int32_t lengthInBytes(const RecordFile& file,
                       std::source_location where = std::source_location::current());

@@ -83,6 +83,8 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
     if (!concern.facts.hostPath.empty()) {
       line += " (host path " + VisibleHostText(concern.facts.hostPath) + ")";
     }
+  } else if (!concern.facts.hostPath.empty()) {
+    line += ": " + VisibleHostText(concern.facts.hostPath);
   }
   if (concern.hostError != 0) {
     line += ": ";
