@@ -24,7 +24,8 @@ HostFilePath ResolveRecordFilePath(std::string_view dosPath, std::source_locatio
       case PathFault::kUnmappedDrive:
         RaiseError(kDeviceUnavailable, where);
       case PathFault::kMissingDirectory:
-        RaiseError(kPathNotFound, where);
+        // The host's error goes with it, for the line on standard error.
+        throw RunError(kPathNotFound, ErrorAddressOf(where), resolved.hostError);
       case PathFault::kHostError:
         RaiseHostError(resolved.hostError, where);
     }
