@@ -95,13 +95,13 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines = ending.warnings;
       break;
     case RunEndKind::kEscape:
-      lines.push_back(EscapeNotice(done));
+      lines.push_back(EscapeNotice(done, !settings.dryRun));
       break;
     case RunEndKind::kInputEnded:
       lines.push_back(InputEndedNotice(done));
       break;
     case RunEndKind::kSignal:
-      lines.push_back(SignalNotice(ending.signalNumber, done));
+      lines.push_back(SignalNotice(ending.signalNumber, done, !settings.dryRun));
       break;
     case RunEndKind::kBreak:
       lines.push_back(BreakAtPromptNotice());
