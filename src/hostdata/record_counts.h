@@ -8,10 +8,10 @@ namespace faprobe {
 
 // DBGROUP.CFG: length / 128 rounded to the nearest whole number, an exact
 // half to the even neighbour. A partial record of more than 64 bytes counts.
-int32_t GroupRecordCount(int32_t lengthInBytes);
+int64_t GroupRecordCount(int64_t lengthInBytes);
 // DATABASE.CFG: length \ 131; a partial record does not count.
-int32_t DatabaseRecordCount(int32_t lengthInBytes);
+int64_t DatabaseRecordCount(int64_t lengthInBytes);
 // An area database: length \ 582; a partial record does not count.
-int32_t FileRecordCount(int32_t lengthInBytes);
+int64_t FileRecordCount(int64_t lengthInBytes);
 
 }  // namespace faprobe

@@ -26,6 +26,11 @@ TEST(RecordCountsTest, DatabaseAndAreaCountsDropAPartialRecord) {
   EXPECT_EQ(FileRecordCount(582), 1);
   EXPECT_EQ(FileRecordCount(1264), 2);
   EXPECT_EQ(FileRecordCount(2147483647), 3689834);
+  // Lengths of 2 GiB and more count every whole record.
+  EXPECT_EQ(FileRecordCount(3000000000), 5154639);
+  EXPECT_EQ(FileRecordCount(int64_t{582} * 10000000000 + 581), 10000000000);
+  EXPECT_EQ(DatabaseRecordCount(int64_t{131} * 20000000 + 1), 20000000);
+  EXPECT_EQ(GroupRecordCount(int64_t{128} * 30000001 + 64), 30000002);
 }
 
 }  // namespace

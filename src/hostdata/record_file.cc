@@ -32,7 +32,7 @@ struct OpenHandle {
   // The record read last, as it stood in the file, so that a write-back the
   // host stores only part of can be taken back instead of leaving a record
   // that is half new and half old.
-  int32_t lastRead = 0;        // its record number, 0 when none
+  int64_t lastRead = 0;        // its record number, 0 when none
   std::size_t lastStored = 0;  // how many of its bytes lay within the file
   std::vector<uint8_t> lastBytes;
 };
@@ -54,14 +54,16 @@ OpenHandle& RequireOpen(const RecordFile& file, std::source_location where) {
   return *entry;
 }
 
-void RequireRecord(const RecordFile& file, int32_t n, std::size_t size,
+void RequireRecord(const RecordFile& file, int64_t n, std::size_t size,
                    std::source_location where) {
-  if (n < 1) RaiseError(kBadRecordNumber, where);
+  if (n < 1 || n > std::numeric_limits<off_t>::max() / file.recordLength) {
+    RaiseError(kBadRecordNumber, where);
+  }
   if (size != file.recordLength) RaiseError(kIllegalFunctionCall, where);
 }
 
-off_t RecordOffset(const RecordFile& file, int32_t n) {
-  return static_cast<off_t>((static_cast<int64_t>(n) - 1) * file.recordLength);
+off_t RecordOffset(const RecordFile& file, int64_t n) {
+  return static_cast<off_t>((n - 1) * file.recordLength);
 }
 
 // Access refused by permissions, by a read-only file system or by an
@@ -99,7 +101,7 @@ void CreateEmpty(const std::string& hostPath, std::source_location where) {
 // Puts back the first `stored` bytes of record n as they were read. These
 // bytes overwrite what the failed write just stored, so they need no new
 // space; should even that fail, nothing more can be done.
-void TakeBackPartialWrite(const OpenHandle& entry, int32_t n, off_t offset, std::size_t stored) {
+void TakeBackPartialWrite(const OpenHandle& entry, int64_t n, off_t offset, std::size_t stored) {
   if (entry.lastRead != n) return;
   const std::size_t count = std::min(stored, entry.lastStored);
   std::size_t done = 0;
@@ -215,15 +217,15 @@ bool openIfPresent(RecordFile& file, std::string_view path, uint16_t recordLengt
 
 // The file operations themselves; the public ones below add the file's
 // path to an error they raise.
-static int32_t LengthInBytesOf(const RecordFile& file, std::source_location where) {
+static int64_t LengthInBytesOf(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
   if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
   const auto length = static_cast<int64_t>(status.st_size);
-  return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
+  return std::max<int64_t>(length, 0);
 }
 
-static bool ReadWholeRecordOf(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+static bool ReadWholeRecordOf(const RecordFile& file, int64_t n, std::span<uint8_t> record,
                               std::source_location where) {
   OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
@@ -249,7 +251,7 @@ static bool ReadWholeRecordOf(const RecordFile& file, int32_t n, std::span<uint8
   return done == record.size();
 }
 
-static void WriteRecordOf(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+static void WriteRecordOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                           std::source_location where) {
   const OpenHandle& entry = RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
@@ -276,7 +278,7 @@ static void WriteRecordOf(const RecordFile& file, int32_t n, std::span<const uin
   }
 }
 
-static bool WriteRecordInPlaceOf(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+static bool WriteRecordInPlaceOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                                  std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
@@ -287,26 +289,26 @@ static bool WriteRecordInPlaceOf(const RecordFile& file, int32_t n, std::span<co
   return true;
 }
 
-int32_t lengthInBytes(const RecordFile& file, std::source_location where) {
+int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
   return ConcerningPath(file.path, [&] { return LengthInBytesOf(file, where); });
 }
 
-bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+bool readWholeRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
                      std::source_location where) {
   return ConcerningPath(file.path, [&] { return ReadWholeRecordOf(file, n, record, where); });
 }
 
-void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+void readRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
                 std::source_location where) {
   (void)readWholeRecord(file, n, record, where);
 }
 
-void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where) {
   ConcerningPath(file.path, [&] { WriteRecordOf(file, n, record, where); });
 }
 
-bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where) {
   return ConcerningPath(file.path, [&] { return WriteRecordInPlaceOf(file, n, record, where); });
 }

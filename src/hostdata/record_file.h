@@ -33,24 +33,24 @@ void openForReading(RecordFile& file, std::string_view path, uint16_t recordLeng
 // file not open.
 bool openIfPresent(RecordFile& file, std::string_view path, uint16_t recordLength,
                    std::source_location where = std::source_location::current());
-// The file's current length in bytes.
-int32_t lengthInBytes(const RecordFile& file,
+// The file's current length in bytes, however long the file is.
+int64_t lengthInBytes(const RecordFile& file,
                       std::source_location where = std::source_location::current());
 // Reads record n into `record` (L bytes); bytes at or past the end of the
 // file read as 0x00. A record number below 1 is error 63.
-void readRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+void readRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
                 std::source_location where = std::source_location::current());
 // Reads record n as readRecord does, and answers whether all L bytes of it
 // lay within the file (false once another program has cut the file short).
-bool readWholeRecord(const RecordFile& file, int32_t n, std::span<uint8_t> record,
+bool readWholeRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
                      std::source_location where = std::source_location::current());
 // Writes the L bytes of `record` as record n, in one write.
-void writeRecord(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where = std::source_location::current());
 // Writes record n as writeRecord does, but only while all of it still lies
 // within the file, so the file never grows: answers false, having written
 // nothing, when the file now ends before the record's end.
-bool writeRecordInPlace(const RecordFile& file, int32_t n, std::span<const uint8_t> record,
+bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where = std::source_location::current());
 // Closes the file; closing a file that is not open does nothing.
 void close(RecordFile& file);

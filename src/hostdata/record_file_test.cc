@@ -126,6 +126,30 @@ TEST_F(RecordFileTest, ReadsWritesAndZeroFillsPastTheEnd) {
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), expected);
 }
 
+TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
+  // A sparse file of 6,000,000,000 bytes: its length and its records past
+  // 2 and 4 GiB are reached whole, nothing cut to 32 bits.
+  WriteWhole(At("BIG.DAT"), {});
+  ASSERT_EQ(truncate(At("BIG.DAT").c_str(), 6000000000), 0);
+  RecordFile file;
+  open(file, At("BIG.DAT"), 582);
+  EXPECT_EQ(lengthInBytes(file), 6000000000);
+  const int64_t last = 6000000000 / 582;
+  const Bytes written = Pattern(582, 7);
+  EXPECT_TRUE(writeRecordInPlace(file, last, written));
+  Bytes record(582);
+  EXPECT_TRUE(readWholeRecord(file, last, record));
+  EXPECT_EQ(record, written);
+  // The piece after the last whole record is not a record: not written.
+  EXPECT_FALSE(readWholeRecord(file, last + 1, record));
+  EXPECT_FALSE(writeRecordInPlace(file, last + 1, written));
+  EXPECT_EQ(lengthInBytes(file), 6000000000);
+  // Record 1 is still a hole of zeros, the written one lies at its offset.
+  EXPECT_TRUE(readWholeRecord(file, 1, record));
+  EXPECT_EQ(record, Bytes(582, 0));
+  close(file);
+}
+
 TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {
   WriteWhole(At("DATABASE.CFG"), {});
   RecordFile file;

@@ -71,7 +71,7 @@ void ShowFound(RunState& state, FileRecord& record) {
   }
   SetColor(colors.colorNotice);
   WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
-  ++state.counters.found;
+  CountOne(state.counters.found);
 }
 
 void ShowMissing(RunState& state, FileRecord& record) {
@@ -81,11 +81,11 @@ void ShowMissing(RunState& state, FileRecord& record) {
   SetColor(kColorPlain, 0);
   WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
   WriteText("", true);
-  ++state.counters.missing;
+  CountOne(state.counters.missing);
 }
 
 // The report's row for the record just shown, when there is a report.
-void ReportRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber,
+void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                   ReportOutcome outcome) {
   ScanReport* report = state.settings.report;
   if (report == nullptr) return;
@@ -130,7 +130,7 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // Opens a file of the scan and answers its length. A dry run creates
 // nothing: a missing file is taken as empty, as when it has just been
 // created, and is left not open.
-int32_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
+int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
                     bool configuration = false) {
   if (state.settings.dryRun) {
     return openIfPresent(file, path, recordLength) ? lengthInBytes(file) : 0;
@@ -155,11 +155,11 @@ enum class RecordOutcome {
 // truncation has taken out of the file, wholly or in part, is not shown,
 // counted or written (a write would grow the file again with a record
 // the board never had); one cut off after it was shown is not written.
-RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_t recordNumber,
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
   FileRecord record;
   if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
-  ++state.counters.processed;
+  CountOne(state.counters.processed);
 
   state.lookupPath.assign(trimBlanks(filePath(area)));
   if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
@@ -190,7 +190,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int32_
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
 }
 
-RunStop ScanArea(RunState& state, int32_t areaNumber) {
+RunStop ScanArea(RunState& state, int64_t areaNumber) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
@@ -198,14 +198,14 @@ RunStop ScanArea(RunState& state, int32_t areaNumber) {
     WriteText("Working on: ", false);
     SetColor(state.colors.colorMain, 0);
     WriteText(title(area), true);
-    ++state.counters.directories;
+    CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
     state.areaMissing = 0;
-    const int32_t openedLength = OpenForScan(
+    const int64_t openedLength = OpenForScan(
         state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    const int32_t recordCount = FileRecordCount(openedLength);
-    for (int32_t n = 1; n <= recordCount; ++n) {
+    const int64_t recordCount = FileRecordCount(openedLength);
+    for (int64_t n = 1; n <= recordCount; ++n) {
       RunStop stop;
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
@@ -239,10 +239,10 @@ RunStop CheckEscape() {
 }
 
 RunStop ScanAreas(RunState& state) {
-  const int32_t areaCount = DatabaseRecordCount(
+  const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int32_t n = 1; n < areaCount; ++n) {
+  for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, n)) return stop;
   }
   WriteText("", true);

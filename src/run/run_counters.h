@@ -13,4 +13,10 @@ struct RunCounters {
   int32_t missing = 0;      // files not found
 };
 
+// Adds one to a run counter. Past 2,147,483,647 it goes on as a 32-bit
+// counter does, at -2,147,483,648, the figure the summary then shows.
+inline void CountOne(int32_t& counter) {
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1U);
+}
+
 }  // namespace faprobe

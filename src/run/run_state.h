@@ -31,8 +31,8 @@ struct RunState {
   std::string areaList;
   bool areaListGiven = false;
   std::string selectedAreas;  // in capitals; a set of characters
-  int32_t groupCount = 0;
-  int32_t groupCounter = 0;
+  int64_t groupCount = 0;     // DBGROUP.CFG records, however long the file
+  int64_t groupCounter = 0;
   SysPathsRecord sysPaths;  // held for the whole run
 
   // The area scan.

@@ -20,6 +20,11 @@
  *                             EACCES, as for a read-only file
  *   FAULT_SHIM_LOG=path       one line per database write: its size and
  *                             offset, appended to this file
+ *   FAULT_SHIM_DISCARD_BELOW=b  a write that ends at or before byte offset b
+ *                             of a file at least b bytes long is reported
+ *                             as stored, and nothing is written: a sparse
+ *                             database stays sparse (and costs no disk)
+ *                             below b
  *   FAULT_SHIM_OPEN_LOG=path  one line per open of a configuration file
  *                             (a name ending in ".cfg" in any letter case):
  *                             the name after its last "/", then "read" when
@@ -36,6 +41,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -72,6 +78,10 @@ static void Log(size_t count, off_t offset) {
 /* What a database write becomes: how many of its bytes to store (count
  * unchanged for a plain write), or -1 with errno set. */
 static ssize_t Decide(int fd, size_t count, off_t offset) {
+  /* Nothing to decide or log: the write goes through untouched. */
+  if (getenv("FAULT_SHIM_LOG") == NULL && EnvNumber("FAULT_SHIM_WRITE_AT", 0) <= 0) {
+    return (ssize_t)count;
+  }
   char path[PATH_MAX];
   if (!IsDatabaseHandle(fd, path, sizeof path)) return (ssize_t)count;
   const long n = ++writesSeen;
@@ -98,6 +108,18 @@ static ssize_t Decide(int fd, size_t count, off_t offset) {
   return (ssize_t)count;
 }
 
+/* Whether a write of `count` bytes at `offset` is one to discard: it ends
+ * at or before FAULT_SHIM_DISCARD_BELOW, in a regular file that reaches
+ * that far (only the large database of the test does; no name is looked
+ * at, which would cost more than the write). */
+static int Discarded(int fd, size_t count, off_t offset) {
+  static long discardBelow = -1;
+  if (discardBelow < 0) discardBelow = EnvNumber("FAULT_SHIM_DISCARD_BELOW", 0);
+  if (discardBelow == 0 || count == 0 || offset + (off_t)count > (off_t)discardBelow) return 0;
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= discardBelow;
+}
+
 typedef ssize_t (*PwriteFn)(int, const void *, size_t, off_t);
 typedef ssize_t (*WriteFn)(int, const void *, size_t);
 typedef int (*OpenFn)(const char *, int, ...);
@@ -109,6 +131,7 @@ static ssize_t DoPwrite(const char *name, int fd, const void *buffer, size_t cou
   if (real[which] == NULL) real[which] = (PwriteFn)dlsym(RTLD_NEXT, name);
   const ssize_t decided = Decide(fd, count, offset);
   if (decided < 0) return -1;
+  if (Discarded(fd, (size_t)decided, offset)) return decided;
   return real[which](fd, buffer, (size_t)decided, offset);
 }
 
