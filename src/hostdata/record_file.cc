@@ -193,7 +193,7 @@ bool OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLeng
   *slot = std::move(entry);
   file.path = std::string(path);
   file.recordLength = recordLength;
-  file.handle = entry.handle;
+  file.handle = slot->handle;  // `entry` was moved into the slot
   return true;
 }
 
