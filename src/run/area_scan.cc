@@ -100,7 +100,7 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
   } else {
-    facts = ExplainLookup(state.lookupPath);
+    facts = ExplainLookup(state.hostFiles, state.lookupPath);
     if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
       row.size = facts.size;
       row.modified = facts.modified;
@@ -121,7 +121,7 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
   std::string directory(trimBlanks(filePath(area)));
   std::string asDirectory = directory;
   if (asDirectory.empty() || asDirectory.back() != '\\') asDirectory += '\\';
-  const DosPathFacts facts = DescribeDosPath(asDirectory);
+  const DosPathFacts facts = DescribeDosPath(state.hostFiles, asDirectory);
   if (facts.directoryExists) return;
   state.warnings.push_back(AreaDirectoryWarning(static_cast<char>(areaId(area)), title(area),
                                                 directory, facts, state.areaMissing));
@@ -133,12 +133,12 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
                     bool configuration = false) {
   if (state.settings.dryRun) {
-    return openIfPresent(file, path, recordLength) ? lengthInBytes(file) : 0;
+    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
   }
   if (configuration) {
-    openForReading(file, path, recordLength);
+    openForReading(state.hostFiles, file, path, recordLength);
   } else {
-    open(file, path, recordLength);
+    open(state.hostFiles, file, path, recordLength);
   }
   return lengthInBytes(file);
 }
@@ -176,7 +176,8 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   state.lookupPath += '\0';
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
-  const bool found = FindFile(state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  const bool found =
+      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
   if (found) {
     ShowFound(state, record);
   } else {

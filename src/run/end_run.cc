@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/signals.h"
+#include "dos/host_file_system.h"
 #include "dos/path_facts.h"
-#include "hostdata/record_file.h"
 #include "run/ending_notice.h"
 
 namespace faprobe {
@@ -119,7 +119,10 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   concern.dosPath = error.dosPath;
   concern.hostError = error.hostError;
   if (!error.dosPath.empty()) {
-    concern.facts = DescribeDosPath(error.dosPath);
+    // The run's own file system went with its state; a fresh one sees the
+    // drives and directories as they are now.
+    HostFileSystem files;
+    concern.facts = DescribeDosPath(files, error.dosPath);
   } else {
     concern.facts.hostPath = error.hostPath;
   }
@@ -129,7 +132,6 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
 }
 
 int EndRun(const RunEnding& ending, const RunSettings& settings) {
-  closeAll();
   const RunEnding decided = DecidedEnding(ending);
   const int exitCode = ExitCodeFor(decided, settings.strict);
   int finished = 0;
@@ -149,7 +151,6 @@ int EndRun(const RunEnding& ending, const RunSettings& settings) {
 }
 
 int EndRunOnError(const RunError& error, const RunSettings& settings) {
-  closeAll();
   const int exitCode = FinishAbort(error);
   WriteNotices(ErrorNotices(error, settings), false);  // the report ended its line
   return exitCode;

@@ -1,7 +1,8 @@
 // The end of the run: every way out goes through one of these two, which
-// close every record file, take the screen's last steps, write the lines
-// on standard error that say how the run ended, and answer the exit code.
-// main() returns what they answer.
+// take the screen's last steps, write the lines on standard error that say
+// how the run ended, and answer the exit code; main() returns what they
+// answer. The run's record files are closed by then: they went with the
+// run's state when the run returned or its error left it.
 #pragma once
 
 #include <string>

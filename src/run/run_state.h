@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/find_file.h"
+#include "dos/host_file_system.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/run_counters.h"
@@ -18,6 +19,9 @@ namespace faprobe {
 
 struct RunState {
   RunSettings settings;
+  // Every lookup and every record file goes through it.
+  HostFileSystem hostFiles;
+
   std::string commandText;
   RunOptions options;
   ColorScheme colors;
