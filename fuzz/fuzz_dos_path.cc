@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 #include "dos/dos_path.h"
-#include "dos/dos_path_resolve.h"
 #include "dos/find_file.h"
+#include "dos/host_file_system.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -64,9 +65,9 @@ bool Inside(const std::string& hostPath) {
   return false;
 }
 
-void CheckResolve(std::string_view dosPath) {
+void CheckResolve(faprobe::HostFileSystem& files, std::string_view dosPath) {
   try {
-    const faprobe::HostFilePath host = faprobe::ResolveRecordFilePath(dosPath);
+    const faprobe::HostFilePath host = faprobe::ResolveRecordFilePath(files, dosPath);
     Check(Inside(host.path), "a record file path left its drive");
     struct stat status {};
     const bool there = lstat(host.path.c_str(), &status) == 0;
@@ -86,9 +87,9 @@ void CheckResolve(std::string_view dosPath) {
   }
 }
 
-void CheckFind(std::string_view dosPath, uint16_t mask) {
+void CheckFind(faprobe::HostFileSystem& files, std::string_view dosPath, uint16_t mask) {
   faprobe::FindResult result;
-  const int16_t code = faprobe::FindFile(dosPath, mask, result);
+  const int16_t code = faprobe::FindFile(files, dosPath, mask, result);
   Check(code == 0 || code == 2 || code == 3 || code == 18, "a lookup result");
   if (code == 0) {
     for (const char c : result.name) Check(c != '\0', "a NUL in the reported name");
@@ -103,12 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t mode = faprobe::fuzz::NextByte(in);
   const std::string_view first = faprobe::fuzz::NextPart(in);
   const std::string_view second = faprobe::fuzz::NextPart(in);
-  // A fresh process knows no directories; with `mode` bit 0 the kept ones
-  // from the inputs before stay, as within one run.
-  if ((mode & 1) == 0) faprobe::ForgetDosPathCaches();
-  CheckResolve(first);
-  CheckFind(first, 0);
-  CheckResolve(second);
-  CheckFind(std::string(second) + '\0', (mode & 2) ? uint16_t{0x16} : uint16_t{0});
+  // A fresh run knows no directories; with `mode` bit 0 the kept ones from
+  // the inputs before stay, as within one run.
+  static std::unique_ptr<faprobe::HostFileSystem> kept;
+  if (kept == nullptr || (mode & 1) == 0) kept = std::make_unique<faprobe::HostFileSystem>();
+  faprobe::HostFileSystem& files = *kept;
+  CheckResolve(files, first);
+  CheckFind(files, first, 0);
+  CheckResolve(files, second);
+  CheckFind(files, std::string(second) + '\0', (mode & 2) ? uint16_t{0x16} : uint16_t{0});
   return 0;
 }

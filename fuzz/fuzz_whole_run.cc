@@ -22,7 +22,7 @@
 #include "base/error.h"
 #include "console/console.h"
 #include "dos/dos_path.h"
-#include "dos/dos_path_resolve.h"
+#include "dos/host_file_system.h"
 #include "fuzz_input.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
@@ -61,9 +61,9 @@ std::string ReadBytes(const fs::path& path) {
 
 // Where the run would open or create `dosPath`, when it names a file that
 // is not there yet in a directory that is.
-bool PlaceFor(std::string_view dosPath, std::string& hostPath) {
+bool PlaceFor(faprobe::HostFileSystem& files, std::string_view dosPath, std::string& hostPath) {
   try {
-    const faprobe::HostFilePath host = faprobe::ResolveRecordFilePath(dosPath);
+    const faprobe::HostFilePath host = faprobe::ResolveRecordFilePath(files, dosPath);
     if (host.exists) return false;
     hostPath = host.path;
     return true;
@@ -109,21 +109,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if ((flags & 1) == 0) WriteBytes(c / "BBS" / "DBGROUP.CFG", groups);
   if ((flags & 2) == 0) WriteBytes(c / "BBS" / "SYSPATHS.CFG", sysPaths);
   if ((flags & 4) == 0) WriteBytes(c / "BBS" / "DATABASE.CFG", areas);
-  ForgetDosPathCaches();
+  // Files placed by a file system of their own; the run makes its own.
+  HostFileSystem placing;
 
   // The database of the first area, and every other file its records name.
   const auto paths = RecordOf<SysPathsRecord>(sysPaths, 0);
   const auto area = RecordOf<DatabaseRecord>(areas, 0);
   std::string hostPath;
-  if (PlaceFor(areaDatabasePath(dataDir(paths), area), hostPath)) WriteBytes(hostPath, database);
+  if (PlaceFor(placing, areaDatabasePath(dataDir(paths), area), hostPath)) {
+    WriteBytes(hostPath, database);
+  }
   for (std::size_t n = 0; n < 8 && n < database.size() / 582; n += 2) {
     const auto record = RecordOf<FileRecord>(database, n);
     std::string lookupPath(trimBlanks(filePath(area)));
     if (lookupPath.empty() || lookupPath.back() != '\\') lookupPath += '\\';
     lookupPath += trimBlanks(fileName(record));
-    if (PlaceFor(lookupPath, hostPath)) WriteBytes(hostPath, "file " + std::to_string(n));
+    if (PlaceFor(placing, lookupPath, hostPath)) {
+      WriteBytes(hostPath, "file " + std::to_string(n));
+    }
   }
-  ForgetDosPathCaches();
 
   std::map<fs::path, std::string> before;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(treeRoot)) {

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "console/format.h"
 #include "console/line_answer.h"
+#include "console/line_editor.h"
 #include "console/redirected_input.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
@@ -25,7 +26,6 @@ namespace faprobe {
 namespace {
 
 constexpr long kFrameIntervalNs = 30'000'000;  // at most one frame per 30 ms while writing
-constexpr std::size_t kLineLimit = 255;
 // The terminal's cursor shows only while ReadLine waits for a key.
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
@@ -193,77 +193,6 @@ std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_
   }
 }
 
-enum class Edit { kNone, kEnter, kBreak };
-
-struct LineEditor {
-  std::string line;
-  std::size_t cursor = 0;
-  bool overwrite = false;
-};
-
-// Applies one key to the line. A character that would make the line longer
-// than 255 is dropped and rings the bell.
-Edit ApplyKey(LineEditor& editor, const std::string& key, int& bells) {
-  std::string& line = editor.line;
-  std::size_t& cursor = editor.cursor;
-  if (key.size() == 2 && key[0] == '\0') {
-    switch (static_cast<uint8_t>(key[1])) {
-      case 0:  // Ctrl+Break
-        return Edit::kBreak;
-      case 71:  // Home
-        cursor = 0;
-        break;
-      case 79:  // End
-        cursor = line.size();
-        break;
-      case 75:  // Left
-        if (cursor > 0) --cursor;
-        break;
-      case 77:  // Right
-        if (cursor < line.size()) ++cursor;
-        break;
-      case 83:  // Del
-        if (cursor < line.size()) line.erase(cursor, 1);
-        break;
-      case 117:  // Ctrl+End: delete to the end of the line
-        line.erase(cursor);
-        break;
-      case 82:  // Ins: insert or overwrite
-        editor.overwrite = !editor.overwrite;
-        break;
-      default:
-        break;
-    }
-    return Edit::kNone;
-  }
-  if (key.size() != 1) return Edit::kNone;
-  const auto code = static_cast<uint8_t>(key[0]);
-  switch (code) {
-    case 13:
-      return Edit::kEnter;
-    case 3:
-      return Edit::kBreak;
-    case 27:
-      line.clear();
-      cursor = 0;
-      return Edit::kNone;
-    case 8:
-      if (cursor > 0) line.erase(--cursor, 1);
-      return Edit::kNone;
-    default:
-      break;
-  }
-  if (code < 32 && code != 9) return Edit::kNone;  // other control keys do nothing
-  if (editor.overwrite && cursor < line.size()) {
-    line[cursor++] = static_cast<char>(code);
-  } else if (line.size() >= kLineLimit) {
-    ++bells;
-  } else {
-    line.insert(cursor++, 1, static_cast<char>(code));
-  }
-  return Edit::kNone;
-}
-
 }  // namespace
 
 void ConsoleStart() { ConsoleStartOn(0, 1); }
@@ -394,6 +323,11 @@ const Screen& ConsoleScreen() { return Console().screen; }
 
 bool ConsoleOutputRedirected() { return Console().outputRedirected; }
 bool ConsoleInputRedirected() { return Console().inputRedirected; }
+
+bool ConsoleAtLineStart() {
+  const ConsoleState& console = Console();
+  return console.outputRedirected || console.screen.column == 1;
+}
 
 void ConsoleFlush() { FlushOutput(Console()); }
 

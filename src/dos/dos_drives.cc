@@ -16,26 +16,25 @@ namespace {
 constexpr std::string_view kDrivePrefix = "FAPROBE_DRIVE_";
 constexpr std::size_t kDriveCount = 26;
 
-struct DriveTable {
+}  // namespace
+
+struct DriveTable::State {
   std::string environment;  // the FAPROBE_DRIVE_X entries the table was built from
   std::string scratch;
   std::array<std::string, kDriveCount> roots;
   std::array<std::string, kDriveCount> realRoots;  // as the working directory names them
   uint64_t generation = 1;
   bool built = false;
-  bool current = false;  // read since the last ForgetDriveTable
+  bool current = false;  // read from the environment
   std::string workingDirectory;
   uint64_t workingGeneration = 0;  // the table the current directory was found with
   char currentDrive = kHostRootDrive;
   std::size_t namesStart = 0;
 };
 
-DriveTable& Table() {
-  static DriveTable table;
-  return table;
-}
+namespace {
 
-void BuildRoots(DriveTable& table) {
+void BuildRoots(DriveTable::State& table) {
   for (std::size_t i = 0; i < kDriveCount; ++i) {
     table.roots[i].clear();
     table.realRoots[i].clear();
@@ -84,8 +83,12 @@ bool Contains(std::string_view outer, std::string_view inner) {
 
 }  // namespace
 
-uint64_t RefreshDriveTable() {
-  DriveTable& table = Table();
+DriveTable::DriveTable() : state_(std::make_unique<State>()) {}
+
+DriveTable::~DriveTable() = default;
+
+uint64_t DriveTable::Refresh() {
+  State& table = *state_;
   if (table.current) {
     return table.generation;  // the environment does not change during a run
   }
@@ -112,21 +115,19 @@ uint64_t RefreshDriveTable() {
   return table.generation;
 }
 
-void ForgetDriveTable() { Table().current = false; }
-
-std::string_view DriveHostDirectory(char letter) {
+std::string_view DriveTable::HostDirectory(char letter) const {
   if (letter < 'A' || letter > 'Z') {
     return {};
   }
-  return Table().roots[static_cast<std::size_t>(letter - 'A')];
+  return state_->roots[static_cast<std::size_t>(letter - 'A')];
 }
 
-std::string_view DriveStartDirectory(char drive) {
-  return drive == kHostRootDrive ? std::string_view("/") : DriveHostDirectory(drive);
+std::string_view DriveTable::StartDirectory(char drive) const {
+  return drive == kHostRootDrive ? std::string_view("/") : HostDirectory(drive);
 }
 
-bool GetCurrentDosDirectory(CurrentDosDirectory& out) {
-  DriveTable& table = Table();
+bool DriveTable::GetCurrentDosDirectory(CurrentDosDirectory& out) {
+  State& table = *state_;
   std::string& scratch = table.scratch;
   if (!ReadWorkingDirectory(scratch)) {
     return false;

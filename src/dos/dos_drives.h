@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace faprobe {
@@ -12,31 +13,40 @@ namespace faprobe {
 // drive: the host root, where a path starting with "\" starts at "/".
 inline constexpr char kHostRootDrive = '\0';
 
-// The drive table, read from the environment at the first call and kept,
-// since the environment does not change during a run. The number it gives
-// changes whenever the table was read again with another result, so that
-// what was resolved through the old table can be dropped.
-uint64_t RefreshDriveTable();
-
-// Makes the next RefreshDriveTable read the environment again; for code
-// that changes FAPROBE_DRIVE_X in the middle of a run, such as the tests.
-void ForgetDriveTable();
-
-// The host directory of drive `letter` (A to Z), without a "/" at its end
-// unless it is "/"; empty when the drive is not mapped.
-std::string_view DriveHostDirectory(char letter);
-
-// The host directory a path on `drive` starts from: its mapping, or "/"
-// for the host root.
-std::string_view DriveStartDirectory(char drive);
-
 struct CurrentDosDirectory {
   char drive;              // A to Z, or kHostRootDrive
   std::string_view names;  // host names below the drive's directory, "/" between them
 };
 
-// The current drive and directory. False when the working directory
-// cannot be had (it was removed, for one).
-bool GetCurrentDosDirectory(CurrentDosDirectory& out);
+class DriveTable {
+ public:
+  DriveTable();
+  ~DriveTable();
+  DriveTable(const DriveTable&) = delete;
+  DriveTable& operator=(const DriveTable&) = delete;
+
+  // Reads the table from the environment at the first call and keeps it,
+  // since the environment does not change during a run. The number it
+  // gives changes whenever the table was read with another result, so
+  // that what was resolved through an older table can be dropped.
+  uint64_t Refresh();
+
+  // The host directory of drive `letter` (A to Z), without a "/" at its
+  // end unless it is "/"; empty when the drive is not mapped.
+  std::string_view HostDirectory(char letter) const;
+
+  // The host directory a path on `drive` starts from: its mapping, or "/"
+  // for the host root.
+  std::string_view StartDirectory(char drive) const;
+
+  // The current drive and directory. False when the working directory
+  // cannot be had (it was removed, for one).
+  bool GetCurrentDosDirectory(CurrentDosDirectory& out);
+
+  struct State;  // what the table holds; only dos_drives.cc knows it
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace faprobe

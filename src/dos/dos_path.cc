@@ -7,13 +7,15 @@
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
+#include "dos/host_file_system.h"
 
 namespace faprobe {
 
-HostFilePath ResolveRecordFilePath(std::string_view dosPath, std::source_location where) {
-  static ResolvedDosPath resolved;
+HostFilePath ResolveRecordFilePath(HostFileSystem& files, std::string_view dosPath,
+                                   std::source_location where) {
+  ResolvedDosPath resolved;
   for (int attempt = 0;; ++attempt) {
-    ResolveDosPath(dosPath, attempt == 0, resolved);
+    files.paths.Resolve(dosPath, attempt == 0, resolved);
     switch (resolved.fault) {
       case PathFault::kNone:
         break;
@@ -24,7 +26,8 @@ HostFilePath ResolveRecordFilePath(std::string_view dosPath, std::source_locatio
       case PathFault::kUnmappedDrive:
         RaiseError(kDeviceUnavailable, where);
       case PathFault::kMissingDirectory:
-        RaiseError(kPathNotFound, where);
+        // The host's error goes with it, for the line on standard error.
+        throw RunError(kPathNotFound, ErrorAddressOf(where), resolved.hostError);
       case PathFault::kHostError:
         RaiseHostError(resolved.hostError, where);
     }
@@ -33,10 +36,10 @@ HostFilePath ResolveRecordFilePath(std::string_view dosPath, std::source_locatio
       RaiseError(kBadFileName, where);
     }
     int hostError = 0;
-    const DirectoryIndex* index = IndexOfDirectory(resolved.hostDirectory, hostError);
+    const DirectoryIndex* index = files.directories.IndexOf(resolved.hostDirectory, hostError);
     if (index == nullptr && IsMissingEntryError(hostError)) {
       if (resolved.fromCache) {
-        ForgetResolvedDirectory(resolved);
+        files.paths.Forget(resolved);
         continue;
       }
       RaiseError(kPathNotFound, where);

@@ -9,6 +9,8 @@
 
 namespace faprobe {
 
+class HostFileSystem;
+
 // Where a record file lives on the host.
 struct HostFilePath {
   std::string path;  // host path of the matched entry, or where it is created
@@ -21,7 +23,7 @@ struct HostFilePath {
 // is not mapped and 76 when a directory of the path does not exist. When no
 // entry matches the last name, `path` names the file to create under its
 // DOS name (upper case, blanks at the end of the name part dropped).
-HostFilePath ResolveRecordFilePath(std::string_view dosPath,
+HostFilePath ResolveRecordFilePath(HostFileSystem& files, std::string_view dosPath,
                                    std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

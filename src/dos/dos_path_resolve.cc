@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/ascii_text.h"
 #include "base/host_error.h"
@@ -43,39 +45,78 @@ struct KeptDirectory {
   int64_t checkedAt = 0;  // monotonic time of the last look at `checks`
 };
 
-struct PathCache {
+// Offset and length of each name in ResolvedDosPath::directoryKey.
+using NameSpans = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The names before the last one, as the last resolve took them: the same
+// for every file of an area, so they are taken over when the text up to
+// the last separator, the drive table and the current directory are as
+// they were then.
+struct DirectoryPart {
+  bool valid = false;
+  std::string text;          // the path up to and with its last separator
+  bool usesCurrent = false;  // the current drive or directory went into it
+  char currentDrive = '\0';
+  std::string currentNames;
+  uint64_t generation = 0;  // of the drive table
+  std::string key;
+  NameSpans names;
+  KeptDirectory* kept = nullptr;  // the kept directory it was found as
+  uint64_t keptVersion = 0;       // of the kept directories when it was
+};
+
+// Where a path starts: its drive, whether it is absolute, and the current
+// directory when the path uses it.
+struct PathStart {
+  std::string_view rest;  // the path after its drive
+  char drive = kHostRootDrive;
+  bool absolute = false;
+  bool usesCurrent = false;
+  CurrentDosDirectory current{kHostRootDrive, {}};
+};
+
+}  // namespace
+
+struct DosPathResolver::State {
+  State(DriveTable& driveTable, DirectoryIndexes& indexes)
+      : drives(driveTable), directories(indexes) {}
+
+  DriveTable& drives;
+  DirectoryIndexes& directories;
   std::unordered_map<std::string, KeptDirectory, FoldedHash, std::equal_to<>> kept;
   uint64_t driveGeneration = 0;
   uint64_t version = 0;  // changes whenever an entry of `kept` is made or dropped
+  DirectoryPart known;
+  // Work space, kept between calls so that its storage is reused.
+  NameSpans names;
   std::string candidate;
   std::vector<MatchedInDirectory> checks;
 };
 
-PathCache& Cache() {
-  static PathCache cache;
-  return cache;
-}
+namespace {
+
+using State = DosPathResolver::State;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-void PushName(ResolvedDosPath& out, std::string_view name, bool asGiven) {
-  out.key.push_back('\\');
-  const std::size_t start = out.key.size();
+void PushName(State& s, ResolvedDosPath& out, std::string_view name, bool asGiven) {
+  std::string& key = out.directoryKey;
+  key.push_back('\\');
+  const std::size_t start = key.size();
   if (asGiven) {
-    out.key.append(name);
+    key.append(name);
   } else {
-    AppendMatchName(name, out.key);
+    AppendMatchName(name, key);
   }
-  out.names.emplace_back(static_cast<uint32_t>(start),
-                         static_cast<uint32_t>(out.key.size() - start));
+  s.names.emplace_back(static_cast<uint32_t>(start), static_cast<uint32_t>(key.size() - start));
 }
 
-void PopName(ResolvedDosPath& out) {
-  if (!out.names.empty()) {
-    out.key.resize(out.names.back().first - 1);
-    out.names.pop_back();
+void PopName(State& s, ResolvedDosPath& out) {
+  if (!s.names.empty()) {
+    out.directoryKey.resize(s.names.back().first - 1);
+    s.names.pop_back();
   }
 }
 
@@ -105,85 +146,51 @@ void FailFromHost(ResolvedDosPath& out, int hostError) {
   }
 }
 
-// Finds the host directory of out.names, one name after the other.
-void Walk(ResolvedDosPath& out, PathCache& cache) {
-  std::string& directory = out.hostDirectory;
-  directory.assign(DriveStartDirectory(out.drive));
-  cache.checks.clear();
-  bool trusted = true;
-  for (const auto& [offset, length] : out.names) {
-    const std::string_view name = std::string_view(out.key).substr(offset, length);
-    JoinHostPath(directory, name, cache.candidate);
-    struct stat status {};
-    if (stat(cache.candidate.c_str(), &status) != 0) {
-      const int exactError = errno;
-      if (!IsMissingEntryError(exactError)) {
-        Fail(out, PathFault::kHostError, exactError);
-        return;
-      }
-      int hostError = 0;
-      const DirectoryIndex* index = IndexOfDirectory(directory, hostError);
-      if (index == nullptr) {
-        FailFromHost(out, hostError);
-        return;
-      }
-      const std::string* entry = MatchEntry(*index, name);
-      if (entry == nullptr || *entry == name) {
-        Fail(out, PathFault::kMissingDirectory, ENOENT);
-        return;
-      }
-      cache.checks.push_back({directory, index->stamp});
-      trusted = trusted && index->trusted;
-      JoinHostPath(directory, *entry, cache.candidate);
-      if (stat(cache.candidate.c_str(), &status) != 0) {
-        FailFromHost(out, errno);
-        return;
-      }
-    }
-    if (!S_ISDIR(status.st_mode)) {
-      Fail(out, PathFault::kMissingDirectory, ENOTDIR);
-      return;
-    }
-    directory.swap(cache.candidate);
-  }
-  if (trusted) {
-    if (cache.kept.size() >= kKeptDirectoryPaths) {
-      cache.kept.clear();
-    }
-    ++cache.version;
-    KeptDirectory& kept = cache.kept[out.key];
-    kept.hostPath = directory;
-    kept.checks = cache.checks;
-    kept.checkedAt = MonotonicNanoseconds();
+void ClearResult(State& s, ResolvedDosPath& out) {
+  out.fault = PathFault::kNone;
+  out.hostError = 0;
+  out.wildcard = false;
+  out.fromCache = false;
+  out.hostDirectory.clear();
+  out.lastName.clear();
+  out.lastAsGiven.clear();
+  out.directoryKey.clear();
+  s.names.clear();
+}
+
+// Another drive table makes every kept directory doubtful.
+void FollowDriveTable(State& s, uint64_t generation) {
+  if (generation != s.driveGeneration) {
+    s.kept.clear();
+    ++s.version;
+    s.driveGeneration = generation;
   }
 }
 
-// Takes one name of the path into out.key; false with out.fault set when
-// the name is bad. `isLast` marks the name after the last separator.
-bool TakeName(ResolvedDosPath& out, std::string_view name, bool isLast, bool& lastIsName) {
-  lastIsName = false;
-  if (name.empty()) {
-    if (!isLast) {
-      Fail(out, PathFault::kBadDirectoryName);
+// The drive of the path, or the current one; false with out.fault set
+// when the drive is not mapped or the current directory cannot be had.
+bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDosPath& out) {
+  start.rest = dosPath;
+  bool explicitDrive = false;
+  if (dosPath.size() >= 2 && dosPath[1] == ':' && IsAsciiLetter(dosPath[0])) {
+    explicitDrive = true;
+    start.drive = AsciiUpper(dosPath[0]);
+    start.rest.remove_prefix(2);
+    if (s.drives.HostDirectory(start.drive).empty()) {
+      Fail(out, PathFault::kUnmappedDrive);
       return false;
-    }
-  } else if (name == ".") {
-    // stays where it is
-  } else if (name == "..") {
-    PopName(out);
-  } else {
-    const NameVerdict verdict = CheckDosName(name);
-    if (verdict == NameVerdict::kBad || (verdict == NameVerdict::kWildcard && !isLast)) {
-      Fail(out, isLast ? PathFault::kBadLastName : PathFault::kBadDirectoryName);
-      return false;
-    }
-    out.wildcard = verdict == NameVerdict::kWildcard;
-    PushName(out, name, false);
-    lastIsName = true;
-    if (isLast) {
-      out.lastAsGiven.assign(name);
     }
   }
+  start.absolute = !start.rest.empty() && IsSeparator(start.rest.front());
+  start.usesCurrent = !explicitDrive || !start.absolute;
+  if (start.usesCurrent) {
+    if (!s.drives.GetCurrentDosDirectory(start.current)) {
+      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      return false;
+    }
+    if (!explicitDrive) start.drive = start.current.drive;
+  }
+  out.drive = start.drive;
   return true;
 }
 
@@ -196,180 +203,268 @@ std::string_view LastPart(std::string_view text) {
   return text.substr(start);
 }
 
-}  // namespace
-
-void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out) {
-  out.fault = PathFault::kNone;
-  out.hostError = 0;
-  out.wildcard = false;
-  out.fromCache = false;
-  out.hostDirectory.clear();
-  out.lastName.clear();
-  out.lastAsGiven.clear();
-  out.key.clear();
-  out.names.clear();
-
-  PathCache& cache = Cache();
-  const uint64_t generation = RefreshDriveTable();
-  if (generation != cache.driveGeneration) {
-    cache.kept.clear();
-    ++cache.version;
-    cache.driveGeneration = generation;
-  }
-
-  std::string_view rest = dosPath;
-  bool explicitDrive = false;
-  char drive = kHostRootDrive;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
-    explicitDrive = true;
-    drive = AsciiUpper(rest[0]);
-    rest.remove_prefix(2);
-    if (DriveHostDirectory(drive).empty()) {
-      Fail(out, PathFault::kUnmappedDrive);
-      return;
+// Takes one name of the path into out.directoryKey; false with out.fault
+// set when the name is bad. `isLast` marks the name after the last
+// separator; `lastIsName` tells whether it was a name (not "", "." or "..").
+bool TakeName(State& s, ResolvedDosPath& out, std::string_view name, bool isLast,
+              bool& lastIsName) {
+  lastIsName = false;
+  if (name.empty()) {
+    if (!isLast) {
+      Fail(out, PathFault::kBadDirectoryName);
+      return false;
     }
-  }
-  const bool absolute = !rest.empty() && IsSeparator(rest.front());
-  CurrentDosDirectory current{kHostRootDrive, {}};
-  const bool usesCurrent = !explicitDrive || !absolute;
-  if (usesCurrent) {
-    if (!GetCurrentDosDirectory(current)) {
-      Fail(out, PathFault::kMissingDirectory, ENOENT);
-      return;
-    }
-    if (!explicitDrive) {
-      drive = current.drive;
-    }
-  }
-  out.drive = drive;
-
-  // The names before the last one are the same for every file of an area:
-  // when the text up to the last separator, the drive table and the current
-  // directory it was taken with are as last time, its names are taken over.
-  const std::string_view lastPart = LastPart(rest);
-  const std::string_view directoryText = dosPath.substr(0, dosPath.size() - lastPart.size());
-  DirectoryPart& known = out.directoryPart;
-  const bool sameContext =
-      known.usesCurrent == usesCurrent && (!usesCurrent || (known.currentDrive == current.drive &&
-                                                            known.currentNames == current.names));
-  const bool reused =
-      known.valid && known.generation == generation && sameContext && known.text == directoryText;
-  if (reused) {
-    out.key.assign(known.key);
-    out.names.assign(known.names.begin(), known.names.end());
-    rest = lastPart;
+  } else if (name == ".") {
+    // stays where it is
+  } else if (name == "..") {
+    PopName(s, out);
   } else {
-    known.valid = false;
-    known.kept = nullptr;
-    out.key.push_back(drive);
-    if (!absolute && current.drive == drive) {
-      // The current directory: host names that DOS took already.
-      std::string_view names = current.names;
-      while (!names.empty()) {
-        const std::size_t end = names.find('/');
-        if (end != 0) {
-          PushName(out, names.substr(0, end), true);
-        }
-        if (end == std::string_view::npos) {
-          break;
-        }
-        names.remove_prefix(end + 1);
-      }
+    const NameVerdict verdict = CheckDosName(name);
+    if (verdict == NameVerdict::kBad || (verdict == NameVerdict::kWildcard && !isLast)) {
+      Fail(out, isLast ? PathFault::kBadLastName : PathFault::kBadDirectoryName);
+      return false;
     }
-    if (absolute) {
-      rest.remove_prefix(1);
+    out.wildcard = verdict == NameVerdict::kWildcard;
+    PushName(s, out, name, false);
+    lastIsName = true;
+    if (isLast) {
+      out.lastAsGiven.assign(name);
     }
-    bool ignored = false;
-    while (rest.size() > lastPart.size()) {
-      std::size_t end = 0;
-      while (!IsSeparator(rest[end])) {
-        ++end;
-      }
-      if (!TakeName(out, rest.substr(0, end), false, ignored)) {
-        return;
-      }
-      rest.remove_prefix(end + 1);
-    }
-    known.text.assign(directoryText);
-    known.usesCurrent = usesCurrent;
-    known.currentDrive = current.drive;
-    known.currentNames.assign(current.names);
-    known.generation = generation;
-    known.key.assign(out.key);
-    known.names.assign(out.names.begin(), out.names.end());
-    known.valid = true;
   }
-  bool lastIsName = false;
-  if (!TakeName(out, rest, true, lastIsName)) {
-    return;
+  return true;
+}
+
+// Takes over the directory names of the last resolve when they are the
+// same; false when they are not.
+bool ReuseDirectoryPart(State& s, std::string_view directoryText, const PathStart& start,
+                        uint64_t generation, ResolvedDosPath& out) {
+  const DirectoryPart& known = s.known;
+  const bool sameContext = known.usesCurrent == start.usesCurrent &&
+                           (!start.usesCurrent || (known.currentDrive == start.current.drive &&
+                                                   known.currentNames == start.current.names));
+  if (!known.valid || known.generation != generation || !sameContext ||
+      known.text != directoryText) {
+    return false;
+  }
+  out.directoryKey.assign(known.key);
+  s.names.assign(known.names.begin(), known.names.end());
+  return true;
+}
+
+// The names of the current directory that the path starts from: host
+// names that DOS took already.
+void TakeCurrentNames(State& s, std::string_view names, ResolvedDosPath& out) {
+  while (!names.empty()) {
+    const std::size_t end = names.find('/');
+    if (end != 0) {
+      PushName(s, out, names.substr(0, end), true);
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    names.remove_prefix(end + 1);
+  }
+}
+
+// Reads the names before the last one and keeps them for the next
+// resolve; false with out.fault set when one of them is bad.
+bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_view lastPart,
+                        const PathStart& start, uint64_t generation, ResolvedDosPath& out) {
+  DirectoryPart& known = s.known;
+  known.valid = false;
+  known.kept = nullptr;
+  out.directoryKey.push_back(start.drive);
+  if (!start.absolute && start.current.drive == start.drive) {
+    TakeCurrentNames(s, start.current.names, out);
+  }
+  std::string_view rest = start.rest;
+  if (start.absolute) {
+    rest.remove_prefix(1);
+  }
+  bool ignored = false;
+  while (rest.size() > lastPart.size()) {
+    std::size_t end = 0;
+    while (!IsSeparator(rest[end])) {
+      ++end;
+    }
+    if (!TakeName(s, out, rest.substr(0, end), false, ignored)) {
+      return false;
+    }
+    rest.remove_prefix(end + 1);
+  }
+  known.text.assign(directoryText);
+  known.usesCurrent = start.usesCurrent;
+  known.currentDrive = start.current.drive;
+  known.currentNames.assign(start.current.names);
+  known.generation = generation;
+  known.key.assign(out.directoryKey);
+  known.names.assign(s.names.begin(), s.names.end());
+  known.valid = true;
+  return true;
+}
+
+// Takes the last name apart from the directory; false with out.fault set
+// when it is bad.
+bool TakeLastName(State& s, std::string_view lastPart, ResolvedDosPath& out, bool& lastIsName) {
+  if (!TakeName(s, out, lastPart, true, lastIsName)) {
+    return false;
   }
   if (lastIsName) {
-    const auto [offset, length] = out.names.back();
-    out.lastName.assign(out.key, offset, length);
-    PopName(out);
+    const auto [offset, length] = s.names.back();
+    out.lastName.assign(out.directoryKey, offset, length);
+    PopName(s, out);
   }
+  return true;
+}
 
-  // Drive, colon, then "\" and each name.
-  std::size_t dosLength = 2 + out.key.size() - 1;
+// The length of the DOS form: drive, colon, then "\" and each name.
+std::size_t DosFormLength(const ResolvedDosPath& out) {
+  std::size_t length = 2 + out.directoryKey.size() - 1;
   if (!out.lastName.empty()) {
-    dosLength += 1 + out.lastName.size();
+    length += 1 + out.lastName.size();
   }
-  if (dosLength == 2) {
-    dosLength = 3;
+  return length == 2 ? 3 : length;
+}
+
+// Answers from the kept directories when the path's directory is kept and
+// still holds; drops it when it no longer does. `sameAsLast`: the directory
+// part is the one of the last resolve, whose kept directory may then be
+// used at once while nothing was kept or dropped since.
+bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath& out) {
+  DirectoryPart& part = s.known;
+  KeptDirectory* same = nullptr;
+  if (sameAsLast && lastIsName && part.keptVersion == s.version) {
+    same = part.kept;
   }
-  if (dosLength > kMaxDosPathLength) {
+  const auto kept =
+      same != nullptr ? s.kept.end() : s.kept.find(std::string_view(out.directoryKey));
+  if (same == nullptr && kept == s.kept.end()) {
+    return false;
+  }
+  KeptDirectory& entry = same != nullptr ? *same : kept->second;
+  if (lastIsName) {
+    part.kept = &entry;
+    part.keptVersion = s.version;
+  }
+  bool holds = true;
+  if (!entry.checks.empty()) {
+    const int64_t now = MonotonicNanoseconds();
+    if (now - entry.checkedAt >= kRecheckNanoseconds) {
+      holds = ChecksHold(entry.checks);
+      entry.checkedAt = now;
+    }
+  }
+  if (holds) {
+    out.hostDirectory = entry.hostPath;
+    out.fromCache = true;
+    return true;
+  }
+  s.kept.erase(same != nullptr ? s.kept.find(std::string_view(out.directoryKey)) : kept);
+  ++s.version;
+  return false;
+}
+
+// The host directory of one name in `directory`: the exact spelling, else
+// the entry that matches it in another letter case (noted in s.checks).
+// False with out.fault set when there is none.
+bool StepInto(State& s, const std::string& directory, std::string_view name, bool& trusted,
+              ResolvedDosPath& out) {
+  JoinHostPath(directory, name, s.candidate);
+  struct stat status {};
+  if (stat(s.candidate.c_str(), &status) != 0) {
+    const int exactError = errno;
+    if (!IsMissingEntryError(exactError)) {
+      Fail(out, PathFault::kHostError, exactError);
+      return false;
+    }
+    int hostError = 0;
+    const DirectoryIndex* index = s.directories.IndexOf(directory, hostError);
+    if (index == nullptr) {
+      FailFromHost(out, hostError);
+      return false;
+    }
+    const std::string* entry = MatchEntry(*index, name);
+    if (entry == nullptr || *entry == name) {
+      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      return false;
+    }
+    s.checks.push_back({directory, index->stamp});
+    trusted = trusted && index->trusted;
+    JoinHostPath(directory, *entry, s.candidate);
+    if (stat(s.candidate.c_str(), &status) != 0) {
+      FailFromHost(out, errno);
+      return false;
+    }
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    Fail(out, PathFault::kMissingDirectory, ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+// Finds the host directory of the path's names, one name after the other,
+// and keeps it when every listing it rests on is trusted.
+void Walk(State& s, ResolvedDosPath& out) {
+  std::string& directory = out.hostDirectory;
+  directory.assign(s.drives.StartDirectory(out.drive));
+  s.checks.clear();
+  bool trusted = true;
+  for (const auto& [offset, length] : s.names) {
+    const std::string_view name = std::string_view(out.directoryKey).substr(offset, length);
+    if (!StepInto(s, directory, name, trusted, out)) {
+      return;
+    }
+    directory.swap(s.candidate);
+  }
+  if (trusted) {
+    if (s.kept.size() >= kKeptDirectoryPaths) {
+      s.kept.clear();
+    }
+    ++s.version;
+    KeptDirectory& kept = s.kept[out.directoryKey];
+    kept.hostPath = directory;
+    kept.checks = s.checks;
+    kept.checkedAt = MonotonicNanoseconds();
+  }
+}
+
+}  // namespace
+
+DosPathResolver::DosPathResolver(DriveTable& drives, DirectoryIndexes& directories)
+    : state_(std::make_unique<State>(drives, directories)) {}
+
+DosPathResolver::~DosPathResolver() = default;
+
+void DosPathResolver::Resolve(std::string_view dosPath, bool useKept, ResolvedDosPath& out) {
+  State& s = *state_;
+  ClearResult(s, out);
+  const uint64_t generation = s.drives.Refresh();
+  FollowDriveTable(s, generation);
+
+  PathStart start;
+  if (!TakeStart(s, dosPath, start, out)) return;
+  const std::string_view lastPart = LastPart(start.rest);
+  const std::string_view directoryText = dosPath.substr(0, dosPath.size() - lastPart.size());
+  const bool reused = ReuseDirectoryPart(s, directoryText, start, generation, out);
+  if (!reused && !ParseDirectoryPart(s, directoryText, lastPart, start, generation, out)) return;
+  bool lastIsName = false;
+  if (!TakeLastName(s, lastPart, out, lastIsName)) return;
+  if (DosFormLength(out) > kMaxDosPathLength) {
     Fail(out, PathFault::kTooLong);
     return;
   }
-
-  if (useKept) {
-    // The kept directory found for the same directory part last time, while
-    // nothing was kept or dropped since.
-    DirectoryPart& part = out.directoryPart;
-    KeptDirectory* same = nullptr;
-    if (reused && lastIsName && part.keptVersion == cache.version) {
-      same = static_cast<KeptDirectory*>(part.kept);
-    }
-    const auto kept =
-        same != nullptr ? cache.kept.end() : cache.kept.find(std::string_view(out.key));
-    if (same != nullptr || kept != cache.kept.end()) {
-      KeptDirectory& entry = same != nullptr ? *same : kept->second;
-      if (lastIsName) {
-        part.kept = &entry;
-        part.keptVersion = cache.version;
-      }
-      bool holds = true;
-      if (!entry.checks.empty()) {
-        const int64_t now = MonotonicNanoseconds();
-        if (now - entry.checkedAt >= kRecheckNanoseconds) {
-          holds = ChecksHold(entry.checks);
-          entry.checkedAt = now;
-        }
-      }
-      if (holds) {
-        out.hostDirectory = entry.hostPath;
-        out.fromCache = true;
-        return;
-      }
-      cache.kept.erase(same != nullptr ? cache.kept.find(std::string_view(out.key)) : kept);
-      ++cache.version;
-    }
-  }
-  Walk(out, cache);
+  if (useKept && AnswerFromKept(s, reused, lastIsName, out)) return;
+  Walk(s, out);
 }
 
-void ForgetResolvedDirectory(const ResolvedDosPath& resolved) {
-  const auto kept = Cache().kept.find(std::string_view(resolved.key));
-  if (kept != Cache().kept.end()) {
-    Cache().kept.erase(kept);
-    ++Cache().version;
+void DosPathResolver::Forget(const ResolvedDosPath& resolved) {
+  State& s = *state_;
+  const auto kept = s.kept.find(std::string_view(resolved.directoryKey));
+  if (kept != s.kept.end()) {
+    s.kept.erase(kept);
+    ++s.version;
   }
-}
-
-void ForgetDosPathCaches() {
-  Cache().kept.clear();
-  ++Cache().version;
-  ForgetDirectoryIndexes();
 }
 
 }  // namespace faprobe

@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace faprobe {
+
+class DirectoryIndexes;
+class DriveTable;
 
 enum class PathFault {
   kNone,
@@ -31,20 +33,6 @@ enum class PathFault {
 // The longest DOS form of a full path: drive, colon, absolute path.
 inline constexpr std::size_t kMaxDosPathLength = 129;
 
-// The names of a path before its last one, as the last call took them.
-struct DirectoryPart {
-  bool valid = false;
-  std::string text;          // the path up to and with its last separator
-  bool usesCurrent = false;  // the current drive or directory went into it
-  char currentDrive = '\0';
-  std::string currentNames;
-  uint64_t generation = 0;  // of the drive table
-  std::string key;
-  std::vector<std::pair<uint32_t, uint32_t>> names;
-  void* kept = nullptr;      // the kept directory it was found as
-  uint64_t keptVersion = 0;  // of the kept directories when it was
-};
-
 struct ResolvedDosPath {
   PathFault fault = PathFault::kNone;
   int hostError = 0;
@@ -54,21 +42,30 @@ struct ResolvedDosPath {
   std::string hostDirectory;
   std::string lastName;     // match form; empty when the path names a directory
   std::string lastAsGiven;  // the last name as written in the path
-  // Work space, kept between calls.
-  std::string key;  // drive, then the DOS directory names with "\" between them
-  std::vector<std::pair<uint32_t, uint32_t>> names;  // offset and length in `key`
-  std::string scratch;
-  DirectoryPart directoryPart;
+  // The DOS form of the directory: the drive, then "\" and each name in
+  // its match form. The kept directories are found by it.
+  std::string directoryKey;
 };
 
-// Resolves `dosPath`. With `useKept` false the kept directories are not
-// consulted (after a kept one turned out to be gone).
-void ResolveDosPath(std::string_view dosPath, bool useKept, ResolvedDosPath& out);
+class DosPathResolver {
+ public:
+  DosPathResolver(DriveTable& drives, DirectoryIndexes& directories);
+  ~DosPathResolver();
+  DosPathResolver(const DosPathResolver&) = delete;
+  DosPathResolver& operator=(const DosPathResolver&) = delete;
 
-// Drops the kept directory that `resolved` came from.
-void ForgetResolvedDirectory(const ResolvedDosPath& resolved);
+  // Resolves `dosPath` into `out`, whose storage is reused. With `useKept`
+  // false the kept directories are not consulted (after a kept one turned
+  // out to be gone, or for an answer that rests on the host as it is now).
+  void Resolve(std::string_view dosPath, bool useKept, ResolvedDosPath& out);
 
-// Forgets all resolved directories and directory listings.
-void ForgetDosPathCaches();
+  // Drops the kept directory that `resolved` came from.
+  void Forget(const ResolvedDosPath& resolved);
+
+  struct State;  // the kept directories and the work space of a resolve
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace faprobe

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "dos/host_file_system.h"
 #include "support/host_tree.h"
 
 namespace faprobe {
@@ -47,6 +48,7 @@ struct DosPathTest : ::testing::Test {
   ScopedEnvironment driveE;
   ScopedEnvironment driveQ;
   ScopedEnvironment driveR;  // set, but to nothing: not mapped either
+  HostFileSystem files;      // reads the drives above at its first use
 };
 
 struct PathCase {
@@ -101,7 +103,7 @@ TEST_F(DosPathTest, ResolvesDrivesNamesAndDirectories) {
     if (c.workingDirectory != nullptr) {
       cwd.emplace(tree.Path(c.workingDirectory));
     }
-    const HostFilePath got = ResolveRecordFilePath(c.dosPath);
+    const HostFilePath got = ResolveRecordFilePath(files, c.dosPath);
     EXPECT_EQ(got.path, tree.Path(c.hostPath));
     EXPECT_EQ(got.exists, c.exists);
   }
@@ -115,7 +117,7 @@ TEST_F(DosPathTest, HostRootStartsAtSlash) {
     dosPath.push_back(ch == '/' ? '\\'
                                 : static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
   }
-  const HostFilePath got = ResolveRecordFilePath(dosPath);
+  const HostFilePath got = ResolveRecordFilePath(files, dosPath);
   EXPECT_EQ(got.path, tree.Path("outside/x.cfg"));
   EXPECT_TRUE(got.exists);
 }
@@ -150,7 +152,7 @@ TEST_F(DosPathTest, RaisesForBadNamesAndMissingPlaces) {
   }
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.dosPath);
-    EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(c.dosPath); }), c.error);
+    EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, c.dosPath); }), c.error);
   }
 }
 
@@ -158,27 +160,29 @@ TEST_F(DosPathTest, DosFormIsAtMost129Characters) {
   // "C:\DATA\" and "C:\WORK\" are 8 characters; the name brings it to 129 or 130.
   const std::string fits(121, 'F');
   const std::string over(122, 'F');
-  EXPECT_FALSE(ResolveRecordFilePath("C:\\DATA\\" + fits).exists);
-  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath("C:\\DATA\\" + over); }), kBadFileName);
+  EXPECT_FALSE(ResolveRecordFilePath(files, "C:\\DATA\\" + fits).exists);
+  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:\\DATA\\" + over); }), kBadFileName);
   // Counted once ".." is resolved, and with the current directory filled in.
-  EXPECT_FALSE(ResolveRecordFilePath("C:\\DATA\\SUB\\..\\" + fits).exists);
+  EXPECT_FALSE(ResolveRecordFilePath(files, "C:\\DATA\\SUB\\..\\" + fits).exists);
   ScopedWorkingDirectory cwd(tree.Path("c/work"));
-  EXPECT_EQ(ResolveRecordFilePath("C:" + fits).path, tree.Path("c/work/" + fits));
-  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath("C:" + over); }), kBadFileName);
+  EXPECT_EQ(ResolveRecordFilePath(files, "C:" + fits).path, tree.Path("c/work/" + fits));
+  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:" + over); }), kBadFileName);
 }
 
 TEST_F(DosPathTest, SeesEntriesMadeAndRemovedBetweenCalls) {
-  EXPECT_FALSE(ResolveRecordFilePath("C:\\DATA\\NEW.DAT").exists);
+  EXPECT_FALSE(ResolveRecordFilePath(files, "C:\\DATA\\NEW.DAT").exists);
   // Right after the listing, within the same timestamp tick.
   tree.MakeFile("c/data/new.dat");
-  EXPECT_EQ(ResolveRecordFilePath("C:\\DATA\\NEW.DAT").path, tree.Path("c/data/new.dat"));
+  EXPECT_EQ(ResolveRecordFilePath(files, "C:\\DATA\\NEW.DAT").path, tree.Path("c/data/new.dat"));
   tree.Remove("c/data/new.dat");
-  EXPECT_FALSE(ResolveRecordFilePath("C:\\DATA\\NEW.DAT").exists);
+  EXPECT_FALSE(ResolveRecordFilePath(files, "C:\\DATA\\NEW.DAT").exists);
   // A directory renamed away from under a resolved path.
-  EXPECT_TRUE(ResolveRecordFilePath("C:\\DATA\\SUB\\..\\MAIN.DAT").exists);
+  EXPECT_TRUE(ResolveRecordFilePath(files, "C:\\DATA\\SUB\\..\\MAIN.DAT").exists);
   tree.Rename("c/data", "c/other");
-  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath("C:\\DATA\\MAIN.DAT"); }), kPathNotFound);
-  EXPECT_EQ(ResolveRecordFilePath("C:\\OTHER\\MAIN.DAT").path, tree.Path("c/other/Main.Dat"));
+  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:\\DATA\\MAIN.DAT"); }),
+            kPathNotFound);
+  EXPECT_EQ(ResolveRecordFilePath(files, "C:\\OTHER\\MAIN.DAT").path,
+            tree.Path("c/other/Main.Dat"));
 }
 
 TEST_F(DosPathTest, DirectoryThatMayNotBeListed) {
@@ -189,8 +193,9 @@ TEST_F(DosPathTest, DirectoryThatMayNotBeListed) {
   tree.MakeFile("c/locked/exact.dat");
   ASSERT_EQ(chmod(tree.Path("c/locked").c_str(), 0311), 0);
   // Only the exact spelling can be had; anything else is refused.
-  EXPECT_EQ(ResolveRecordFilePath("C:\\LOCKED\\exact.dat").path, tree.Path("c/locked/exact.dat"));
-  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath("C:\\LOCKED\\EXACT.DAT"); }),
+  EXPECT_EQ(ResolveRecordFilePath(files, "C:\\LOCKED\\exact.dat").path,
+            tree.Path("c/locked/exact.dat"));
+  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:\\LOCKED\\EXACT.DAT"); }),
             kPathFileAccessError);
   chmod(tree.Path("c/locked").c_str(), 0755);
 }

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
+#include "dos/host_file_system.h"
 
 namespace faprobe {
 
@@ -30,14 +32,16 @@ constexpr uint8_t kArchive = 0x20;
 
 // The find-data block: bytes 0 to 20 the search state, 21 the attribute,
 // 22-23 the packed time, 24-25 the packed date, 26-29 the size, 30-42 the
-// name ending in a NUL. It lives for the whole run and starts as zeros.
+// name ending in a NUL.
 constexpr std::size_t kStateEnd = 21;
 constexpr std::size_t kAttributeAt = 21;
 constexpr std::size_t kTimeAt = 22;
 constexpr std::size_t kDateAt = 24;
 constexpr std::size_t kSizeAt = 26;
 constexpr std::size_t kNameAt = 30;
-std::array<uint8_t, 43> searchBlock{};
+static_assert(kNameAt + 13 == kFindDataSize);
+
+using FindData = std::array<uint8_t, kFindDataSize>;
 
 // The size as the 32-bit field holds it. A size the field cannot hold
 // (4 GiB and more) is all bits set, the largest it holds, never the size
@@ -48,25 +52,32 @@ uint32_t DosFileSize(off_t size) {
   return static_cast<uint32_t>(size);
 }
 
-struct LookupWork {
+}  // namespace
+
+struct FileLookup::Work {
+  Work(DosPathResolver& pathResolver, DirectoryIndexes& indexes, FindData& block)
+      : paths(pathResolver), directories(indexes), searchBlock(block) {}
+
+  DosPathResolver& paths;
+  DirectoryIndexes& directories;
+  FindData& searchBlock;
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
   std::source_location where;  // the caller's call, for an error report
 };
 
-LookupWork& Work() {
-  static LookupWork work;
-  return work;
-}
+namespace {
 
-void PutLittleEndian(std::size_t at, uint32_t value, std::size_t bytes) {
+using LookupWork = FileLookup::Work;
+
+void PutLittleEndian(FindData& searchBlock, std::size_t at, uint32_t value, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i) {
     searchBlock[at + i] = static_cast<uint8_t>(value >> (8 * i));
   }
 }
 
-uint32_t GetLittleEndian(std::size_t at, std::size_t bytes) {
+uint32_t GetLittleEndian(const FindData& searchBlock, std::size_t at, std::size_t bytes) {
   uint32_t value = 0;
   for (std::size_t i = 0; i < bytes; ++i) {
     value |= static_cast<uint32_t>(searchBlock[at + i]) << (8 * i);
@@ -76,7 +87,7 @@ uint32_t GetLittleEndian(std::size_t at, std::size_t bytes) {
 
 // The search state: the drive number, the last name in the 11-character
 // form of the directory (name, extension, "*" spelt out as "?"), the mask.
-void WriteSearchState(const ResolvedDosPath& resolved, uint16_t mask) {
+void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, uint16_t mask) {
   std::fill(searchBlock.begin(), searchBlock.begin() + kStateEnd, uint8_t{0});
   searchBlock[0] = resolved.drive == '\0' ? 0 : static_cast<uint8_t>(resolved.drive - 'A' + 1);
   const std::string_view name = resolved.lastName;
@@ -103,7 +114,7 @@ void WriteSearchState(const ResolvedDosPath& resolved, uint16_t mask) {
 }
 
 // Takes entry `name` with its stat when the mask lets it be found.
-bool Take(std::string_view name, const struct stat& status, uint16_t mask) {
+bool Take(FindData& searchBlock, std::string_view name, const struct stat& status, uint16_t mask) {
   uint8_t attribute = 0;
   if (S_ISREG(status.st_mode)) {
     attribute = kArchive;
@@ -123,9 +134,9 @@ bool Take(std::string_view name, const struct stat& status, uint16_t mask) {
   }
   const PackedDosStamp stamp = PackDosStamp(status.st_mtim.tv_sec);
   searchBlock[kAttributeAt] = attribute;
-  PutLittleEndian(kTimeAt, stamp.time, 2);
-  PutLittleEndian(kDateAt, stamp.date, 2);
-  PutLittleEndian(kSizeAt, DosFileSize(status.st_size), 4);
+  PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
+  PutLittleEndian(searchBlock, kDateAt, stamp.date, 2);
+  PutLittleEndian(searchBlock, kSizeAt, DosFileSize(status.st_size), 4);
   std::array<char, 12> reported{};
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
@@ -134,28 +145,29 @@ bool Take(std::string_view name, const struct stat& status, uint16_t mask) {
 }
 
 // The index of the path's directory; null with `code` set when it has none.
-const DirectoryIndex* IndexOrCode(const ResolvedDosPath& resolved, int16_t& code) {
+const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
+  const ResolvedDosPath& resolved = work.resolved;
   int hostError = 0;
-  const DirectoryIndex* index = IndexOfDirectory(resolved.hostDirectory, hostError);
+  const DirectoryIndex* index = work.directories.IndexOf(resolved.hostDirectory, hostError);
   if (index == nullptr) {
     if (resolved.fromCache && IsMissingEntryError(hostError)) {
       code = kResolveAgain;
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
     } else {
-      RaiseHostError(hostError, Work().where);
+      RaiseHostError(hostError, work.where);
     }
   }
   return index;
 }
 
 // Stats `hostPath`; false when the entry is not there to be seen.
-bool StatEntry(const std::string& hostPath, struct stat& status) {
+bool StatEntry(const std::string& hostPath, struct stat& status, std::source_location where) {
   if (stat(hostPath.c_str(), &status) == 0) {
     return true;
   }
   if (!IsLookupMissError(errno)) {
-    RaiseHostError(errno, Work().where);
+    RaiseHostError(errno, where);
   }
   return false;
 }
@@ -170,21 +182,21 @@ bool StatEntry(const std::string& hostPath, struct stat& status) {
 int16_t SearchName(LookupWork& work, uint16_t mask) {
   const ResolvedDosPath& resolved = work.resolved;
   struct stat status {};
-  const DirectoryIndex* hint = LastListingOf(resolved.hostDirectory);
+  const DirectoryIndex* hint = work.directories.LastListingOf(resolved.hostDirectory);
   const std::string* hinted = hint == nullptr ? nullptr : MatchEntry(*hint, resolved.lastName);
   const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
   const bool indexFirst = hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName);
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
     if (stat(work.hostPath.c_str(), &status) == 0) {
-      return Take(resolved.lastName, status, mask) ? kFound : kFileNotFound;
+      return Take(work.searchBlock, resolved.lastName, status, mask) ? kFound : kFileNotFound;
     }
     if (!IsLookupMissError(errno)) {
       RaiseHostError(errno, work.where);
     }
   }
   int16_t code = kFound;
-  const DirectoryIndex* index = IndexOrCode(resolved, code);
+  const DirectoryIndex* index = IndexOrCode(work, code);
   if (index == nullptr) {
     return code;
   }
@@ -203,16 +215,16 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   }
   work.entryName = *entry;
   JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);
-  if (!StatEntry(work.hostPath, status)) {
+  if (!StatEntry(work.hostPath, status, work.where)) {
     return kFileNotFound;
   }
-  return Take(work.entryName, status, mask) ? kFound : kFileNotFound;
+  return Take(work.searchBlock, work.entryName, status, mask) ? kFound : kFileNotFound;
 }
 
 int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
   const ResolvedDosPath& resolved = work.resolved;
   int16_t code = kFound;
-  const DirectoryIndex* index = IndexOrCode(resolved, code);
+  const DirectoryIndex* index = IndexOrCode(work, code);
   if (index == nullptr) {
     return code;
   }
@@ -223,18 +235,18 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
     }
     struct stat status {};
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status) && Take(name, status, mask)) {
+    if (StatEntry(work.hostPath, status, work.where) &&
+        Take(work.searchBlock, name, status, mask)) {
       return kFound;
     }
   }
   return kNoMoreFiles;
 }
 
-int16_t Search(std::string_view path, uint16_t mask) {
-  LookupWork& work = Work();
+int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
   for (int attempt = 0;; ++attempt) {
-    ResolveDosPath(path, attempt == 0, work.resolved);
-    WriteSearchState(work.resolved, mask);
+    work.paths.Resolve(path, attempt == 0, work.resolved);
+    WriteSearchState(work.searchBlock, work.resolved, mask);
     switch (work.resolved.fault) {
       case PathFault::kNone:
         break;
@@ -259,29 +271,41 @@ int16_t Search(std::string_view path, uint16_t mask) {
     if (code != kResolveAgain) {
       return code;
     }
-    ForgetResolvedDirectory(work.resolved);
+    work.paths.Forget(work.resolved);
   }
 }
 
 }  // namespace
 
-int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result,
-                 std::source_location where) {
-  Work().where = where;
+FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
+    : work_(std::make_unique<Work>(paths, directories, findData_)) {}
+
+FileLookup::~FileLookup() = default;
+
+int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
+                         std::source_location where) {
+  work_->where = where;
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }
   // The search reads the path up to its first NUL.
-  const int16_t code = Search(path.substr(0, path.find('\0')), attributeMask);
+  const std::string_view searched = path.substr(0, path.find('\0'));
+  const int16_t code =
+      ConcerningPath(searched, [&] { return Search(*work_, searched, attributeMask); });
   result = FindResult{};
-  result.attribute = searchBlock[kAttributeAt];
-  result.packedTime = static_cast<uint16_t>(GetLittleEndian(kTimeAt, 2));
-  result.packedDate = static_cast<uint16_t>(GetLittleEndian(kDateAt, 2));
-  result.size = static_cast<int32_t>(GetLittleEndian(kSizeAt, 4));
-  for (std::size_t i = 0; i < result.name.size() && searchBlock[kNameAt + i] != 0; ++i) {
-    result.name[i] = static_cast<char>(searchBlock[kNameAt + i]);
+  result.attribute = findData_[kAttributeAt];
+  result.packedTime = static_cast<uint16_t>(GetLittleEndian(findData_, kTimeAt, 2));
+  result.packedDate = static_cast<uint16_t>(GetLittleEndian(findData_, kDateAt, 2));
+  result.size = static_cast<int32_t>(GetLittleEndian(findData_, kSizeAt, 4));
+  for (std::size_t i = 0; i < result.name.size() && findData_[kNameAt + i] != 0; ++i) {
+    result.name[i] = static_cast<char>(findData_[kNameAt + i]);
   }
   return code;
+}
+
+int16_t FindFile(HostFileSystem& files, std::string_view path, const uint16_t& attributeMask,
+                 FindResult& result, std::source_location where) {
+  return files.lookup.Find(path, attributeMask, result, where);
 }
 
 }  // namespace faprobe

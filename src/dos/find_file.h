@@ -4,10 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <source_location>
 #include <string_view>
 
 namespace faprobe {
+
+class DirectoryIndexes;
+class DosPathResolver;
+class HostFileSystem;
 
 // The 21-byte result of a lookup, field by field:
 //   offset 0  attribute   1 byte
@@ -23,12 +28,44 @@ struct FindResult {
   std::array<char, 12> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 };
 
+// The size of the find-data block: 21 bytes of search state, then the
+// attribute, packed time, packed date, size and NUL-ended name.
+inline constexpr std::size_t kFindDataSize = 43;
+
+// The lookups of FindFile and the find-data block they fill.
+class FileLookup {
+ public:
+  FileLookup(DosPathResolver& paths, DirectoryIndexes& directories);
+  ~FileLookup();
+  FileLookup(const FileLookup&) = delete;
+  FileLookup& operator=(const FileLookup&) = delete;
+
+  // FindFile's lookup (see there).
+  int16_t Find(std::string_view path, uint16_t attributeMask, FindResult& result,
+               std::source_location where);
+
+  struct Work;  // the path being looked up; only find_file.cc knows it
+
+ private:
+  // The find-data block, which lives as long as the lookups and starts as
+  // zeros. Every lookup writes its search state (bytes 0 to 20); only a
+  // match writes the entry's attribute, time, date, size and name (bytes 21
+  // to 42). So after a lookup that finds nothing the block still holds the
+  // last match's data, and the result gives it again: a miss keeps the
+  // last match's data.
+  std::array<uint8_t, kFindDataSize> findData_{};
+  std::unique_ptr<Work> work_;
+};
+
 // Looks up `path` (read up to its first NUL) with the attribute mask.
 // Gives 0 when an entry matched, otherwise 2 (file not found), 3 (path not
-// found) or 18 (no more files). A lookup that finds nothing never raises an
-// error; an I/O error of the host during the lookup raises error 57 (a
-// drive that is not ready, 71), reported at `where`.
-int16_t FindFile(std::string_view path, const uint16_t& attributeMask, FindResult& result,
-                 std::source_location where = std::source_location::current());
+// found) or 18 (no more files). `result` is filled from the find-data
+// block: after a miss it holds the last match's data (zeros before any
+// match). An empty path makes no search and leaves `result` as it was. A
+// lookup that finds nothing never raises an error; an I/O error of the
+// host during the lookup raises error 57 (a drive that is not ready, 71),
+// reported at `where`.
+int16_t FindFile(HostFileSystem& files, std::string_view path, const uint16_t& attributeMask,
+                 FindResult& result, std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "dos/dos_file_time.h"
 #include "dos/host_directory.h"
+#include "dos/host_file_system.h"
 #include "support/host_tree.h"
 
 namespace faprobe {
@@ -48,11 +49,12 @@ struct FindFileTest : ::testing::Test {
     tree.MakeFile("c/files/MAIN.DAT", "m");
   }
 
-  int16_t Find(const std::string& path) { return FindFile(path, kMask, result); }
+  int16_t Find(const std::string& path) { return FindFile(files, path, kMask, result); }
 
   HostTree tree;
   ScopedEnvironment driveC;
   ScopedEnvironment driveQ;
+  HostFileSystem files;  // reads the drives above at its first use
   FindResult result;
 };
 
@@ -133,7 +135,7 @@ TEST_F(FindFileTest, ResultFollowsTheSearchBlock) {
   FindResult untouched;
   untouched.size = 1234;
   result = untouched;
-  EXPECT_GT(FindFile(std::string_view(), kMask, result), 0);  // no search at all
+  EXPECT_GT(FindFile(files, std::string_view(), kMask, result), 0);  // no search at all
   EXPECT_EQ(result.size, 1234);
   ASSERT_EQ(Find("C:\\FILES\\LONGNAME.ZIP"), 0);
   EXPECT_EQ(NameOf(result), "LONGNAME.ZIP");
@@ -239,7 +241,7 @@ TEST_F(FindFileTest, ListingIsInByteOrderOfNames) {
     tree.MakeFile("c/order/" + name);
   }
   int hostError = 0;
-  const DirectoryIndex* index = IndexOfDirectory(tree.Path("c/order"), hostError);
+  const DirectoryIndex* index = files.directories.IndexOf(tree.Path("c/order"), hostError);
   ASSERT_NE(index, nullptr);
   std::vector<std::string> want = made;
   std::sort(want.begin(), want.end());
@@ -255,7 +257,7 @@ TEST_F(FindFileTest, SeesChangesToATrustedListing) {
   int hostError = 0;
   const DirectoryIndex* index = nullptr;
   for (int wait = 0; wait < 400; ++wait) {
-    index = IndexOfDirectory(tree.Path("c/old"), hostError);
+    index = files.directories.IndexOf(tree.Path("c/old"), hostError);
     ASSERT_NE(index, nullptr);
     if (index->trusted) {
       break;
@@ -270,7 +272,7 @@ TEST_F(FindFileTest, SeesChangesToATrustedListing) {
   tree.Remove("c/old/gone.txt");
   EXPECT_EQ(Find("C:\\OLD\\NEW.TXT"), 0);
   EXPECT_EQ(Find("C:\\OLD\\GONE.TXT"), 2);
-  index = IndexOfDirectory(tree.Path("c/old"), hostError);
+  index = files.directories.IndexOf(tree.Path("c/old"), hostError);
   ASSERT_NE(index, nullptr);
   EXPECT_FALSE(index->trusted);
 }
@@ -298,9 +300,13 @@ TEST_F(FindFileTest, SameDirectoryTextFollowsItsDirectory) {
     tree.MakeDirectory("d");
     tree.MakeDirectory("d/files");
     tree.MakeFile("d/files/only_d.txt");
+    // The run reads its drives once: the new mapping is seen by a fresh
+    // file system, and the one in use keeps the drives it read.
     ScopedEnvironment remapped("FAPROBE_DRIVE_C", tree.Path("d"));
-    EXPECT_EQ(Find("C:\\FILES\\ONLY_D.TXT"), 0);
-    EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 2);
+    HostFileSystem remappedFiles;
+    EXPECT_EQ(FindFile(remappedFiles, "C:\\FILES\\ONLY_D.TXT", kMask, result), 0);
+    EXPECT_EQ(FindFile(remappedFiles, "C:\\FILES\\README.TXT", kMask, result), 2);
+    EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 0);
   }
   EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 0);
   // The directory renamed away and a new one made under its name.
@@ -319,9 +325,10 @@ TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
   EXPECT_EQ(Find("..\\FILES\\README.TXT"), 0);
   ScopedEnvironment unmapped("FAPROBE_DRIVE_C", std::nullopt);
   // On no drive: relative to the working directory, "\" is the host root.
-  EXPECT_EQ(Find("README.TXT"), 0);
-  EXPECT_EQ(Find("\\README.TXT"), 2);
-  EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 3);
+  HostFileSystem unmappedFiles;
+  EXPECT_EQ(FindFile(unmappedFiles, "README.TXT", kMask, result), 0);
+  EXPECT_EQ(FindFile(unmappedFiles, "\\README.TXT", kMask, result), 2);
+  EXPECT_EQ(FindFile(unmappedFiles, "C:\\FILES\\README.TXT", kMask, result), 3);
 }
 
 TEST_F(FindFileTest, NamesWithHighBytesAlsoMatchTheirUtf8FormOnTheHost) {

@@ -40,7 +40,9 @@ bool ListingTrusted(const timespec& listedAt, const timespec& lastChange) {
   return Nanoseconds(listedAt) - Nanoseconds(lastChange) > margin;
 }
 
-struct IndexCache {
+}  // namespace
+
+struct DirectoryIndexes::State {
   std::array<DirectoryIndex, kKeptDirectories> slots{};
   uint64_t uses = 0;
   uint64_t listings = 0;
@@ -50,10 +52,9 @@ struct IndexCache {
   std::string folded;                // reused for lower-cased names
 };
 
-IndexCache& Cache() {
-  static IndexCache cache;
-  return cache;
-}
+namespace {
+
+using IndexCache = DirectoryIndexes::State;
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -163,8 +164,12 @@ bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
          SameTime(a.changed, b.changed);
 }
 
-const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostError) {
-  IndexCache& cache = Cache();
+DirectoryIndexes::DirectoryIndexes() : state_(std::make_unique<State>()) {}
+
+DirectoryIndexes::~DirectoryIndexes() = default;
+
+const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int& hostError) {
+  IndexCache& cache = *state_;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct stat status {};
@@ -207,8 +212,8 @@ const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostErr
   return &index;
 }
 
-const DirectoryIndex* LastListingOf(const std::string& hostPath) {
-  const IndexCache& cache = Cache();
+const DirectoryIndex* DirectoryIndexes::LastListingOf(const std::string& hostPath) const {
+  const IndexCache& cache = *state_;
   if (cache.recent != nullptr && !hostPath.empty() && cache.recent->hostPath == hostPath) {
     return cache.recent;
   }
@@ -221,9 +226,13 @@ const DirectoryIndex* LastListingOf(const std::string& hostPath) {
 }
 
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {
-  std::string& folded = Cache().folded;
-  FoldCaseInto(name, folded);
-  const auto found = index.firstByFolded.find(std::string_view(folded));
+  // Host names are at most NAME_MAX bytes, so the folded name fits here
+  // without an allocation; a longer one cannot be in the index.
+  std::array<char, 256> buffer;
+  if (name.size() > buffer.size()) return nullptr;
+  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = AsciiLower(name[i]);
+  const std::string_view folded(buffer.data(), name.size());
+  const auto found = index.firstByFolded.find(folded);
   if (found == index.firstByFolded.end()) {
     return nullptr;
   }
@@ -252,12 +261,6 @@ void JoinHostPath(std::string_view directory, std::string_view name, std::string
     out.push_back('/');
   }
   out.append(name);
-}
-
-void ForgetDirectoryIndexes() {
-  for (DirectoryIndex& slot : Cache().slots) {
-    slot = DirectoryIndex{};
-  }
 }
 
 }  // namespace faprobe

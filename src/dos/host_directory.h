@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,15 +49,29 @@ struct DirectoryIndex {
   uint64_t listing = 0;  // changes with every listing of the slot
 };
 
-// The index of `hostPath`, listed again when it changed or was not yet
-// trusted. Null when the directory cannot be stat'ed or listed, with the
-// host's error in `hostError`. The index stays valid until the next call.
-const DirectoryIndex* IndexOfDirectory(const std::string& hostPath, int& hostError);
+// The directories listed so far, a few of them kept.
+class DirectoryIndexes {
+ public:
+  DirectoryIndexes();
+  ~DirectoryIndexes();
+  DirectoryIndexes(const DirectoryIndexes&) = delete;
+  DirectoryIndexes& operator=(const DirectoryIndexes&) = delete;
 
-// The index of `hostPath` as it was last listed, without a look at the
-// directory: a guess at what it holds, which may be out of date. Null when
-// none is kept.
-const DirectoryIndex* LastListingOf(const std::string& hostPath);
+  // The index of `hostPath`, listed again when it changed or was not yet
+  // trusted. Null when the directory cannot be stat'ed or listed, with the
+  // host's error in `hostError`. The index stays valid until the next call.
+  const DirectoryIndex* IndexOf(const std::string& hostPath, int& hostError);
+
+  // The index of `hostPath` as it was last listed, without a look at the
+  // directory: a guess at what it holds, which may be out of date. Null
+  // when none is kept.
+  const DirectoryIndex* LastListingOf(const std::string& hostPath) const;
+
+  struct State;  // the kept indexes; only host_directory.cc knows them
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // The entry that DOS name `name` (a match name) stands for: the one spelt
 // exactly so, otherwise the first one that equals it without regard to
@@ -71,8 +86,5 @@ const std::string* MatchRecordName(const DirectoryIndex& index, std::string_view
 
 // `directory`, "/" and `name` into `out` (no second "/" after the root).
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out);
-
-// Forgets every directory listed so far.
-void ForgetDirectoryIndexes();
 
 }  // namespace faprobe

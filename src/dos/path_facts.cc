@@ -11,6 +11,7 @@
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
+#include "dos/host_file_system.h"
 
 namespace faprobe {
 
@@ -30,15 +31,16 @@ std::string WorkingDirectory() {
 
 // The path's names as written, below the directory it starts from: the
 // host path it would lead to if every name were spelt as on the host.
-std::string HostFormAsWritten(std::string_view dosPath, char drive, bool explicitDrive) {
+std::string HostFormAsWritten(DriveTable& drives, std::string_view dosPath, char drive,
+                              bool explicitDrive) {
   std::string_view rest = explicitDrive ? dosPath.substr(2) : dosPath;
   const bool absolute = !rest.empty() && IsSeparator(rest.front());
   CurrentDosDirectory current{kHostRootDrive, {}};
   std::string out;
-  if (!absolute && GetCurrentDosDirectory(current) && current.drive == drive) {
+  if (!absolute && drives.GetCurrentDosDirectory(current) && current.drive == drive) {
     out = WorkingDirectory();
   } else {
-    out = std::string(DriveStartDirectory(drive));
+    out = std::string(drives.StartDirectory(drive));
   }
   bool separator = true;  // a separator comes before the next name
   for (const char c : rest) {
@@ -53,15 +55,16 @@ std::string HostFormAsWritten(std::string_view dosPath, char drive, bool explici
   return out;
 }
 
-void Resolve(std::string_view dosPath, ResolvedDosPath& resolved) {
+void Resolve(HostFileSystem& files, std::string_view dosPath, ResolvedDosPath& resolved) {
   // Without the kept directories: the answer rests on the host as it is now.
-  ResolveDosPath(dosPath, false, resolved);
+  files.paths.Resolve(dosPath, false, resolved);
 }
 
 // The directory's entry that `name` stands for, as FindFile matches it.
-const std::string* MatchInDirectory(const std::string& hostDirectory, std::string_view name) {
+const std::string* MatchInDirectory(HostFileSystem& files, const std::string& hostDirectory,
+                                    std::string_view name) {
   int hostError = 0;
-  const DirectoryIndex* index = IndexOfDirectory(hostDirectory, hostError);
+  const DirectoryIndex* index = files.directories.IndexOf(hostDirectory, hostError);
   if (index == nullptr) return nullptr;
   return MatchRecordName(*index, name);
 }
@@ -80,9 +83,9 @@ void FactsOfEntry(const std::string& hostPath, LookupFacts& facts) {
   }
 }
 
-void ExplainWildcard(const ResolvedDosPath& resolved, LookupFacts& facts) {
+void ExplainWildcard(HostFileSystem& files, const ResolvedDosPath& resolved, LookupFacts& facts) {
   int hostError = 0;
-  const DirectoryIndex* index = IndexOfDirectory(resolved.hostDirectory, hostError);
+  const DirectoryIndex* index = files.directories.IndexOf(resolved.hostDirectory, hostError);
   if (index == nullptr) {
     facts.reason = MissReason::kNoSuchDirectory;
     return;
@@ -105,19 +108,19 @@ void ExplainWildcard(const ResolvedDosPath& resolved, LookupFacts& facts) {
 
 // A last name that DOS cannot hold: "hidden" when it is a dot-name that
 // the directory holds, "no such file" otherwise.
-void ExplainBadName(std::string_view dosPath, LookupFacts& facts) {
+void ExplainBadName(HostFileSystem& files, std::string_view dosPath, LookupFacts& facts) {
   facts.reason = MissReason::kNoSuchFile;
   std::size_t last = dosPath.size();
   while (last > 0 && !IsSeparator(dosPath[last - 1]) && dosPath[last - 1] != ':') --last;
   const std::string_view name = dosPath.substr(last);
   if (name.empty() || name.front() != '.' || name == "." || name == "..") return;
-  static ResolvedDosPath directory;
+  ResolvedDosPath directory;
   std::string directoryPath(dosPath.substr(0, last));
   if (directoryPath.empty() || directoryPath.back() == ':') directoryPath += '.';
-  Resolve(directoryPath, directory);
+  Resolve(files, directoryPath, directory);
   if (directory.fault != PathFault::kNone) return;
   if (!directory.lastName.empty()) return;  // the path named no directory
-  if (MatchInDirectory(directory.hostDirectory, name) != nullptr)
+  if (MatchInDirectory(files, directory.hostDirectory, name) != nullptr)
     facts.reason = MissReason::kHidden;
 }
 
@@ -143,10 +146,11 @@ std::string_view MissReasonText(MissReason reason) {
   return {};
 }
 
-DosPathFacts DescribeDosPath(std::string_view dosPath) {
+DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath) {
   dosPath = dosPath.substr(0, dosPath.find('\0'));
   DosPathFacts facts;
-  RefreshDriveTable();
+  DriveTable& drives = files.drives;
+  drives.Refresh();
   const bool explicitDrive =
       dosPath.size() >= 2 && dosPath[1] == ':' &&
       ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
@@ -154,36 +158,36 @@ DosPathFacts DescribeDosPath(std::string_view dosPath) {
     facts.drive = AsciiUpper(dosPath[0]);
   } else {
     CurrentDosDirectory current{kHostRootDrive, {}};
-    if (GetCurrentDosDirectory(current)) facts.drive = current.drive;
+    if (drives.GetCurrentDosDirectory(current)) facts.drive = current.drive;
   }
   if (facts.drive != kHostRootDrive) {
-    facts.driveDirectory = std::string(DriveHostDirectory(facts.drive));
+    facts.driveDirectory = std::string(drives.HostDirectory(facts.drive));
     facts.driveMapped = !facts.driveDirectory.empty();
     facts.driveDirectoryExists = IsDirectory(facts.driveDirectory);
     if (!facts.driveMapped) return facts;
   }
 
-  static ResolvedDosPath resolved;
-  Resolve(dosPath, resolved);
+  ResolvedDosPath resolved;
+  Resolve(files, dosPath, resolved);
   if (resolved.fault == PathFault::kNone) {
     facts.directoryExists = true;
     facts.hostPath = resolved.hostDirectory;
     if (!resolved.lastName.empty()) {
-      const std::string* entry = MatchInDirectory(resolved.hostDirectory, resolved.lastName);
+      const std::string* entry = MatchInDirectory(files, resolved.hostDirectory, resolved.lastName);
       JoinHostPath(resolved.hostDirectory, entry != nullptr ? *entry : resolved.lastAsGiven,
                    facts.hostPath);
     }
     return facts;
   }
-  facts.hostPath = HostFormAsWritten(dosPath, facts.drive, explicitDrive);
+  facts.hostPath = HostFormAsWritten(drives, dosPath, facts.drive, explicitDrive);
   return facts;
 }
 
-LookupFacts ExplainLookup(std::string_view dosPath) {
+LookupFacts ExplainLookup(HostFileSystem& files, std::string_view dosPath) {
   dosPath = dosPath.substr(0, dosPath.find('\0'));
   LookupFacts facts;
-  static ResolvedDosPath resolved;
-  Resolve(dosPath, resolved);
+  ResolvedDosPath resolved;
+  Resolve(files, dosPath, resolved);
   switch (resolved.fault) {
     case PathFault::kNone:
       break;
@@ -191,7 +195,7 @@ LookupFacts ExplainLookup(std::string_view dosPath) {
       facts.reason = MissReason::kNoSuchDrive;
       return facts;
     case PathFault::kBadLastName:
-      ExplainBadName(dosPath, facts);
+      ExplainBadName(files, dosPath, facts);
       return facts;
     case PathFault::kBadDirectoryName:
     case PathFault::kTooLong:
@@ -205,15 +209,15 @@ LookupFacts ExplainLookup(std::string_view dosPath) {
     return facts;
   }
   if (resolved.wildcard) {
-    ExplainWildcard(resolved, facts);
+    ExplainWildcard(files, resolved, facts);
     return facts;
   }
   int hostError = 0;
-  if (IndexOfDirectory(resolved.hostDirectory, hostError) == nullptr) {
+  if (files.directories.IndexOf(resolved.hostDirectory, hostError) == nullptr) {
     facts.reason = MissReason::kNoSuchDirectory;
     return facts;
   }
-  const std::string* entry = MatchInDirectory(resolved.hostDirectory, resolved.lastName);
+  const std::string* entry = MatchInDirectory(files, resolved.hostDirectory, resolved.lastName);
   if (entry == nullptr) {
     facts.reason = MissReason::kNoSuchFile;
     return facts;

@@ -11,6 +11,8 @@
 
 namespace faprobe {
 
+class HostFileSystem;
+
 struct DosPathFacts {
   char drive = '\0';                  // A to Z, or '\0' for the host root
   bool driveMapped = false;           // FAPROBE_DRIVE_X names a directory
@@ -24,7 +26,7 @@ struct DosPathFacts {
 };
 
 // Facts about `dosPath`, read up to its first NUL.
-DosPathFacts DescribeDosPath(std::string_view dosPath);
+DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath);
 
 // The name of the variable for drive `drive`, as in FAPROBE_DRIVE_C.
 std::string DriveVariable(char drive);
@@ -51,6 +53,6 @@ struct LookupFacts {
 // Looks the file of a lookup path up again (read up to its first NUL), by
 // the same rules as FindFile with the attribute mask 0, and tells what it
 // found or why nothing.
-LookupFacts ExplainLookup(std::string_view dosPath);
+LookupFacts ExplainLookup(HostFileSystem& files, std::string_view dosPath);
 
 }  // namespace faprobe

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/find_file.h"
+#include "dos/host_file_system.h"
 #include "support/host_tree.h"
 
 namespace faprobe {
@@ -32,6 +33,7 @@ struct PathFactsTest : ::testing::Test {
   ScopedEnvironment driveC;
   ScopedEnvironment driveD;
   ScopedEnvironment driveQ;
+  HostFileSystem files;  // reads the drives above at its first use
 };
 
 TEST_F(PathFactsTest, ReasonsAgreeWithTheLookup) {
@@ -57,18 +59,18 @@ TEST_F(PathFactsTest, ReasonsAgreeWithTheLookup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const LookupFacts facts = ExplainLookup(c.path);
+    const LookupFacts facts = ExplainLookup(files, c.path);
     EXPECT_EQ(facts.reason, c.reason);
     FindResult result;
     const uint16_t mask = 0;
-    EXPECT_EQ(FindFile(c.path, mask, result) == 0, c.reason == MissReason::kNone);
+    EXPECT_EQ(FindFile(files, c.path, mask, result) == 0, c.reason == MissReason::kNone);
   }
 }
 
 TEST_F(PathFactsTest, AFoundFileHasItsHostPathSizeAndTime) {
   struct stat status {};
   ASSERT_EQ(stat(tree.Path("c/files/Readme.Txt").c_str(), &status), 0);
-  const LookupFacts facts = ExplainLookup("C:\\files\\README.TXT");
+  const LookupFacts facts = ExplainLookup(files, "C:\\files\\README.TXT");
   EXPECT_EQ(facts.reason, MissReason::kNone);
   EXPECT_EQ(facts.hostPath, tree.Path("c/files/Readme.Txt"));
   EXPECT_EQ(facts.size, 5);
@@ -78,7 +80,7 @@ TEST_F(PathFactsTest, AFoundFileHasItsHostPathSizeAndTime) {
 }
 
 TEST_F(PathFactsTest, DrivesTheirVariablesAndWhereAPathLeads) {
-  const DosPathFacts found = DescribeDosPath("C:\\Files\\readme.txt");
+  const DosPathFacts found = DescribeDosPath(files, "C:\\Files\\readme.txt");
   EXPECT_EQ(found.drive, 'C');
   EXPECT_TRUE(found.driveMapped);
   EXPECT_TRUE(found.driveDirectoryExists);
@@ -87,17 +89,17 @@ TEST_F(PathFactsTest, DrivesTheirVariablesAndWhereAPathLeads) {
   EXPECT_EQ(found.hostPath, tree.Path("c/files/Readme.Txt"));
 
   // A directory that is not there: the names as written.
-  const DosPathFacts missing = DescribeDosPath("C:\\BBS\\DATA\\MAIN    .dat");
+  const DosPathFacts missing = DescribeDosPath(files, "C:\\BBS\\DATA\\MAIN    .dat");
   EXPECT_FALSE(missing.directoryExists);
   EXPECT_EQ(missing.hostPath, tree.Path("c/BBS/DATA/MAIN    .dat"));
 
-  const DosPathFacts gone = DescribeDosPath("d:\\x.dat");
+  const DosPathFacts gone = DescribeDosPath(files, "d:\\x.dat");
   EXPECT_EQ(gone.drive, 'D');
   EXPECT_TRUE(gone.driveMapped);
   EXPECT_FALSE(gone.driveDirectoryExists);
   EXPECT_EQ(gone.hostPath, tree.Path("gone/x.dat"));
 
-  const DosPathFacts unmapped = DescribeDosPath("Q:\\X.DAT");
+  const DosPathFacts unmapped = DescribeDosPath(files, "Q:\\X.DAT");
   EXPECT_EQ(unmapped.drive, 'Q');
   EXPECT_FALSE(unmapped.driveMapped);
   EXPECT_EQ(unmapped.hostPath, "");
@@ -105,11 +107,11 @@ TEST_F(PathFactsTest, DrivesTheirVariablesAndWhereAPathLeads) {
 
   // A relative path starts in the working directory, on the current drive.
   ScopedWorkingDirectory cwd(tree.Path("c/bbs"));
-  const DosPathFacts relative = DescribeDosPath("DATA\\MAIN.DAT");
+  const DosPathFacts relative = DescribeDosPath(files, "DATA\\MAIN.DAT");
   EXPECT_EQ(relative.drive, 'C');
   EXPECT_FALSE(relative.directoryExists);
   EXPECT_EQ(relative.hostPath, tree.Path("c/bbs/DATA/MAIN.DAT"));
-  const DosPathFacts config = DescribeDosPath("DBGROUP.CFG");
+  const DosPathFacts config = DescribeDosPath(files, "DBGROUP.CFG");
   EXPECT_TRUE(config.directoryExists);
   EXPECT_EQ(config.hostPath, tree.Path("c/bbs/DBGROUP.CFG"));
 }

@@ -22,36 +22,8 @@ namespace faprobe {
 
 namespace {
 
-// The open record files. A file opened with fewer rights than read and
-// write keeps the host error that refused the missing right, so a read or a
-// write it may not do reports that refusal.
-struct OpenHandle {
-  int handle = -1;
-  int readRefused = 0;   // host error that refused reading, 0 when allowed
-  int writeRefused = 0;  // host error that refused writing, 0 when allowed
-  // The record read last, as it stood in the file, so that a write-back the
-  // host stores only part of can be taken back instead of leaving a record
-  // that is half new and half old.
-  int64_t lastRead = 0;        // its record number, 0 when none
-  std::size_t lastStored = 0;  // how many of its bytes lay within the file
-  std::vector<uint8_t> lastBytes;
-};
-
-// FAPROBE has at most two record files open; the table leaves room.
-std::array<OpenHandle, 8> openHandles;
-
-OpenHandle* FindOpen(int handle) {
-  if (handle < 0) return nullptr;
-  for (OpenHandle& entry : openHandles) {
-    if (entry.handle == handle) return &entry;
-  }
-  return nullptr;
-}
-
-OpenHandle& RequireOpen(const RecordFile& file, std::source_location where) {
-  OpenHandle* entry = FindOpen(file.handle);
-  if (entry == nullptr) RaiseHostError(EBADF, where);
-  return *entry;
+void RequireOpen(const RecordFile& file, std::source_location where) {
+  if (!file.handle.isOpen()) RaiseHostError(EBADF, where);
 }
 
 void RequireRecord(const RecordFile& file, int64_t n, std::size_t size,
@@ -79,12 +51,6 @@ int OpenOnce(const std::string& hostPath, int access) {
   }
 }
 
-void CloseHandle(int handle) {
-  // A close interrupted by a signal has still released the handle on Linux,
-  // so it is not repeated.
-  ::close(handle);
-}
-
 // A missing file is created empty with normal rights and closed again.
 void CreateEmpty(const std::string& hostPath, std::source_location where) {
   int handle = -1;
@@ -95,18 +61,18 @@ void CreateEmpty(const std::string& hostPath, std::source_location where) {
     if (errno == EEXIST) return;  // another program made it meanwhile
     RaiseHostError(errno, where);
   }
-  CloseHandle(handle);
+  FileHandle{handle}.reset();
 }
 
 // Puts back the first `stored` bytes of record n as they were read. These
 // bytes overwrite what the failed write just stored, so they need no new
 // space; should even that fail, nothing more can be done.
-void TakeBackPartialWrite(const OpenHandle& entry, int64_t n, off_t offset, std::size_t stored) {
-  if (entry.lastRead != n) return;
-  const std::size_t count = std::min(stored, entry.lastStored);
+void TakeBackPartialWrite(const RecordFile& file, int64_t n, off_t offset, std::size_t stored) {
+  if (file.lastRead != n) return;
+  const std::size_t count = std::min(stored, file.lastStored);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t put = ::pwrite(entry.handle, entry.lastBytes.data() + done, count - done,
+    const ssize_t put = ::pwrite(file.handle.get(), file.lastBytes.data() + done, count - done,
                                  offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
@@ -116,15 +82,15 @@ void TakeBackPartialWrite(const OpenHandle& entry, int64_t n, off_t offset, std:
 
 // The handle of a file that may be written: read and write, else
 // write-only, else read-only, the first that the host grants.
-void OpenWritable(const std::string& hostPath, OpenHandle& entry) {
-  entry.handle = OpenOnce(hostPath, O_RDWR);
-  if (entry.handle < 0 && IsRefusal(errno)) {
-    entry.readRefused = errno;
-    entry.handle = OpenOnce(hostPath, O_WRONLY);
-    if (entry.handle < 0 && IsRefusal(errno)) {
-      entry.readRefused = 0;
-      entry.writeRefused = errno;
-      entry.handle = OpenOnce(hostPath, O_RDONLY);
+void OpenWritable(const std::string& hostPath, RecordFile& file) {
+  file.handle.reset(OpenOnce(hostPath, O_RDWR));
+  if (!file.handle.isOpen() && IsRefusal(errno)) {
+    file.readRefused = errno;
+    file.handle.reset(OpenOnce(hostPath, O_WRONLY));
+    if (!file.handle.isOpen() && IsRefusal(errno)) {
+      file.readRefused = 0;
+      file.writeRefused = errno;
+      file.handle.reset(OpenOnce(hostPath, O_RDONLY));
     }
   }
 }
@@ -133,95 +99,102 @@ void OpenWritable(const std::string& hostPath, OpenHandle& entry) {
 // has the right to write. A file that may be written but not read gets a
 // handle that can do neither, where the fall-back above would have opened
 // it write-only: the open succeeds and its first read is refused, as there.
-void OpenReadOnly(const std::string& hostPath, OpenHandle& entry) {
-  entry.writeRefused = EBADF;
-  entry.handle = OpenOnce(hostPath, O_RDONLY);
-  if (entry.handle >= 0 || !IsRefusal(errno)) return;
+void OpenReadOnly(const std::string& hostPath, RecordFile& file) {
+  file.writeRefused = EBADF;
+  file.handle.reset(OpenOnce(hostPath, O_RDONLY));
+  if (file.handle.isOpen() || !IsRefusal(errno)) return;
   const int readError = errno;
   if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) == 0) {
+    int handle = -1;
     do {
-      entry.handle = ::open(hostPath.c_str(), O_PATH | O_CLOEXEC);
-    } while (entry.handle < 0 && errno == EINTR);
-    if (entry.handle >= 0) {
-      entry.readRefused = readError;
+      handle = ::open(hostPath.c_str(), O_PATH | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    if (handle >= 0) {
+      file.handle.reset(handle);
+      file.readRefused = readError;
       return;
     }
   }
   errno = readError;
 }
 
-void OpenRecordFile(RecordFile& file, std::string_view path, uint16_t recordLength, bool readOnly,
-                    std::source_location where) {
+// Opens the record file; false, with nothing created and nothing open,
+// when the file is missing and `create` is false.
+bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view path,
+                    uint16_t recordLength, bool readOnly, bool create, std::source_location where) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
-  const HostFilePath host = ResolveRecordFilePath(path, where);
-  if (!host.exists) CreateEmpty(host.path, where);
-
-  OpenHandle entry;
-  if (readOnly) {
-    OpenReadOnly(host.path, entry);
-  } else {
-    OpenWritable(host.path, entry);
+  const HostFilePath host = ResolveRecordFilePath(files, path, where);
+  if (!host.exists) {
+    if (!create) return false;
+    CreateEmpty(host.path, where);
   }
-  if (entry.handle < 0) RaiseHostError(errno, where);
+
+  if (readOnly) {
+    OpenReadOnly(host.path, file);
+  } else {
+    OpenWritable(host.path, file);
+  }
+  if (!file.handle.isOpen()) {
+    const int err = errno;
+    close(file);
+    RaiseHostError(err, where);
+  }
 
   // Only a regular file holds records; a directory, device or FIFO of that
   // name cannot be opened as one.
   struct stat status {};
-  if (::fstat(entry.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-    CloseHandle(entry.handle);
+  if (::fstat(file.handle.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(file);
     RaiseError(kPathFileAccessError, where);
   }
-
-  OpenHandle* slot = nullptr;
-  for (OpenHandle& candidate : openHandles) {
-    if (candidate.handle < 0) {
-      slot = &candidate;
-      break;
-    }
-  }
-  if (slot == nullptr) {
-    CloseHandle(entry.handle);
-    RaiseError(kTooManyFiles, where);
-  }
-  entry.lastBytes.assign(recordLength, 0);
-  *slot = std::move(entry);
+  file.lastBytes.assign(recordLength, 0);
   file.path = std::string(path);
   file.recordLength = recordLength;
-  file.handle = entry.handle;
+  return true;
 }
 
 }  // namespace
 
-void open(RecordFile& file, std::string_view path, uint16_t recordLength,
+void open(HostFileSystem& files, RecordFile& file, std::string_view path, uint16_t recordLength,
           std::source_location where) {
-  OpenRecordFile(file, path, recordLength, false, where);
+  ConcerningPath(path,
+                 [&] { OpenRecordFile(files, file, path, recordLength, false, true, where); });
 }
 
-void openForReading(RecordFile& file, std::string_view path, uint16_t recordLength,
-                    std::source_location where) {
-  OpenRecordFile(file, path, recordLength, true, where);
+void openForReading(HostFileSystem& files, RecordFile& file, std::string_view path,
+                    uint16_t recordLength, std::source_location where) {
+  ConcerningPath(path, [&] { OpenRecordFile(files, file, path, recordLength, true, true, where); });
 }
 
-int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
+bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength, std::source_location where) {
+  return ConcerningPath(
+      path, [&] { return OpenRecordFile(files, file, path, recordLength, true, false, where); });
+}
+
+// The file operations themselves; the public ones below add the file's
+// path to an error they raise.
+
+static int64_t LengthInBytesOf(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
-  if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
+  if (::fstat(file.handle.get(), &status) != 0) RaiseHostError(errno, where);
   const auto length = static_cast<int64_t>(status.st_size);
   return std::max<int64_t>(length, 0);
 }
 
-bool readWholeRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
-                     std::source_location where) {
-  OpenHandle& entry = RequireOpen(file, where);
+static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                              std::source_location where) {
+  RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
-  if (entry.readRefused != 0) RaiseHostError(entry.readRefused, where);
-  entry.lastRead = 0;
+  if (file.readRefused != 0) RaiseHostError(file.readRefused, where);
+  file.lastRead = 0;
 
   const off_t offset = RecordOffset(file, n);
   std::size_t done = 0;
   while (done < record.size()) {
-    const ssize_t got = ::pread(file.handle, record.data() + done, record.size() - done,
+    const ssize_t got = ::pread(file.handle.get(), record.data() + done, record.size() - done,
                                 offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -231,22 +204,17 @@ bool readWholeRecord(const RecordFile& file, int64_t n, std::span<uint8_t> recor
     done += static_cast<std::size_t>(got);
   }
   std::fill(record.begin() + static_cast<std::ptrdiff_t>(done), record.end(), uint8_t{0});
-  std::copy(record.begin(), record.end(), entry.lastBytes.begin());
-  entry.lastRead = n;
-  entry.lastStored = done;
+  std::copy(record.begin(), record.end(), file.lastBytes.begin());
+  file.lastRead = n;
+  file.lastStored = done;
   return done == record.size();
 }
 
-void readRecord(const RecordFile& file, int64_t n, std::span<uint8_t> record,
-                std::source_location where) {
-  (void)readWholeRecord(file, n, record, where);
-}
-
-void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
-                 std::source_location where) {
-  const OpenHandle& entry = RequireOpen(file, where);
+static void WriteRecordOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                          std::source_location where) {
+  RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
-  if (entry.writeRefused != 0) RaiseHostError(entry.writeRefused, where);
+  if (file.writeRefused != 0) RaiseHostError(file.writeRefused, where);
 
   // The record goes out in one write. Should the host store only part of it
   // (a signal, or the disk filling up), the rest is written at once after
@@ -256,44 +224,60 @@ void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> rec
   const off_t offset = RecordOffset(file, n);
   std::size_t done = 0;
   while (done < record.size()) {
-    const ssize_t put = ::pwrite(file.handle, record.data() + done, record.size() - done,
+    const ssize_t put = ::pwrite(file.handle.get(), record.data() + done, record.size() - done,
                                  offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       const int err = errno;
       if (done == 0 && put < 0) RaiseHostError(err, where);
-      TakeBackPartialWrite(entry, n, offset, done);
+      TakeBackPartialWrite(file, n, offset, done);
       RaiseError(kDiskFull, where);
     }
     done += static_cast<std::size_t>(put);
   }
 }
 
-bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
-                        std::source_location where) {
+static bool WriteRecordInPlaceOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                                 std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   struct stat status {};
-  if (::fstat(file.handle, &status) != 0) RaiseHostError(errno, where);
+  if (::fstat(file.handle.get(), &status) != 0) RaiseHostError(errno, where);
   if (status.st_size < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
-  writeRecord(file, n, record, where);
+  WriteRecordOf(file, n, record, where);
   return true;
 }
 
-void close(RecordFile& file) {
-  OpenHandle* entry = FindOpen(file.handle);
-  if (entry != nullptr) {
-    CloseHandle(entry->handle);
-    *entry = OpenHandle{};
-  }
-  file.handle = -1;
+int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
+  return ConcerningPath(file.path, [&] { return LengthInBytesOf(file, where); });
 }
 
-void closeAll() {
-  for (OpenHandle& entry : openHandles) {
-    if (entry.handle >= 0) CloseHandle(entry.handle);
-    entry = OpenHandle{};
-  }
+bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                     std::source_location where) {
+  return ConcerningPath(file.path, [&] { return ReadWholeRecordOf(file, n, record, where); });
+}
+
+void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  (void)readWholeRecord(file, n, record, where);
+}
+
+void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                 std::source_location where) {
+  ConcerningPath(file.path, [&] { WriteRecordOf(file, n, record, where); });
+}
+
+bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                        std::source_location where) {
+  return ConcerningPath(file.path, [&] { return WriteRecordInPlaceOf(file, n, record, where); });
+}
+
+void close(RecordFile& file) {
+  file.handle.reset();
+  file.readRefused = 0;
+  file.writeRefused = 0;
+  file.lastRead = 0;
+  file.lastStored = 0;
 }
 
 }  // namespace faprobe

@@ -21,6 +21,7 @@
 
 #include "base/error.h"
 #include "dos/dos_drives.h"
+#include "dos/host_file_system.h"
 
 namespace faprobe {
 namespace {
@@ -83,19 +84,19 @@ class RecordFileTest : public testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    closeAll();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
   std::string At(const std::string& name) const { return (dir_ / name).string(); }
 
   fs::path dir_;
+  HostFileSystem files_;  // reads the drive table at its first use
 };
 
 TEST_F(RecordFileTest, ReadsWritesAndZeroFillsPastTheEnd) {
   WriteWhole(At("AREA.DAT"), Pattern(582 * 2 + 100, 3));
   RecordFile file;
-  open(file, At("AREA.DAT"), 582);
+  open(files_, file, At("AREA.DAT"), 582);
   EXPECT_EQ(lengthInBytes(file), 582 * 2 + 100);
 
   Bytes record(582);
@@ -119,7 +120,7 @@ TEST_F(RecordFileTest, ReadsWritesAndZeroFillsPastTheEnd) {
   writeRecord(file, 1, written);
   close(file);
   close(file);  // closing a file that is not open does nothing
-  EXPECT_EQ(file.handle, -1);
+  EXPECT_FALSE(file.handle.isOpen());
 
   Bytes expected = whole;
   std::copy(written.begin(), written.end(), expected.begin());
@@ -132,7 +133,7 @@ TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
   WriteWhole(At("BIG.DAT"), {});
   ASSERT_EQ(truncate(At("BIG.DAT").c_str(), 6000000000), 0);
   RecordFile file;
-  open(file, At("BIG.DAT"), 582);
+  open(files_, file, At("BIG.DAT"), 582);
   EXPECT_EQ(lengthInBytes(file), 6000000000);
   const int64_t last = 6000000000 / 582;
   const Bytes written = Pattern(582, 7);
@@ -153,7 +154,7 @@ TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
 TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {
   WriteWhole(At("DATABASE.CFG"), {});
   RecordFile file;
-  open(file, At("DATABASE.CFG"), 131);
+  open(files_, file, At("DATABASE.CFG"), 131);
   writeRecord(file, 3, Pattern(131, 9));
   EXPECT_EQ(lengthInBytes(file), 393);
   Bytes record(131);
@@ -166,7 +167,7 @@ TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {
 TEST_F(RecordFileTest, RecordNumberBelowOneIsBadRecordNumber) {
   WriteWhole(At("AREA.DAT"), Pattern(582, 1));
   RecordFile file;
-  open(file, At("AREA.DAT"), 582);
+  open(files_, file, At("AREA.DAT"), 582);
   Bytes record(582);
   for (const int32_t n : {0, -1, -2147483647 - 1}) {
     EXPECT_EQ(ErrorOf([&] { readRecord(file, n, record); }), kBadRecordNumber) << n;
@@ -179,7 +180,7 @@ TEST_F(RecordFileTest, RecordNumberBelowOneIsBadRecordNumber) {
 TEST_F(RecordFileTest, MissingFileIsCreatedEmptyUnderItsDosName) {
   const mode_t old = umask(022);
   RecordFile file;
-  open(file, At("main    .dat"), 582);
+  open(files_, file, At("main    .dat"), 582);
   umask(old);
   EXPECT_EQ(lengthInBytes(file), 0);
   close(file);
@@ -195,7 +196,7 @@ TEST_F(RecordFileTest, MissingFileIsCreatedEmptyUnderItsDosName) {
 TEST_F(RecordFileTest, ExistingFileMatchesWithoutRegardToCase) {
   WriteWhole(At("Main.Dat"), Pattern(582, 5));
   RecordFile file;
-  open(file, At("MAIN    .dat"), 582);
+  open(files_, file, At("MAIN    .dat"), 582);
   EXPECT_EQ(lengthInBytes(file), 582);
 }
 
@@ -203,18 +204,19 @@ TEST_F(RecordFileTest, SomethingElseOfThatNameIsAccessError) {
   fs::create_directory(At("AREA.DAT"));
   ASSERT_EQ(mkfifo(At("PIPE.DAT").c_str(), 0666), 0);
   RecordFile file;
-  EXPECT_EQ(ErrorOf([&] { open(file, At("AREA.DAT"), 582); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { open(file, At("PIPE.DAT"), 582); }), kPathFileAccessError);
-  EXPECT_EQ(file.handle, -1);
+  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("AREA.DAT"), 582); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("PIPE.DAT"), 582); }), kPathFileAccessError);
+  EXPECT_FALSE(file.handle.isOpen());
 }
 
 TEST_F(RecordFileTest, BadPathsRaiseTheirErrors) {
   using namespace std::string_literals;
   RecordFile file;
-  EXPECT_EQ(ErrorOf([&] { open(file, At("NODIR/MAIN.DAT"), 582); }), kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { open(file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
+  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("NODIR/MAIN.DAT"), 582); }), kPathNotFound);
+  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
   EXPECT_EQ(ErrorOf([&] {
-              open(file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat", 582);
+              open(files_, file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat",
+                   582);
             }),
             kBadFileName);
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -227,22 +229,20 @@ class DriveTest : public RecordFileTest {
     RecordFileTest::SetUp();
     setenv("FAPROBE_DRIVE_Q", dir_.c_str(), 1);
     unsetenv("FAPROBE_DRIVE_J");
-    ForgetDriveTable();
   }
   void TearDown() override {
     unsetenv("FAPROBE_DRIVE_Q");
-    ForgetDriveTable();
     RecordFileTest::TearDown();
   }
 };
 
 TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
   RecordFile file;
-  EXPECT_EQ(ErrorOf([&] { open(file, "J:\\MAIN.DAT", 582); }), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([&] { open(files_, file, "J:\\MAIN.DAT", 582); }), kDeviceUnavailable);
 
   // ".." at the drive's root stays at that root.
   WriteWhole(At("MAIN.DAT"), Pattern(582, 2));
-  open(file, "Q:\\..\\..\\MAIN.DAT", 582);
+  open(files_, file, "Q:\\..\\..\\MAIN.DAT", 582);
   EXPECT_EQ(lengthInBytes(file), 582);
   close(file);
 
@@ -255,24 +255,64 @@ TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
     hostDir /= "D1234567";
   }
   fs::create_directories(hostDir);
-  open(file, dosPath + "\\ABCDE.DAT", 582);
+  open(files_, file, dosPath + "\\ABCDE.DAT", 582);
   close(file);
   EXPECT_TRUE(fs::exists(hostDir / "ABCDE.DAT"));
-  EXPECT_EQ(ErrorOf([&] { open(file, dosPath + "\\ABCDEF.DAT", 582); }), kBadFileName);
+  EXPECT_EQ(ErrorOf([&] { open(files_, file, dosPath + "\\ABCDEF.DAT", 582); }), kBadFileName);
   EXPECT_FALSE(fs::exists(hostDir / "ABCDEF.DAT"));
 }
 
-TEST_F(RecordFileTest, CloseAllClosesEveryOpenFile) {
-  RecordFile config;
-  RecordFile area;
-  open(config, At("DATABASE.CFG"), 131);
-  open(area, At("AREA.DAT"), 582);
-  const int handles[] = {config.handle, area.handle};
-  closeAll();
-  for (const int handle : handles) EXPECT_EQ(fcntl(handle, F_GETFD), -1);
-  EXPECT_NE(ErrorOf([&] { (void)lengthInBytes(area); }), 0);
-  close(area);  // no longer open: does nothing
-  closeAll();
+// The host file a descriptor of this process stands for; empty when the
+// descriptor is not open.
+std::string OpenedAs(int handle) {
+  std::error_code error;
+  const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(handle), error);
+  return error ? std::string() : target.string();
+}
+
+// A record file owns its host file: closing it, opening it again or
+// letting it go each closes the file it had.
+TEST_F(RecordFileTest, FilesCloseWhenClosedReopenedOrGone) {
+  int configHandle = -1;
+  int areaHandle = -1;
+  {
+    RecordFile config;
+    RecordFile area;
+    open(files_, config, At("DATABASE.CFG"), 131);
+    open(files_, area, At("AREA.DAT"), 582);
+    configHandle = config.handle.get();
+    areaHandle = area.handle.get();
+    ASSERT_EQ(OpenedAs(configHandle), At("DATABASE.CFG"));
+    ASSERT_EQ(OpenedAs(areaHandle), At("AREA.DAT"));
+
+    open(files_, area, At("OTHER.DAT"), 582);  // AREA.DAT goes first
+    EXPECT_NE(OpenedAs(areaHandle), At("AREA.DAT"));
+    EXPECT_EQ(OpenedAs(area.handle.get()), At("OTHER.DAT"));
+    areaHandle = area.handle.get();
+
+    close(config);
+    EXPECT_EQ(OpenedAs(configHandle), "");
+    EXPECT_NE(ErrorOf([&] { (void)lengthInBytes(config); }), 0);
+    close(config);  // no longer open: does nothing
+  }
+  EXPECT_EQ(OpenedAs(areaHandle), "");
+}
+
+// A file's record state moves with it, and the file it leaves behind is
+// not open any more.
+TEST_F(RecordFileTest, AMovedFileKeepsItsHandleAndLastRecord) {
+  WriteWhole(At("AREA.DAT"), Pattern(582, 4));
+  RecordFile first;
+  open(files_, first, At("AREA.DAT"), 582);
+  Bytes record(582);
+  readRecord(first, 1, record);
+  const int handle = first.handle.get();
+  RecordFile second = std::move(first);
+  EXPECT_FALSE(first.handle.isOpen());  // NOLINT(bugprone-use-after-move): moved-from state
+  EXPECT_EQ(second.handle.get(), handle);
+  EXPECT_EQ(lengthInBytes(second), 582);
+  writeRecord(second, 1, record);
+  EXPECT_EQ(ReadWhole(At("AREA.DAT")), Pattern(582, 4));
 }
 
 // A read-only area database opens and reads normally; its first write ends
@@ -288,7 +328,7 @@ TEST_F(RecordFileTest, ReadOnlyDatabaseFailsAtItsFirstWrite) {
   const int status = InChild([&] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
     RecordFile file;
-    open(file, At("AREA.DAT"), 582);
+    open(files_, file, At("AREA.DAT"), 582);
     if (lengthInBytes(file) != 582 * 2) return 11;
     Bytes record(582);
     readRecord(file, 1, record);
@@ -326,7 +366,7 @@ TEST_F(RecordFileTest, ImmutableDatabaseFailsAtItsFirstWrite) {
   if (!immutable.set) GTEST_SKIP() << "the file system here cannot mark a file immutable";
 
   RecordFile file;
-  open(file, At("AREA.DAT"), 582);
+  open(files_, file, At("AREA.DAT"), 582);
   Bytes record(582);
   readRecord(file, 1, record);
   EXPECT_EQ(record, contents);
@@ -345,7 +385,7 @@ TEST_F(RecordFileTest, ShortWriteIsDiskFull) {
     const rlimit limit{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     RecordFile file;
-    open(file, At("AREA.DAT"), 582);
+    open(files_, file, At("AREA.DAT"), 582);
     writeRecord(file, 1, record);
     if (ErrorOf([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
     if (ErrorOf([&] { writeRecord(file, 3, record); }) != kDiskFull) return 12;
@@ -367,7 +407,7 @@ TEST_F(RecordFileTest, ShortWriteBackLeavesTheRecordAsItWas) {
     const rlimit limit{1000, 1000};  // inside record 2
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     RecordFile file;
-    open(file, At("AREA.DAT"), 582);
+    open(files_, file, At("AREA.DAT"), 582);
     Bytes record(582);
     readRecord(file, 2, record);
     for (uint8_t& byte : record) byte ^= 0xFF;

@@ -18,7 +18,7 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // groups. Record 1 is read even when the count is 0: the test follows the
 // read.
 void ReadFileAreaGroups(RunState& state) {
-  openForReading(state.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  openForReading(state.hostFiles, state.configFile, "DBGROUP.CFG", kGroupRecordLength);
   state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
   do {
@@ -47,7 +47,7 @@ void TakeCommandLineList(RunState& state) {
 RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
   state.lookupPath = std::string(fileName);
   state.lookupPath += '\0';
-  if (FindFile(state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
+  if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
     SetColor(state.colors.colorAlert, 0);
     WriteText("ERROR: ", false);
     WriteText(state.lookupPath, false);
@@ -78,7 +78,7 @@ RunStop SelectAreas(RunState& state) {
 
   if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
   SetColor(state.colors.colorMain);
-  openForReading(state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  openForReading(state.hostFiles, state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
   readRecord(state.configFile, 1, state.sysPaths.bytes);
 
   if (state.areaListGiven) {

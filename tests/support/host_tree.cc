@@ -9,8 +9,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "dos/dos_drives.h"
-
 namespace faprobe::testing {
 
 namespace {
@@ -80,7 +78,6 @@ ScopedEnvironment::ScopedEnvironment(std::string variableName,
   } else {
     unsetenv(name.c_str());
   }
-  ForgetDriveTable();  // the program reads its drives once
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
@@ -89,7 +86,6 @@ ScopedEnvironment::~ScopedEnvironment() {
   } else {
     unsetenv(name.c_str());
   }
-  ForgetDriveTable();
 }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& path)

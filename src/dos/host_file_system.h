@@ -1,0 +1,28 @@
+// The host's file system as the run sees it through DOS paths: the drive
+// table, the directories listed so far, the resolved directories and the
+// file lookups. The run holds one for its whole length and passes it to
+// every lookup and every opening of a record file; what these keep between
+// calls lives here and nowhere else. A fresh one reads the drive table
+// from the environment at its first use.
+#pragma once
+
+#include "dos/dos_drives.h"
+#include "dos/dos_path_resolve.h"
+#include "dos/find_file.h"
+#include "dos/host_directory.h"
+
+namespace faprobe {
+
+class HostFileSystem {
+ public:
+  HostFileSystem() = default;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  DriveTable drives;
+  DirectoryIndexes directories;
+  DosPathResolver paths{drives, directories};
+  FileLookup lookup{paths, directories};
+};
+
+}  // namespace faprobe
