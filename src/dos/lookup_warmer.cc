@@ -49,7 +49,8 @@ class RealHost final : public WarmerHost {
       return false;
     }
     names.clear();
-    while (const dirent* entry = readdir(dir)) {
+    // Each worker reads a stream of its own, which readdir allows.
+    while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
       const std::string_view name(entry->d_name);
       if (name != "." && name != "..") {
         names.emplace_back(name);

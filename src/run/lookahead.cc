@@ -50,11 +50,13 @@ void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bo
 
 int LookaheadWorkersFromEnvironment() {
   int workers = kDefaultLookaheadWorkers;
+  // Read on the scan's thread before any worker exists.
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
   if (const char* text = std::getenv("FAPROBE_LOOKAHEAD"); text != nullptr && *text != '\0') {
     const std::string_view value(text);
     long long number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (end == value.data() + value.size() && number >= 0) {
+    if (error == std::errc() && end == value.data() + value.size() && number >= 0) {
       workers = static_cast<int>(std::min<long long>(number, kMaxLookaheadWorkers));
     } else if (end == value.data() + value.size() && error == std::errc::result_out_of_range) {
       workers = kMaxLookaheadWorkers;

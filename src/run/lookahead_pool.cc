@@ -11,7 +11,7 @@ namespace {
 
 // A worker needs little stack: a few paths and a directory listing, which
 // live on the heap.
-constexpr std::size_t kWorkerStack = 256 * 1024;
+constexpr std::size_t kWorkerStack = std::size_t{256} * 1024;
 
 // Scan items in a row that must have been slow before the workers start:
 // one slow item alone is as likely the first listing of a directory.
