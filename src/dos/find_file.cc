@@ -1,8 +1,10 @@
 #include "dos/find_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "base/ascii_text.h"
@@ -172,6 +174,27 @@ bool StatEntry(const std::string& hostPath, struct stat& status, std::source_loc
   return false;
 }
 
+// Stats work.entryName in the directory of `index`, which the index's stat
+// has just found at `directory`: through the descriptor of the directory
+// it holds, a walk of one name instead of the whole path, else through the
+// whole path. False when the entry is not there to be seen.
+bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, LookupWork& work,
+                   struct stat& status) {
+  // A path too long for the host is refused by stat; the same answer is
+  // given for it without the descriptor.
+  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < PATH_MAX) {
+    if (fstatat(index.descriptor, work.entryName.c_str(), &status, 0) == 0) {
+      return true;
+    }
+    if (!IsLookupMissError(errno)) {
+      RaiseHostError(errno, work.where);
+    }
+    return false;
+  }
+  JoinHostPath(directory, work.entryName, work.hostPath);
+  return StatEntry(work.hostPath, status, work.where);
+}
+
 // Two ways to the entry: a stat of the exact spelling, which settles it at
 // once when that entry is there, or the directory's index first, which
 // settles a missing name with one stat of the directory and finds another
@@ -214,8 +237,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
     return kFileNotFound;  // the exact entry is there but not to be seen: a broken link
   }
   work.entryName = *entry;
-  JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);
-  if (!StatEntry(work.hostPath, status, work.where)) {
+  if (!StatInIndexed(*index, resolved.hostDirectory, work, status)) {
     return kFileNotFound;
   }
   return Take(work.searchBlock, work.entryName, status, mask) ? kFound : kFileNotFound;

@@ -1,7 +1,9 @@
 #include "dos/host_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +45,14 @@ bool ListingTrusted(const timespec& listedAt, const timespec& lastChange) {
 }  // namespace
 
 struct DirectoryIndexes::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    for (DirectoryIndex& slot : slots) {
+      if (slot.descriptor >= 0) close(slot.descriptor);
+    }
+  }
   std::array<DirectoryIndex, kKeptDirectories> slots{};
   uint64_t uses = 0;
   uint64_t listings = 0;
@@ -113,15 +123,27 @@ DirectoryIndex* FindSlot(IndexCache& cache, const std::string& hostPath) {
 }
 
 // Lists the directory into `index`; false with errno set on failure.
+// Closes the descriptor the slot holds, if any.
+void Release(DirectoryIndex& index) {
+  if (index.descriptor >= 0) {
+    close(index.descriptor);
+    index.descriptor = -1;
+  }
+}
+
 bool List(DirectoryIndex& index, IndexCache& cache) {
   ++cache.listings;
   index.listing = cache.listings;
   index.names.clear();
   index.firstByFolded.clear();
+  Release(index);
   DIR* dir = opendir(index.hostPath.c_str());
   if (dir == nullptr) {
     return false;
   }
+  // The listed directory, kept for the stats of its entries. Without it
+  // (no descriptor left), they are made through the whole path.
+  index.descriptor = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
@@ -201,12 +223,20 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   }
   if (!List(index, cache)) {
     hostError = errno;
+    Release(index);
     index.hostPath.clear();
     index.trusted = false;
     index.lastUse = 0;
     return nullptr;
   }
   index.stamp = stamp;
+  // The directory listed must be the one the stat found: one put in its
+  // place between the two is not held.
+  struct stat held {};
+  if (index.descriptor >= 0 && (fstat(index.descriptor, &held) != 0 ||
+                                held.st_dev != status.st_dev || held.st_ino != status.st_ino)) {
+    Release(index);
+  }
   const timespec& last = Before(status.st_mtim, status.st_ctim) ? status.st_ctim : status.st_mtim;
   index.trusted = ListingTrusted(now, last);
   return &index;

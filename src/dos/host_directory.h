@@ -47,6 +47,10 @@ struct DirectoryIndex {
   std::unordered_map<std::string, uint32_t, FoldedHash, std::equal_to<>> firstByFolded;
   uint64_t lastUse = 0;
   uint64_t listing = 0;  // changes with every listing of the slot
+  // The directory that was listed, held open (-1 when it could not be):
+  // once a stat of hostPath has shown the same directory, an entry in it
+  // can be stat'ed through this, without walking the path once more.
+  int descriptor = -1;
 };
 
 // The directories listed so far, a few of them kept.
@@ -59,7 +63,9 @@ class DirectoryIndexes {
 
   // The index of `hostPath`, listed again when it changed or was not yet
   // trusted. Null when the directory cannot be stat'ed or listed, with the
-  // host's error in `hostError`. The index stays valid until the next call.
+  // host's error in `hostError`. The index stays valid until the next call;
+  // its descriptor, when it has one, is of the directory that the stat of
+  // `hostPath` made for this call found.
   const DirectoryIndex* IndexOf(const std::string& hostPath, int& hostError);
 
   // The index of `hostPath` as it was last listed, without a look at the
