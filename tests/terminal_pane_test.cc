@@ -473,6 +473,32 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   }
 }
 
+// A line for standard error that comes up during the scan (here: another
+// program cuts the database short) waits for the end of the run on the
+// terminal, so it comes below the summary instead of into the screen.
+TEST_F(TerminalPaneTest, ALineOfTheScanForStandardErrorComesBelowTheScreen) {
+  constexpr int kRecords = 60000;
+  board::MakeBigAreaBoard(board_, kRecords);
+  const fs::path database = board_.bbs / "DATA" / "BIG.DAT";
+  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("  Found    ") != std::string::npos; }))
+      << Pane::Text();
+  ASSERT_GT(pane.Pid(), 0);
+  ASSERT_EQ(kill(pane.Pid(), SIGSTOP), 0);
+  fs::resize_file(database, 30000 * 582);
+  ASSERT_EQ(kill(pane.Pid(), SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  const std::string text = Pane::Text();
+  const std::size_t summary = text.find("FAPROBE ran to completion");
+  const std::size_t line = text.find("faprobe: C:\\BBS\\DATA\\BIG");
+  ASSERT_NE(summary, std::string::npos) << text;
+  ASSERT_NE(line, std::string::npos) << text;
+  EXPECT_LT(summary, line) << text;
+  EXPECT_EQ(fs::file_size(database), 30000u * 582u);
+}
+
 // NO_COLOR set and not empty draws the run as /M does: the pane shows the
 // monochrome model cell by cell. Set but empty, it is not asked for.
 TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
