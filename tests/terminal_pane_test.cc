@@ -499,6 +499,44 @@ TEST_F(TerminalPaneTest, ALineOfTheScanForStandardErrorComesBelowTheScreen) {
   EXPECT_EQ(fs::file_size(database), 30000u * 582u);
 }
 
+// --help and --version on a terminal: their text and nothing more; the
+// screen is not cleared, the terminal's modes stay as they were.
+TEST_F(TerminalPaneTest, HelpAndVersionLeaveTheTerminalAlone) {
+  board::WriteFile(board_.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
+  board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_),
+            {"sh", "-c", "echo shown-before; \"$0\" --version; exec \"$0\" --help", binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  // The usage is longer than the pane: its start is in the pane's history.
+  const std::string text = Pane::Tmux("capture-pane -p -t e2e -S -100");
+  EXPECT_NE(text.find("shown-before\nfaprobe 6.10b\nUsage: faprobe "), std::string::npos) << text;
+  EXPECT_NE(text.find("man -l doc/faprobe.1).\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("FAPROBE v"), std::string::npos) << text;
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  EXPECT_FALSE(fs::exists(board_.bbs / "DATABASE.CFG"));
+}
+
+// The break end with the keys from a pipe and the screen on the terminal:
+// "*Break*" ends in the middle of its line, and the line on standard error
+// starts on the next one.
+TEST_F(TerminalPaneTest, TheLineOnStandardErrorStartsOnALineOfItsOwn) {
+  board::WriteFile(board_.bbs / "DBGROUP.CFG", "");
+  board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_),
+            {"sh", "-c", "printf 'ab\\003' | exec \"$0\"", binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  const std::string text = Pane::Text();
+  EXPECT_NE(text.find("\n? ab*Break*\nfaprobe: stopped with Ctrl+C at the area prompt; "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+}
+
 // NO_COLOR set and not empty draws the run as /M does: the pane shows the
 // monochrome model cell by cell. Set but empty, it is not asked for.
 TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
