@@ -1,4 +1,5 @@
 // FAPROBE: checks the file areas of a ZORV board against the disk.
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "run/end_run.h"
 #include "run/long_options.h"
 #include "run/run.h"
+#include "run/run_settings.h"
+#include "run/scan_report.h"
 
 namespace {
 
@@ -19,14 +22,16 @@ using faprobe::RunEnding;
 using faprobe::RunError;
 
 // The run, with every way it can fail turned into the error that ends it.
-std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options) noexcept {
+std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
+                                      const faprobe::RunSettings& settings) noexcept {
   using namespace faprobe;
   try {
     try {
       ConsoleStart();
       InstallSignalHandlers();
       return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
-                                                 options.remaining.data()));
+                                                 options.remaining.data()),
+                        settings);
     } catch (const std::bad_alloc&) {
       RaiseError(kOutOfMemory);
     }
@@ -49,9 +54,26 @@ int main(int argc, char** argv) {
   // terminal or any file is touched.
   const faprobe::LongOptions options = faprobe::ExtractLongOptions(argc, argv);
   if (const std::optional<int> exitCode = faprobe::AnswerWithoutRunning(options)) return *exitCode;
-  const std::variant<RunEnding, RunError> outcome = Run(options);
-  if (const RunError* error = std::get_if<RunError>(&outcome)) {
-    return faprobe::EndRunOnError(*error);
+
+  faprobe::RunSettings settings;
+  settings.dryRun = options.dryRun;
+  settings.strict = options.strict;
+  const char* noColor = std::getenv("NO_COLOR");
+  settings.noColor = noColor != nullptr && *noColor != '\0';
+  // The report is made before the run starts, so a report that cannot be
+  // written stops everything before the board is touched.
+  faprobe::ScanReport report;
+  if (options.report) {
+    if (const int err = report.Open(options.reportPath); err != 0) {
+      faprobe::WriteReportRefusal(options.reportPath, err);
+      return faprobe::kExitCannotCreate;
+    }
+    settings.report = &report;
   }
-  return faprobe::EndRun(std::get<RunEnding>(outcome));
+
+  const std::variant<RunEnding, RunError> outcome = Run(options, settings);
+  if (const RunError* error = std::get_if<RunError>(&outcome)) {
+    return faprobe::EndRunOnError(*error, settings);
+  }
+  return faprobe::EndRun(std::get<RunEnding>(outcome), settings);
 }

@@ -29,6 +29,7 @@
 #include "console/terminal_render.h"
 #include "run/run.h"
 #include "support/board_builder.h"
+#include "support/expected_records.h"
 #include "support/tmux_pane.h"
 #include "support/vt_screen.h"
 
@@ -195,12 +196,36 @@ Screen ModelOfRun(const fs::path& cwd, const std::vector<std::string>& environme
   return model;
 }
 
-// Compares every cell and the cursor of the pane with the model.
-void ExpectPaneShows(const Screen& model) {
+// The text of rows `first` to `last` of the pane, row after row, with the
+// blanks at the end of the last row dropped.
+std::string PaneRowsText(VtScreen& pane, int first, int last) {
+  std::string text;
+  for (int r = first; r <= last; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) text += testing::VtCellAt(pane, r, c).glyph;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Compares every cell and the cursor of the pane with the model. A run that
+// ends other than cleanly writes its line on standard error (`notice`,
+// without its line end) after the screen's last output: from the model's
+// cursor row on (the cursor stands at the start of a line there), and the
+// cursor then stands below it.
+void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
   VtScreen pane = Pane::Capture();
   ASSERT_TRUE(pane.faults.empty()) << pane.faults.front();
+  int noticeRows = 0;
+  if (!notice.empty()) {
+    ASSERT_EQ(model.column, 1) << "the run's output ended in the middle of a line";
+    std::size_t characters = 0;  // the notice's characters, each one cell
+    for (const char c : notice) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    noticeRows = static_cast<int>((characters + kScreenColumns - 1) / kScreenColumns);
+    EXPECT_EQ(PaneRowsText(pane, model.row, model.row + noticeRows - 1), notice);
+  }
   int mismatches = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
+    if (r >= model.row && r < model.row + noticeRows) continue;
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& cell = CellAt(model, r, c);
       const VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
@@ -217,9 +242,11 @@ void ExpectPaneShows(const Screen& model) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-  // The cursor stands where the last output ended (column 81 on column 80).
+  // The cursor stands where the last output ended (column 81 on column 80),
+  // or below the notice.
   EXPECT_EQ(Pane::Format("#{cursor_y},#{cursor_x}"),
-            std::to_string(model.row - 1) + "," + std::to_string(std::min(model.column, 80) - 1));
+            std::to_string(model.row - 1 + noticeRows) + "," +
+                std::to_string(std::min(model.column, 80) - 1));
 }
 
 // Every byte in every colour, drawn by the renderer and shown by a real
@@ -275,7 +302,10 @@ TEST_F(TerminalPaneTest, BannerRunShowsTheModelAndGivesTheTerminalBack) {
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
   EXPECT_EQ(pane.ExitStatus(), 0);
-  ExpectPaneShows(ModelOfRun(board_.bbs, environment, {}));
+  ExpectPaneShows(ModelOfRun(board_.bbs, environment, {}),
+                  "faprobe: DBGROUP.CFG not found in " + board_.bbs.string() +
+                      "; start faprobe in the board's directory, the one that holds DBGROUP.CFG "
+                      "and SYSPATHS.CFG");
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
   EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
   EXPECT_EQ(Pane::Format("#{alternate_on}"), "0");
@@ -297,7 +327,9 @@ TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
   const Screen model = ModelOfRun(board_.bbs, environment, {});
-  ExpectPaneShows(model);
+  ExpectPaneShows(model, "faprobe: SYSPATHS.CFG not found in " + board_.bbs.string() +
+                             "; start faprobe in the board's directory, the one that holds "
+                             "DBGROUP.CFG and SYSPATHS.CFG");
   // The bell (7) rings and takes no cell; ESC is ←, 0x9B is ¢.
   EXPECT_NE(Pane::Text().find("Found file areas :←]0;PWNED←]2;PWNED←\\←[2J←[H←[31;1m←[?1049h←c¢2J"),
             std::string::npos)
@@ -386,6 +418,92 @@ TEST_F(TerminalPaneTest, BreakEndAndErrorReportGiveTheTerminalBackAfterTheirKey)
     EXPECT_EQ(pane.ExitStatus(), test.exitStatus);
     EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
     EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  }
+}
+
+// Ctrl+C during the scan, typed on the terminal, ends the run as SIGINT
+// does: exit status 130, every record shown written whole and the rest as
+// they were, the terminal given back, and the line on standard error below
+// the screen's last output.
+TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
+  constexpr int kRecords = 60000;
+  const std::string records = board::MakeBigAreaBoard(board_, kRecords);
+  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("  Found    ") != std::string::npos; }))
+      << Pane::Text();
+  // The program is held while the key goes in, so the key surely reaches
+  // one of the scan's polls, however fast the scan runs.
+  ASSERT_GT(pane.Pid(), 0);
+  ASSERT_EQ(kill(pane.Pid(), SIGSTOP), 0);
+  Pane::Tmux("send-keys -t e2e C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(pane.Pid(), SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 128 + SIGINT);
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+
+  // The notice, wrapped over the pane's rows: how many files were done.
+  std::string text;
+  for (const char c : Pane::Text()) {
+    if (c != '\n') text += c;
+  }
+  const std::string start = "faprobe: ended by SIGINT (Ctrl+C) after ";
+  const std::size_t at = text.find(start);
+  ASSERT_NE(at, std::string::npos) << Pane::Text();
+  const std::size_t done = std::stoul(text.substr(at + start.size()));
+  EXPECT_NE(text.find(" files; their records are written, the rest were not checked", at),
+            std::string::npos)
+      << Pane::Text();
+  EXPECT_EQ(text.find("FAPROBE ran to completion"), std::string::npos);
+  ASSERT_GT(done, 0u);
+  ASSERT_LT(done, static_cast<std::size_t>(kRecords));
+
+  const std::string after = board::ReadFile(board_.bbs / "DATA" / "BIG.DAT");
+  ASSERT_EQ(after.size(), records.size());
+  for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
+    const std::string before = records.substr(n * 582, 582);
+    const std::string expected =
+        n < done ? board::AfterFound(before, std::nullopt, std::nullopt) : before;
+    if (after.compare(n * 582, 582, expected) != 0) {
+      ADD_FAILURE() << "record " << n + 1 << " of " << done << " done";
+      break;
+    }
+  }
+}
+
+// NO_COLOR set and not empty draws the run as /M does: the pane shows the
+// monochrome model cell by cell. Set but empty, it is not asked for.
+TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
+  struct Case {
+    const char* noColor;
+    std::vector<std::string> modelArguments;
+  } cases[] = {{"NO_COLOR=1", {"/M"}}, {"NO_COLOR=", {}}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.noColor);
+    Board board;
+    board::MakeBoard(board);
+    const fs::path work = board.root.path / "pane";
+    fs::create_directories(work);
+    board::WriteFile(board.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
+    board::WriteFile(board.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
+    board::WriteFile(board.bbs / "DATABASE.CFG",
+                     board::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
+                         board::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+    board::WriteFile(board.bbs / "DATA" / "AREA.DAT", board::FileRecordBytes("HERE.ZIP", 0, 1) +
+                                                          board::FileRecordBytes("GONE.ZIP", 0, 2));
+    board::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
+    std::vector<std::string> environment = board::BoardEnvironment(board);
+    const Screen model = ModelOfRun(board.bbs, environment, test.modelArguments);
+    // The key polls find no key waiting on the terminal: the run goes on
+    // to its summary, the last screen, with nothing on standard error.
+    environment.push_back(test.noColor);
+    Pane pane(work, board.bbs, environment, {binary_});
+    pane.Go();
+    ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    ExpectPaneShows(model);
   }
 }
 

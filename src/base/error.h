@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace faprobe {
 
@@ -55,9 +57,30 @@ ErrorAddress ErrorAddressOf(const std::source_location& where);
 
 // What RaiseError throws. Only main() catches it.
 struct RunError {
+  RunError(int errorNumber, ErrorAddress errorAddress, int error = 0, std::string path = {})
+      : number(errorNumber), address(errorAddress), hostError(error), dosPath(std::move(path)) {}
+
   int number;
   ErrorAddress address;
+  // What the failing operation concerned, for the line on standard error:
+  // the host's error number when a host call failed, and the DOS path of
+  // the file or lookup (added on the error's way out of the operation).
+  int hostError = 0;
+  std::string dosPath;
+  std::string hostPath;  // a host file that is no board file (the report)
 };
+
+// Runs `operation`; an error it raises leaves with `dosPath` as what it
+// concerned, unless it names a path already.
+template <typename Operation>
+decltype(auto) ConcerningPath(std::string_view dosPath, Operation&& operation) {
+  try {
+    return operation();
+  } catch (RunError& error) {
+    if (error.dosPath.empty()) error.dosPath = std::string(dosPath);
+    throw;
+  }
+}
 
 // Raises error `number` at `where` (by default the caller's call site).
 // Public operations that can fail take a `where` argument defaulted to

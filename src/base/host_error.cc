@@ -60,7 +60,7 @@ bool IsLookupMissError(int err) {
 }
 
 void RaiseHostError(int err, std::source_location where) {
-  RaiseError(ErrorNumberForHostError(err), where);
+  throw RunError(ErrorNumberForHostError(err), ErrorAddressOf(where), err);
 }
 
 }  // namespace faprobe

@@ -324,6 +324,11 @@ const Screen& ConsoleScreen() { return Console().screen; }
 bool ConsoleOutputRedirected() { return Console().outputRedirected; }
 bool ConsoleInputRedirected() { return Console().inputRedirected; }
 
+bool ConsoleAtLineStart() {
+  const ConsoleState& console = Console();
+  return console.outputRedirected || console.screen.column == 1;
+}
+
 void ConsoleFlush() { FlushOutput(Console()); }
 
 void ConsoleWriteRaw(std::string_view bytes) {

@@ -71,6 +71,9 @@ const Screen& ConsoleScreen();
 // --- For the ends of the program (program_end.cc) -----------------------
 bool ConsoleOutputRedirected();
 bool ConsoleInputRedirected();
+// Whether the cursor stands at the start of a line (always so for
+// redirected output, which the terminal does not show).
+bool ConsoleAtLineStart();
 // Makes the terminal show what the model holds, cursor at the model's cursor.
 void ConsoleFlush();
 // Bytes straight to standard output, not through the screen model.

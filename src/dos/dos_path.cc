@@ -26,7 +26,8 @@ HostFilePath ResolveRecordFilePath(HostFileSystem& files, std::string_view dosPa
       case PathFault::kUnmappedDrive:
         RaiseError(kDeviceUnavailable, where);
       case PathFault::kMissingDirectory:
-        RaiseError(kPathNotFound, where);
+        // The host's error goes with it, for the line on standard error.
+        throw RunError(kPathNotFound, ErrorAddressOf(where), resolved.hostError);
       case PathFault::kHostError:
         RaiseHostError(resolved.hostError, where);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
@@ -288,7 +289,9 @@ int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResu
     return kFileNotFound;  // no search is made; the result stays as it was
   }
   // The search reads the path up to its first NUL.
-  const int16_t code = Search(*work_, path.substr(0, path.find('\0')), attributeMask);
+  const std::string_view searched = path.substr(0, path.find('\0'));
+  const int16_t code =
+      ConcerningPath(searched, [&] { return Search(*work_, searched, attributeMask); });
   result = FindResult{};
   result.attribute = findData_[kAttributeAt];
   result.packedTime = static_cast<uint16_t>(GetLittleEndian(findData_, kTimeAt, 2));

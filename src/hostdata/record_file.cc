@@ -118,12 +118,17 @@ void OpenReadOnly(const std::string& hostPath, RecordFile& file) {
   errno = readError;
 }
 
-void OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view path,
-                    uint16_t recordLength, bool readOnly, std::source_location where) {
+// Opens the record file; false, with nothing created and nothing open,
+// when the file is missing and `create` is false.
+bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view path,
+                    uint16_t recordLength, bool readOnly, bool create, std::source_location where) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(files, path, where);
-  if (!host.exists) CreateEmpty(host.path, where);
+  if (!host.exists) {
+    if (!create) return false;
+    CreateEmpty(host.path, where);
+  }
 
   if (readOnly) {
     OpenReadOnly(host.path, file);
@@ -146,21 +151,32 @@ void OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view pa
   file.lastBytes.assign(recordLength, 0);
   file.path = std::string(path);
   file.recordLength = recordLength;
+  return true;
 }
 
 }  // namespace
 
 void open(HostFileSystem& files, RecordFile& file, std::string_view path, uint16_t recordLength,
           std::source_location where) {
-  OpenRecordFile(files, file, path, recordLength, false, where);
+  ConcerningPath(path,
+                 [&] { OpenRecordFile(files, file, path, recordLength, false, true, where); });
 }
 
 void openForReading(HostFileSystem& files, RecordFile& file, std::string_view path,
                     uint16_t recordLength, std::source_location where) {
-  OpenRecordFile(files, file, path, recordLength, true, where);
+  ConcerningPath(path, [&] { OpenRecordFile(files, file, path, recordLength, true, true, where); });
 }
 
-int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
+bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength, std::source_location where) {
+  return ConcerningPath(
+      path, [&] { return OpenRecordFile(files, file, path, recordLength, true, false, where); });
+}
+
+// The file operations themselves; the public ones below add the file's
+// path to an error they raise.
+
+static int64_t LengthInBytesOf(const RecordFile& file, std::source_location where) {
   RequireOpen(file, where);
   struct stat status {};
   if (::fstat(file.handle.get(), &status) != 0) RaiseHostError(errno, where);
@@ -168,8 +184,8 @@ int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
   return std::max<int64_t>(length, 0);
 }
 
-bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
-                     std::source_location where) {
+static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                              std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (file.readRefused != 0) RaiseHostError(file.readRefused, where);
@@ -194,13 +210,8 @@ bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
   return done == record.size();
 }
 
-void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
-                std::source_location where) {
-  (void)readWholeRecord(file, n, record, where);
-}
-
-void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
-                 std::source_location where) {
+static void WriteRecordOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                          std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (file.writeRefused != 0) RaiseHostError(file.writeRefused, where);
@@ -226,15 +237,39 @@ void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> rec
   }
 }
 
-bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
-                        std::source_location where) {
+static bool WriteRecordInPlaceOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                                 std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   struct stat status {};
   if (::fstat(file.handle.get(), &status) != 0) RaiseHostError(errno, where);
   if (status.st_size < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
-  writeRecord(file, n, record, where);
+  WriteRecordOf(file, n, record, where);
   return true;
+}
+
+int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
+  return ConcerningPath(file.path, [&] { return LengthInBytesOf(file, where); });
+}
+
+bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                     std::source_location where) {
+  return ConcerningPath(file.path, [&] { return ReadWholeRecordOf(file, n, record, where); });
+}
+
+void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                std::source_location where) {
+  (void)readWholeRecord(file, n, record, where);
+}
+
+void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                 std::source_location where) {
+  ConcerningPath(file.path, [&] { WriteRecordOf(file, n, record, where); });
+}
+
+bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                        std::source_location where) {
+  return ConcerningPath(file.path, [&] { return WriteRecordInPlaceOf(file, n, record, where); });
 }
 
 void close(RecordFile& file) {

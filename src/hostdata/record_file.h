@@ -52,6 +52,12 @@ void open(HostFileSystem& files, RecordFile& file, std::string_view path, uint16
 void openForReading(HostFileSystem& files, RecordFile& file, std::string_view path,
                     uint16_t recordLength,
                     std::source_location where = std::source_location::current());
+// Opens an existing file as openForReading does, for a run that writes
+// nothing: a missing file is not created, and the answer is false with the
+// file not open.
+bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength,
+                   std::source_location where = std::source_location::current());
 // The file's current length in bytes, however long the file is.
 int64_t lengthInBytes(const RecordFile& file,
                       std::source_location where = std::source_location::current());

@@ -1,5 +1,7 @@
 #include "run/area_scan.h"
 
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,11 @@
 #include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/find_file.h"
+#include "dos/path_facts.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/ending_notice.h"
 #include "run/shrunk_database.h"
 
 namespace faprobe {
@@ -18,6 +22,9 @@ namespace faprobe {
 namespace {
 
 constexpr char kEscape = '\x1B';
+// Ctrl+C, and Ctrl+Break as the key polls give it (NUL, NUL).
+constexpr std::string_view kCtrlC = "\x03";
+constexpr std::string_view kCtrlBreak = std::string_view("\0\0", 2);
 
 // A blank, then a text field of 31, 27 or 37 characters.
 constexpr std::string_view kFoundPathFormat = " \\                             \\";
@@ -77,6 +84,65 @@ void ShowMissing(RunState& state, FileRecord& record) {
   CountOne(state.counters.missing);
 }
 
+// The report's row for the record just shown, when there is a report.
+void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
+                  ReportOutcome outcome) {
+  ScanReport* report = state.settings.report;
+  if (report == nullptr) return;
+  ReportRow row;
+  row.areaId = static_cast<char>(areaId(area));
+  row.title = title(area);
+  row.record = recordNumber;
+  row.outcome = outcome;
+  const std::string_view path = state.lookupPath;
+  row.path = path.substr(0, path.find('\0'));
+  LookupFacts facts;
+  if (outcome == ReportOutcome::kSkipped) {
+    row.note = "excluded by /E";
+  } else {
+    facts = ExplainLookup(state.hostFiles, state.lookupPath);
+    if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
+      row.size = facts.size;
+      row.modified = facts.modified;
+      row.hostPath = facts.hostPath;
+    } else if (outcome == ReportOutcome::kMissing) {
+      row.note = MissReasonText(facts.reason);
+    }
+  }
+  if (const int err = report->Add(row); err != 0) {
+    RaiseReportError(err, report->Path());
+  }
+}
+
+// A completed run's warning when the area's directory is not there: every
+// file of it was counted missing for that reason alone.
+void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
+  if (state.areaMissing == 0) return;
+  std::string directory(trimBlanks(filePath(area)));
+  std::string asDirectory = directory;
+  if (asDirectory.empty() || asDirectory.back() != '\\') asDirectory += '\\';
+  const DosPathFacts facts = DescribeDosPath(state.hostFiles, asDirectory);
+  if (facts.directoryExists) return;
+  state.warnings.push_back(AreaDirectoryWarning(static_cast<char>(areaId(area)), title(area),
+                                                directory, facts, state.areaMissing));
+}
+
+// Opens a file of the scan and answers its length. A dry run creates
+// nothing: a missing file is taken as empty, as when it has just been
+// created, and is left not open.
+int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
+                    bool configuration = false) {
+  if (state.settings.dryRun) {
+    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
+  }
+  if (configuration) {
+    openForReading(state.hostFiles, file, path, recordLength);
+  } else {
+    open(state.hostFiles, file, path, recordLength);
+  }
+  return lengthInBytes(file);
+}
+
 // What became of one record of the area database.
 enum class RecordOutcome {
   kDone,      // written back; the area goes on
@@ -102,6 +168,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
     WriteText(state.lookupPath, true);
+    ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
     return RecordOutcome::kExcluded;
   }
   if (state.lookupPath.empty() || state.lookupPath.back() != '\\') state.lookupPath += '\\';
@@ -109,15 +176,19 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   state.lookupPath += '\0';
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
-  if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0) {
+  const bool found =
+      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
+    ++state.areaMissing;
   }
-  if (!writeRecordInPlace(state.areaFile, recordNumber, record.bytes)) {
-    return RecordOutcome::kCutShort;
-  }
-  return RecordOutcome::kDone;
+  // A dry run writes nothing back (and its database may not exist at all).
+  const bool written =
+      state.settings.dryRun || writeRecordInPlace(state.areaFile, recordNumber, record.bytes);
+  ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
+  return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
 }
 
 RunStop ScanArea(RunState& state, int64_t areaNumber) {
@@ -131,9 +202,9 @@ RunStop ScanArea(RunState& state, int64_t areaNumber) {
     CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
-    open(state.hostFiles, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area),
-         kFileRecordLength);
-    const int64_t openedLength = lengthInBytes(state.areaFile);
+    state.areaMissing = 0;
+    const int64_t openedLength = OpenForScan(
+        state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
     const int64_t recordCount = FileRecordCount(openedLength);
     for (int64_t n = 1; n <= recordCount; ++n) {
       RunStop stop;
@@ -144,6 +215,7 @@ RunStop ScanArea(RunState& state, int64_t areaNumber) {
       }
       if (outcome != RecordOutcome::kDone) break;
     }
+    CheckAreaDirectory(state, area);
   }
   close(state.areaFile);
   return std::nullopt;
@@ -157,6 +229,10 @@ RunStop CheckEscape() {
   }
   const PolledKey polled = PollKey();
   if (RunStop stop = StopFor(polled.stop)) return stop;
+  // On a terminal, Ctrl+C and Ctrl+Break end the scan as SIGINT would.
+  if ((polled.key == kCtrlC || polled.key == kCtrlBreak) && !ConsoleInputRedirected()) {
+    return SignalEnding(SIGINT);
+  }
   if (polled.key.size() == 1 && polled.key.front() == kEscape) {
     return EndingOf(RunEndKind::kEscape);
   }
@@ -164,8 +240,8 @@ RunStop CheckEscape() {
 }
 
 RunStop ScanAreas(RunState& state) {
-  openForReading(state.hostFiles, state.configFile, "DATABASE.CFG", kDatabaseRecordLength);
-  const int64_t areaCount = DatabaseRecordCount(lengthInBytes(state.configFile));
+  const int64_t areaCount = DatabaseRecordCount(
+      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
   // The last record is never visited; with a count of 0 or 1 none is.
   for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, n)) return stop;

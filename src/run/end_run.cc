@@ -1,35 +1,159 @@
 #include "run/end_run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string_view>
+
+#include "console/console.h"
 #include "console/program_end.h"
 #include "console/signals.h"
+#include "dos/host_file_system.h"
+#include "dos/path_facts.h"
+#include "run/ending_notice.h"
 
 namespace faprobe {
 
 namespace {
 
 constexpr int kSignalExitBase = 128;
+// The exit codes of --strict.
+constexpr int kStrictFilesMissing = 1;
+constexpr int kStrictConfigMissing = 2;
+constexpr int kStrictStoppedEarly = 3;
 
-}  // namespace
+std::string WorkingDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) == nullptr ? std::string("the working directory")
+                                                  : std::string(buffer);
+}
 
-int EndRun(const RunEnding& ending) {
+void WriteAllToStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // nothing more can be said
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// The lines go below the screen's last output: on a terminal whose cursor
+// stands in the middle of a line, a line end comes first.
+void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
+  if (lines.empty()) return;
+  std::string text;
+  if (cursorInLine && isatty(STDERR_FILENO) == 1) text += '\n';
+  for (const std::string& line : lines) text += line;
+  WriteAllToStandardError(text);
+}
+
+// A terminating signal that came after the run's last safe point decides
+// how a completed, stopped or unconfigured run ended.
+RunEnding DecidedEnding(const RunEnding& ending) {
   switch (ending.kind) {
-    case RunEndKind::kBreak:
-      return FinishBreak();
-    case RunEndKind::kSignal:
-      return FinishProgram(kSignalExitBase + ending.signalNumber);
-    case RunEndKind::kInputEnded:
-      return FinishProgram(0);
     case RunEndKind::kCompleted:
     case RunEndKind::kEscape:
     case RunEndKind::kConfigMissing:
+      if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+        RunEnding signalled = SignalEnding(signalNumber);
+        signalled.counters = ending.counters;
+        return signalled;
+      }
+      break;
+    case RunEndKind::kInputEnded:
+    case RunEndKind::kSignal:
+    case RunEndKind::kBreak:
       break;
   }
-  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
-    return FinishProgram(kSignalExitBase + signalNumber);
-  }
-  return FinishProgram(0);
+  return ending;
 }
 
-int EndRunOnError(const RunError& error) { return FinishAbort(error); }
+}  // namespace
+
+int ExitCodeFor(const RunEnding& ending, bool strict) {
+  switch (ending.kind) {
+    case RunEndKind::kSignal:
+      return kSignalExitBase + ending.signalNumber;
+    case RunEndKind::kCompleted:
+      return strict && ending.counters.missing > 0 ? kStrictFilesMissing : 0;
+    case RunEndKind::kConfigMissing:
+      return strict ? kStrictConfigMissing : 0;
+    case RunEndKind::kEscape:
+    case RunEndKind::kInputEnded:
+    case RunEndKind::kBreak:
+      return strict ? kStrictStoppedEarly : 0;
+  }
+  return 0;
+}
+
+std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSettings& settings) {
+  std::vector<std::string> lines;
+  const int64_t done = static_cast<int64_t>(ending.counters.found) + ending.counters.missing;
+  switch (ending.kind) {
+    case RunEndKind::kCompleted:
+      lines = ending.warnings;
+      break;
+    case RunEndKind::kEscape:
+      lines.push_back(EscapeNotice(done, !settings.dryRun));
+      break;
+    case RunEndKind::kInputEnded:
+      lines.push_back(InputEndedNotice(done));
+      break;
+    case RunEndKind::kSignal:
+      lines.push_back(SignalNotice(ending.signalNumber, done, !settings.dryRun));
+      break;
+    case RunEndKind::kBreak:
+      lines.push_back(BreakAtPromptNotice());
+      break;
+    case RunEndKind::kConfigMissing:
+      lines.push_back(ConfigNotFoundNotice(ending.missingFile, WorkingDirectory()));
+      break;
+  }
+  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  return lines;
+}
+
+std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& settings) {
+  ErrorConcern concern;
+  concern.dosPath = error.dosPath;
+  concern.hostError = error.hostError;
+  if (!error.dosPath.empty()) {
+    // The run's own file system went with its state; a fresh one sees the
+    // drives and directories as they are now.
+    HostFileSystem files;
+    concern.facts = DescribeDosPath(files, error.dosPath);
+  } else {
+    concern.facts.hostPath = error.hostPath;
+  }
+  std::vector<std::string> lines{ErrorNotice(error.number, concern)};
+  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  return lines;
+}
+
+int EndRun(const RunEnding& ending, const RunSettings& settings) {
+  const RunEnding decided = DecidedEnding(ending);
+  const int exitCode = ExitCodeFor(decided, settings.strict);
+  int finished = 0;
+  bool cursorInLine = false;
+  if (decided.kind == RunEndKind::kBreak) {
+    (void)FinishBreak();
+    finished = exitCode;
+    // "*Break*" ends the line; the key wait that ends it too comes only
+    // with a terminal on both sides.
+    cursorInLine = !ConsoleOutputRedirected() && ConsoleInputRedirected();
+  } else {
+    finished = FinishProgram(exitCode);
+    cursorInLine = !ConsoleAtLineStart();
+  }
+  WriteNotices(EndingNotices(decided, settings), cursorInLine);
+  return finished;
+}
+
+int EndRunOnError(const RunError& error, const RunSettings& settings) {
+  const int exitCode = FinishAbort(error);
+  WriteNotices(ErrorNotices(error, settings), false);  // the report ended its line
+  return exitCode;
+}
 
 }  // namespace faprobe

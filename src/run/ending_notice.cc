@@ -49,9 +49,14 @@ std::string DriveAdvice(const DosPathFacts& facts) {
 
 }  // namespace
 
-std::string EscapeNotice(int64_t filesDone) {
+std::string_view DoneAndRest(bool written) {
+  return written ? "; their records are written, the rest were not checked\n"
+                 : "; the rest were not checked\n";
+}
+
+std::string EscapeNotice(int64_t filesDone, bool written) {
   return std::string(kProgram) + "stopped with ESC after " + Files(filesDone) +
-         "; their records are written, the rest were not checked\n";
+         std::string(DoneAndRest(written));
 }
 
 std::string InputEndedNotice(int64_t filesDone) {
@@ -59,9 +64,9 @@ std::string InputEndedNotice(int64_t filesDone) {
          ", so the run stopped early; give it an endless input, as in faprobe </dev/zero\n";
 }
 
-std::string SignalNotice(int signalNumber, int64_t filesDone) {
+std::string SignalNotice(int signalNumber, int64_t filesDone, bool written) {
   return std::string(kProgram) + "ended by " + SignalName(signalNumber) + " after " +
-         Files(filesDone) + "; their records are written, the rest were not checked\n";
+         Files(filesDone) + std::string(DoneAndRest(written));
 }
 
 std::string BreakAtPromptNotice() {
@@ -83,6 +88,8 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
     if (!concern.facts.hostPath.empty()) {
       line += " (host path " + VisibleHostText(concern.facts.hostPath) + ")";
     }
+  } else if (!concern.facts.hostPath.empty()) {
+    line += ": " + VisibleHostText(concern.facts.hostPath);
   }
   if (concern.hostError != 0) {
     line += ": ";

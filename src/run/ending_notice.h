@@ -12,9 +12,11 @@
 
 namespace faprobe {
 
-std::string EscapeNotice(int64_t filesDone);
+// `written` tells whether the records of the files done were written back
+// (not so in a dry run).
+std::string EscapeNotice(int64_t filesDone, bool written = true);
 std::string InputEndedNotice(int64_t filesDone);
-std::string SignalNotice(int signalNumber, int64_t filesDone);
+std::string SignalNotice(int signalNumber, int64_t filesDone, bool written = true);
 std::string BreakAtPromptNotice();
 // `fileName` is the configuration file, `directory` the host's working
 // directory where it was looked for.

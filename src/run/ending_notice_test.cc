@@ -43,6 +43,8 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
       {ConfigNotFoundNotice("SYSPATHS.CFG", "/srv/bbs/c/BBS"),
        "faprobe: SYSPATHS.CFG not found in /srv/bbs/c/BBS; start faprobe in the board's "
        "directory, the one that holds DBGROUP.CFG and SYSPATHS.CFG\n"},
+      {EscapeNotice(2, false),
+       "faprobe: stopped with ESC after 2 files; the rest were not checked\n"},
       {DryRunNotice(""), "faprobe: dry run: no file was written or created\n"},
       {DryRunNotice("out.csv"),
        "faprobe: dry run: no file was written or created but the report out.csv\n"},

@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <utility>
+
 #include "run/area_scan.h"
 #include "run/area_selection.h"
 #include "run/run_state.h"
@@ -21,10 +23,12 @@ RunEnding RunSteps(RunState& state, std::string_view commandText) {
 
 }  // namespace
 
-RunEnding RunFaprobe(std::string_view commandText) {
+RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) {
   RunState state;
+  state.settings = settings;
   RunEnding ending = RunSteps(state, commandText);
   ending.counters = state.counters;
+  ending.warnings = std::move(state.warnings);
   return ending;
 }
 

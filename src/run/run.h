@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "run/run_ending.h"
+#include "run/run_settings.h"
 
 namespace faprobe {
 
@@ -16,6 +17,6 @@ std::string CommandTextFromArguments(int argc, const char* const* argv);
 // The whole run: options, banner, configuration check and area selection,
 // area scan and summary. Answers how it ended; a failing operation raises
 // its error (RunError) instead. Hand the ending to EndRun (end_run.h).
-RunEnding RunFaprobe(std::string_view commandText);
+RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings = {});
 
 }  // namespace faprobe

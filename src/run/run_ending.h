@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_counters.h"
 
@@ -28,6 +29,8 @@ struct RunEnding {
   // already counts the record being looked at; `found` and `missing` count
   // the records written back.
   RunCounters counters;
+  // A completed run's warnings for standard error, one line each.
+  std::vector<std::string> warnings;
 };
 
 inline RunEnding EndingOf(RunEndKind kind) {

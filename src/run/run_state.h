@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dos/find_file.h"
 #include "dos/host_file_system.h"
@@ -12,10 +13,12 @@
 #include "hostdata/records.h"
 #include "run/run_counters.h"
 #include "run/run_options.h"
+#include "run/run_settings.h"
 
 namespace faprobe {
 
 struct RunState {
+  RunSettings settings;
   // Every lookup and every record file goes through it.
   HostFileSystem hostFiles;
 
@@ -41,6 +44,8 @@ struct RunState {
   RecordFile areaFile;    // file number 2
   std::string fileStamp;
   RunCounters counters;
+  int64_t areaMissing = 0;            // files of the area being scanned found missing
+  std::vector<std::string> warnings;  // for standard error, once the run completes
 };
 
 }  // namespace faprobe

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
+#include "base/error.h"
+#include "base/host_error.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -63,6 +66,27 @@ std::string ReportLine(const ReportRow& row) {
   }
   line += kCsvLineEnd;
   return line;
+}
+
+void RaiseReportError(int err, const std::string& path, std::source_location where) {
+  RunError error(ErrorNumberForHostError(err), ErrorAddressOf(where), err);
+  error.hostPath = path;
+  throw error;
+}
+
+void WriteReportRefusal(const std::string& path, int err) {
+  std::string line = "faprobe: cannot write the report ";
+  AppendVisibleHostText(path, line);
+  line += ": ";
+  AppendVisibleHostText(std::strerror(err), line);
+  line += "; nothing was read or written\n";
+  std::string_view text = line;
+  while (!text.empty()) {
+    const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
 }
 
 ScanReport::~ScanReport() { Close(); }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,16 @@ std::string ReportLine(const ReportRow& row);
 // One CSV field: quoted (inner quotes doubled) when it holds a comma, a
 // double quote, a CR or an LF.
 std::string CsvField(std::string_view text);
+
+// A failed write of the report ends the run with the error of the host's
+// error `err`, naming the report file.
+[[noreturn]] void RaiseReportError(int err, const std::string& path,
+                                   std::source_location where = std::source_location::current());
+
+// The line on standard error when the report cannot be made, and the exit
+// code then (the usual code of a file that cannot be created).
+void WriteReportRefusal(const std::string& path, int err);
+inline constexpr int kExitCannotCreate = 73;
 
 // The report file. Its rows go straight to the file, one write each.
 class ScanReport {

@@ -9,6 +9,8 @@ namespace faprobe {
 void StartUp(RunState& state, std::string_view commandText) {
   state.commandText = std::string(commandText);
   state.options = ReadRunOptions(state.commandText);
+  // NO_COLOR asks for no colours: the run is drawn as with /M.
+  if (state.settings.noColor) state.options.monochrome = true;
   state.colors = ColorSchemeFor(state.options);
   ClearScreen();
   SetColor(state.colors.colorMain);

@@ -1,0 +1,76 @@
+// Whole runs with --dry-run: the same screen and standard output as the
+// run without it, byte for byte, but no file written or created.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/area_board.h"
+#include "support/expected_output.h"
+
+namespace faprobe::board {
+namespace {
+
+// Area A with a found and a missing file; area B whose database does not
+// exist yet (a run creates it).
+void MakeBoardWithNewArea(AreaBoard& board) {
+  board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}},
+               {'B', "NEW", "C:\\FILES\\NEW", "New uploads", {}}});
+  fs::remove(board.bbs / "DATA" / "NEW.DAT");
+  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
+  fs::create_directories(board.driveC / "FILES" / "NEW");
+}
+
+TEST(DryRunTest, SameOutputAsTheRealRunAndNoFileWrittenOrCreated) {
+  struct Case {
+    const char* name;
+    void (*make)(AreaBoard&);
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"a database to update and one to create", MakeBoardWithNewArea, {"/S", "/D", ""}},
+      {"DATABASE.CFG missing",
+       [](AreaBoard& board) {
+         MakeBoardWithNewArea(board);
+         fs::remove(board.bbs / "DATABASE.CFG");
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AreaBoard dry;
+    AreaBoard real;
+    c.make(dry);
+    c.make(real);
+    const auto before = dry.Files();
+
+    std::vector<std::string> dryArguments = c.arguments;
+    dryArguments.insert(dryArguments.begin(), "--dry-run");
+    const ProgramRun dryRun = dry.Run(dryArguments, NoEscapeKeys());
+    const ProgramRun realRun = real.Run(c.arguments, NoEscapeKeys());
+
+    EXPECT_EQ(dryRun.exitCode, 0);
+    EXPECT_EQ(realRun.exitCode, 0);
+    EXPECT_EQ(WithElapsedMasked(dryRun.output), WithElapsedMasked(realRun.output));
+    EXPECT_EQ(dryRun.errors, "faprobe: dry run: no file was written or created\n");
+    EXPECT_EQ(realRun.errors, "");
+    EXPECT_EQ(dry.Files(), before);
+    EXPECT_NE(real.Files(), before)
+        << "the real run changes the board, so the test shows something";
+  }
+}
+
+TEST(DryRunTest, EveryEndingAddsThatNothingWasChanged) {
+  AreaBoard board;
+  MakeBoardWithNewArea(board);
+  const auto before = board.Files();
+  const ProgramRun run = board.Run({"--dry-run", "--strict"}, "xx\x1b");
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.errors,
+            "faprobe: stopped with ESC after 1 file; the rest were not checked\n"
+            "faprobe: dry run: no file was written or created\n");
+  EXPECT_EQ(board.Files(), before);
+}
+
+}  // namespace
+}  // namespace faprobe::board
