@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/host_error.h"
+#include "console/signals.h"
 
 namespace faprobe {
 
@@ -102,14 +103,22 @@ int RedirectedFlushQuietly(RedirectedOutput& out) noexcept {
 }
 
 int WriteAllBytes(int fd, std::string_view bytes) noexcept {
+  // Once a terminating signal is pending, output that does not go forward
+  // is dropped (signals.h): the run is ending, and a reader that does not
+  // read must not hold that end back. A failure then is no failure either.
   while (!bytes.empty()) {
+    if (OutputAbandoned(fd)) return 0;
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+      const int err = errno;
+      if (StopWritingAfterSignal(fd, false)) return 0;
+      if (err == EINTR) continue;
+      if (PendingSignal() != 0) return 0;
+      return err;
     }
     if (written == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (!bytes.empty() && StopWritingAfterSignal(fd, true)) return 0;
   }
   return 0;
 }

@@ -4,9 +4,11 @@
 #include "console/signals.h"
 
 #include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <csignal>
+#include <cstdint>
 
 #include "console/terminal_io.h"
 
@@ -31,8 +33,47 @@ void NoteResize(int /*signalNumber*/) {
   resizeWake = 1;
 }
 
+// How often a blocked call is interrupted once a terminating signal is
+// pending.
+constexpr long kWakeIntervalNs = 50'000'000;
+
+// The wake-up timer (SIGALRM), made at start and armed by the first
+// terminating signal.
+timer_t wakeTimer{};
+volatile std::sig_atomic_t wakeTimerMade = 0;
+
+// Handles, below 64, that take no more output.
+volatile std::sig_atomic_t abandonedLow = 0;   // handles 0 to 31
+volatile std::sig_atomic_t abandonedHigh = 0;  // handles 32 to 63
+
+// How long output may still go forward after the signal before it is
+// given up all the same.
+constexpr int64_t kOutputGraceNs = 500'000'000;
+// When the writers first saw the signal, and when output last went forward
+// since; 0 before.
+int64_t firstStallCheckNs = 0;
+int64_t lastProgressNs = 0;
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void NoteWake(int /*signalNumber*/) {
+  // Nothing to do: the signal only makes a blocked call return.
+}
+
 void NoteSignal(int signalNumber) {
-  if (pendingSignal == 0) pendingSignal = signalNumber;
+  if (pendingSignal != 0) return;
+  pendingSignal = signalNumber;
+  if (wakeTimerMade != 0) {
+    // timer_settime may be called from a handler.
+    itimerspec wake{};
+    wake.it_value.tv_nsec = kWakeIntervalNs;
+    wake.it_interval.tv_nsec = kWakeIntervalNs;
+    timer_settime(wakeTimer, 0, &wake, nullptr);
+  }
 }
 
 void OnCrash(int signalNumber) {
@@ -67,6 +108,17 @@ void InstallSignalHandlers() {
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, nullptr);
 
+  // The wake-up: no SA_RESTART, so the call it interrupts returns EINTR.
+  struct sigaction wake {};
+  wake.sa_handler = NoteWake;
+  sigemptyset(&wake.sa_mask);
+  wake.sa_flags = 0;
+  sigaction(SIGALRM, &wake, nullptr);
+  sigevent wakeEvent{};
+  wakeEvent.sigev_notify = SIGEV_SIGNAL;
+  wakeEvent.sigev_signo = SIGALRM;
+  if (timer_create(CLOCK_MONOTONIC, &wakeEvent, &wakeTimer) == 0) wakeTimerMade = 1;
+
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -89,6 +141,33 @@ void InstallSignalHandlers() {
 }
 
 int PendingSignal() { return pendingSignal; }
+
+bool OutputAbandoned(int fd) {
+  if (fd < 0 || fd >= 64) return false;
+  const auto bits = static_cast<unsigned>(fd < 32 ? abandonedLow : abandonedHigh);
+  return ((bits >> (fd % 32)) & 1U) != 0;
+}
+
+bool StopWritingAfterSignal(int fd, bool progressed) {
+  if (pendingSignal == 0) return false;
+  const int64_t now = MonotonicNs();
+  if (firstStallCheckNs == 0) {
+    firstStallCheckNs = now;
+    lastProgressNs = now;
+  }
+  if (progressed) lastProgressNs = now;
+  const bool stalled = !progressed && now - lastProgressNs >= kWakeIntervalNs;
+  if (!stalled && now - firstStallCheckNs < kOutputGraceNs) return false;
+  if (fd >= 0 && fd < 64) {
+    const unsigned bit = 1U << (fd % 32);
+    if (fd < 32) {
+      abandonedLow = static_cast<std::sig_atomic_t>(static_cast<unsigned>(abandonedLow) | bit);
+    } else {
+      abandonedHigh = static_cast<std::sig_atomic_t>(static_cast<unsigned>(abandonedHigh) | bit);
+    }
+  }
+  return true;
+}
 
 void NoteHangup() { NoteSignal(SIGHUP); }
 

@@ -10,6 +10,20 @@ int PendingSignal();
 // Notes SIGHUP as its handler would: the terminal's input has ended (it
 // hung up), so the run ends at its next safe point as on a hangup.
 void NoteHangup();
+// Output once a terminating signal is pending. The signal interrupts a
+// write that blocks (a full pipe, a terminal that is not read), and from
+// then on a wake-up timer interrupts any blocked call every 50 ms, so no
+// write waits unseen. Output that still goes forward is written on; a
+// handle whose writes have not gone forward for 50 ms, or that is still
+// being written half a second after the signal, is given up and takes no
+// more output: what was not written is dropped, not waited for.
+//
+// Whether `fd` takes no more output.
+bool OutputAbandoned(int fd);
+// After a write to `fd` that did not finish (interrupted, refused or
+// partial; `progressed` when it wrote something): true when a terminating
+// signal is pending and the handle is given up by the rules above.
+bool StopWritingAfterSignal(int fd, bool progressed);
 // Whether the terminal's size changed (SIGWINCH) since the last take; the
 // take clears it. The screen is then drawn whole at the new size.
 bool TakeTerminalResize();

@@ -42,8 +42,9 @@ std::string pendingBytes;
 
 void WriteQuietly(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
+    if (OutputAbandoned(fd)) return;
     const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR && !StopWritingAfterSignal(fd, false)) continue;
     if (written <= 0) return;
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -169,22 +170,31 @@ void TerminalSize(int outputFd, int& rows, int& columns) {
 void TerminalWriteAll(int outputFd, std::string_view bytes) {
   const char* next = bytes.data();
   std::size_t left = bytes.size();
+  // Once a terminating signal is pending, output that the terminal does
+  // not take is dropped (signals.h), so a terminal that is not read cannot
+  // hold the end of the run back.
   while (left > 0) {
+    if (OutputAbandoned(outputFd)) return;
     const ssize_t written = write(outputFd, next, left);
     if (written < 0) {
+      const int err = errno;
+      if (StopWritingAfterSignal(outputFd, false)) return;
+      errno = err;
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
         pollfd output{outputFd, POLLOUT, 0};
         poll(&output, 1, -1);
         continue;
       }
-      // After a hangup nobody sees the terminal: what is left to show is
-      // dropped, and the run ends as the hangup asks, not as a failure.
-      if ((errno == EIO || errno == ENXIO) && PendingSignal() == SIGHUP) return;
+      // The run is ending by a signal (after a hangup nobody sees the
+      // terminal): what is left to show is dropped, and the run ends as the
+      // signal asks, not as a failure.
+      if (PendingSignal() != 0) return;
       RaiseHostError(errno);
     }
     next += written;
     left -= static_cast<std::size_t>(written);
+    if (left > 0 && StopWritingAfterSignal(outputFd, true)) return;
   }
 }
 

@@ -5,13 +5,17 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
@@ -43,6 +47,25 @@ void ReadAvailable(int master, std::string& output) {
 }
 
 }  // namespace
+
+bool BlockedInWrite(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return static_cast<bool>(in >> number) && number == SYS_write;
+}
+
+bool WaitUntilBlockedInWrite(int pid, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  // In a write now and still in one a little later: blocked, not passing.
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (BlockedInWrite(pid)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (BlockedInWrite(pid)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment, const PtyScript& script,
@@ -87,11 +110,25 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
   int status = 0;
   bool exited = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool reading = true;
+  auto signalledAt = std::chrono::steady_clock::time_point{};
   while (!exited) {
     pollfd ready{master, POLLIN, 0};
-    poll(&ready, 1, 20);
-    ReadAvailable(master, run.output);
+    if (reading) {
+      poll(&ready, 1, 20);
+      ReadAvailable(master, run.output);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!signalled && run.output.find(script.signalAfter) != std::string::npos) {
+      if (script.blockOutput) {
+        // Output suspended as by a terminal's stop key: the program's next
+        // write to it waits until output resumes.
+        reading = false;
+        tcflow(slave, TCOOFF);
+        run.blockedInWrite = WaitUntilBlockedInWrite(pid, 20);
+      }
+      signalledAt = std::chrono::steady_clock::now();
       kill(pid, script.signalNumber);
       signalled = true;
     }
@@ -110,6 +147,12 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
       waitpid(pid, &status, 0);
       exited = true;
     }
+  }
+  if (!reading) tcflow(slave, TCOON);
+  if (signalled && script.signalNumber != 0) {
+    run.signalToExitMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalledAt)
+            .count();
   }
   ReadAvailable(master, run.output);
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);

@@ -14,6 +14,11 @@ struct PtyScript {
   int signalNumber = 0;
   std::string keyAfter;  // once the output holds this text, type `key` every 100 ms
   std::string key;       // (no key: nothing is typed)
+  // Once the output holds `signalAfter`, the terminal's output is
+  // suspended (as by its stop key) and no longer read: the signal is sent
+  // once the program's write to it blocks, and the output stays suspended
+  // until the program ends.
+  bool blockOutput = false;
 };
 
 struct PtyRun {
@@ -22,7 +27,14 @@ struct PtyRun {
   std::string output;           // every byte the program wrote to the terminal
   bool modesGivenBack = false;  // the terminal's modes after the run equal those before
   bool cursorShown = false;     // the last cursor change in the output shows it
+  bool blockedInWrite = false;  // with blockOutput: the program was blocked in a write
+  double signalToExitMs = -1;   // from the signal to the program's end
 };
+
+// Whether process `pid` is inside a write system call now.
+bool BlockedInWrite(int pid);
+// Waits up to `timeoutSeconds` until process `pid` is inside a write.
+bool WaitUntilBlockedInWrite(int pid, int timeoutSeconds);
 
 PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment, const PtyScript& script,

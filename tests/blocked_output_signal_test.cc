@@ -1,0 +1,134 @@
+// A terminating signal while a write to standard output or to the terminal
+// blocks (a reader that does not read): the run still ends with the usual
+// signal end, at once, with every record whole, the terminal's modes given
+// back, and exit status 128 + the signal. Output not yet written is
+// dropped. The reader never reads again, so a run that waited for it would
+// never end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/board_builder.h"
+#include "support/expected_output.h"
+#include "support/expected_records.h"
+#include "support/pty_run.h"
+
+namespace faprobe::board {
+namespace {
+
+constexpr int kRecords = 20000;
+
+// A board of one chosen area whose records name files N00000.TXT,
+// N00001.TXT, ..., none of them on disk: every line differs from the one
+// before, so the terminal has something new to show at every frame.
+std::string MakeBoardOfMissingFiles(Board& board) {
+  MakeBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
+  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(board.bbs / "DATABASE.CFG",
+            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
+                DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
+  fs::create_directories(board.driveC / "COMMON");
+  std::string records;
+  for (int i = 0; i < kRecords; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%05d.TXT", i);
+    records += FileRecordBytes(name, 0, i);
+  }
+  WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
+  return records;
+}
+
+// Records 1 to k are updated, the rest as they were; gives k.
+std::size_t UpdatedPrefix(const std::string& before, const std::string& after) {
+  std::size_t n = 0;
+  while (n < static_cast<std::size_t>(kRecords) &&
+         after.compare(n * 582, 582, AfterMissing(before.substr(n * 582, 582))) == 0) {
+    ++n;
+  }
+  for (std::size_t rest = n; rest < static_cast<std::size_t>(kRecords); ++rest) {
+    if (after.compare(rest * 582, 582, before, rest * 582, 582) != 0) {
+      ADD_FAILURE() << "record " << rest + 1 << " is neither updated nor as it was";
+      break;
+    }
+  }
+  return n;
+}
+
+// Waits for the program's end without reading its output; -1 when it has
+// not ended within `seconds`, after which it is killed.
+int WaitForEnd(pid_t pid, int seconds, double& elapsedMs) {
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  elapsedMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct BlockedCase {
+  const char* name;
+  bool terminal;  // the terminal is not read; else a pipe that is not read
+  int signalNumber;
+};
+
+TEST(BlockedOutputSignalTest, SignalEndsTheRunWhileAWriteBlocks) {
+  const std::vector<BlockedCase> cases = {
+      {"pipe, SIGTERM", false, SIGTERM},  {"pipe, SIGINT", false, SIGINT},
+      {"pipe, SIGHUP", false, SIGHUP},    {"terminal, SIGTERM", true, SIGTERM},
+      {"terminal, SIGINT", true, SIGINT}, {"terminal, SIGHUP", true, SIGHUP},
+  };
+  for (const BlockedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    const std::string before = MakeBoardOfMissingFiles(board);
+    int exitCode = -1;
+    double signalToExitMs = -1;
+    if (c.terminal) {
+      PtyScript script;
+      script.signalAfter = "C:\\COMMON\\N";
+      script.signalNumber = c.signalNumber;
+      script.blockOutput = true;
+      const PtyRun run = RunOnPty(board.bbs, {}, BoardEnvironment(board), script, 30);
+      ASSERT_TRUE(run.blockedInWrite);
+      EXPECT_EQ(run.termSignal, 0);
+      EXPECT_TRUE(run.modesGivenBack);
+      exitCode = run.exitCode;
+      signalToExitMs = run.signalToExitMs;
+    } else {
+      SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board));
+      std::string output;
+      ASSERT_TRUE(ReadUntil(spawned, MissingLine("C:\\COMMON\\N00000.TXT"), output));
+      ASSERT_TRUE(WaitUntilBlockedInWrite(spawned.pid, 20));
+      ASSERT_EQ(kill(spawned.pid, c.signalNumber), 0);
+      exitCode = WaitForEnd(spawned.pid, 20, signalToExitMs);
+      close(spawned.outputFd);
+    }
+    EXPECT_EQ(exitCode, 128 + c.signalNumber);
+    RecordProperty(std::string(c.name) + " ms", std::to_string(signalToExitMs));
+    std::printf("%s: %.1f ms from the signal to the end\n", c.name, signalToExitMs);
+
+    const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t updated = UpdatedPrefix(before, after);
+    EXPECT_GE(updated, 1u);
+    EXPECT_LT(updated, static_cast<std::size_t>(kRecords));
+  }
+}
+
+}  // namespace
+}  // namespace faprobe::board
