@@ -21,7 +21,7 @@
 #include "support/pty_run.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kBigRecords = 100000;
@@ -131,4 +131,4 @@ TEST(FaultKillTest, TermAndHangupOnATerminalEndAtASafePointAndGiveTheTerminalBac
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

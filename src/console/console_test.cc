@@ -11,13 +11,13 @@
 namespace faprobe {
 namespace {
 
-using testing::RedirectedConsole;
+using test::RedirectedConsole;
 
 class RedirectedConsoleTest : public ::testing::Test {
  protected:
-  void Start(std::string_view input) { console_ = testing::StartRedirectedConsole(input); }
-  std::string Output() { return testing::RedirectedOutputOf(console_); }
-  void TearDown() override { testing::StopRedirectedConsole(console_); }
+  void Start(std::string_view input) { console_ = test::StartRedirectedConsole(input); }
+  std::string Output() { return test::RedirectedOutputOf(console_); }
+  void TearDown() override { test::StopRedirectedConsole(console_); }
   RedirectedConsole console_;
 };
 

@@ -58,20 +58,20 @@ TEST(ProgramEnd, ErrorAddressNamesTheCallSite) {
 }
 
 TEST(ProgramEnd, FinishAbortWritesTheReportAfterTheOutput) {
-  auto console = testing::StartRedirectedConsole("keys left");
+  auto console = test::StartRedirectedConsole("keys left");
   WriteText("Working on: MAIN", true);
   EXPECT_EQ(FinishAbort(RunError{76, {0x2A4C, 0x06E0}}), 255);
-  EXPECT_EQ(testing::RedirectedOutputOf(console),
+  EXPECT_EQ(test::RedirectedOutputOf(console),
             "Working on: MAIN\r\n\r\nPath not found in module FAPR610B at address 2A4C:06E0\r\n");
-  testing::StopRedirectedConsole(console);
+  test::StopRedirectedConsole(console);
 }
 
 TEST(ProgramEnd, FinishProgramFlushesAndGivesTheExitCode) {
-  auto console = testing::StartRedirectedConsole("");
+  auto console = test::StartRedirectedConsole("");
   WriteText("last line", true);
   EXPECT_EQ(FinishProgram(0), 0);
-  EXPECT_EQ(testing::RedirectedOutputOf(console), "last line\r\n");
-  testing::StopRedirectedConsole(console);
+  EXPECT_EQ(test::RedirectedOutputOf(console), "last line\r\n");
+  test::StopRedirectedConsole(console);
 }
 
 TEST(ProgramEnd, OutputThatCannotBeWrittenIsNoNormalEnd) {

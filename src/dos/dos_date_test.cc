@@ -10,7 +10,7 @@
 namespace faprobe {
 namespace {
 
-uint16_t PackDate(int year, unsigned month, unsigned day) {
+uint16_t PackDate(unsigned year, unsigned month, unsigned day) {
   return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
 }
 
@@ -68,8 +68,8 @@ TEST(DosDateTest, DayOfWeekFollowsTheCalendarUntilTheEndOfFebruary2100) {
   for (sys_days day = first; day <= last; day += days{1}) {
     const year_month_day ymd(day);
     const uint16_t packed =
-        PackDate(static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                 static_cast<unsigned>(ymd.day()));
+        PackDate(static_cast<unsigned>(static_cast<int>(ymd.year())),
+                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     const unsigned calendar = weekday(day).c_encoding();
     // 2100 counts as a leap year, so from 1 March 2100 on the weekday runs
     // one day ahead of the calendar.

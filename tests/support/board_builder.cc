@@ -18,7 +18,7 @@
 #error "FAPROBE_BINARY names the program under test"
 #endif
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -93,19 +93,6 @@ int WaitWithTimeout(pid_t pid, int timeoutSeconds) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "faprobe-board-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Read-only entries made by a test are still removable: the directories
-  // stay writable.
-  fs::remove_all(path, ignored);
-}
-
 std::string Padded(std::string_view text, std::size_t width) {
   std::string padded(text.substr(0, width));
   padded.append(width - padded.size(), ' ');
@@ -165,12 +152,6 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified) {
@@ -303,4 +284,4 @@ ProgramRun DrainAndWait(SpawnedRun& run, std::string output) {
   return result;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -3,7 +3,7 @@
 #include "run/title_box.h"
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string WithElapsedMasked(std::string output) {
   return output;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -2,7 +2,7 @@
 
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::string AfterFound(std::string record, std::optional<int32_t> size,
 
 std::string AfterMissing(std::string record) { return Common(std::move(record), 1); }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -13,7 +13,7 @@
 #error "FAPROBE_FAULT_SHIM names the preloaded fault library"
 #endif
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 std::string AlternatingRecords(int count, int seed) {
   std::string bytes;
@@ -97,4 +97,4 @@ std::vector<std::string> FaultEnvironment(const Board& board,
   return environment;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

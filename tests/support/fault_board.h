@@ -12,7 +12,7 @@
 
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 struct FaultBoard : Board {
   std::string mainBefore;    // MAIN.DAT as written, with `trailing` bytes after the records
@@ -46,4 +46,4 @@ long LeadingUpdated(std::string_view updated, std::string_view after);
 std::vector<std::string> FaultEnvironment(const Board& board,
                                           const std::vector<std::string>& faults);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string CheckDatabaseAgainst(std::string_view before, std::string_view updat
   return {};
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

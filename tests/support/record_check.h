@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 inline constexpr std::size_t kFileRecordBytes = 582;
 
@@ -33,4 +33,4 @@ std::string CheckDatabaseByRules(std::string_view before, std::string_view after
 std::string CheckDatabaseAgainst(std::string_view before, std::string_view updated,
                                  std::string_view after, long updatedCount = -1);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test
