@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/raised_error.h"
 #include "support/redirected_console.h"
 
 namespace faprobe {
@@ -49,12 +50,11 @@ TEST(ProgramEnd, ErrorAddressNamesTheCallSite) {
   std::source_location repeated[2];
   for (auto& where : repeated) where = Here();
   EXPECT_TRUE(same(repeated[0], repeated[1]));
-  try {
-    RaiseError(70, first);
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.address.segment, ErrorAddressOf(first).segment);
-    EXPECT_EQ(error.address.offset, ErrorAddressOf(first).offset);
-  }
+  const auto error = test::ErrorRaisedBy([&] { RaiseError(70, first); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 70);
+  EXPECT_EQ(error->address.segment, ErrorAddressOf(first).segment);
+  EXPECT_EQ(error->address.offset, ErrorAddressOf(first).offset);
 }
 
 TEST(ProgramEnd, FinishAbortWritesTheReportAfterTheOutput) {
