@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/board_layout.h"
+
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
 #endif
@@ -110,32 +112,32 @@ void PutLe32(std::string& bytes, std::size_t offset, uint32_t value) {
 }
 
 std::string GroupRecordBytes(char groupType, char groupId) {
-  std::string bytes = Pattern(128, groupId);
-  bytes[0] = groupType;
-  bytes[1] = groupId;
+  std::string bytes = Pattern(layout::kGroupRecord, groupId);
+  bytes[layout::kGroupType] = groupType;
+  bytes[layout::kGroupId] = groupId;
   return bytes;
 }
 
 std::string SysPathsRecordBytes(std::string_view dataPath) {
-  std::string bytes = Pattern(360, 3);
-  Place(bytes, 280, Padded(dataPath, 40));
+  std::string bytes = Pattern(layout::kSysPathsRecord, 3);
+  Place(bytes, layout::kDataPath, Padded(dataPath, layout::kDataPathWidth));
   return bytes;
 }
 
 std::string DatabaseRecordBytes(std::string_view baseName, std::string_view filePath,
                                 std::string_view title, char areaId) {
-  std::string bytes = Pattern(131, areaId);
-  Place(bytes, 0, Padded(baseName, 8));
-  Place(bytes, 8, Padded(filePath, 32));
-  Place(bytes, 40, Padded(title, 32));
-  bytes[74] = areaId;
+  std::string bytes = Pattern(layout::kDatabaseRecord, areaId);
+  Place(bytes, layout::kBaseName, Padded(baseName, layout::kBaseNameWidth));
+  Place(bytes, layout::kFilePath, Padded(filePath, layout::kFilePathWidth));
+  Place(bytes, layout::kTitle, Padded(title, layout::kTitleWidth));
+  bytes[layout::kAreaId] = areaId;
   return bytes;
 }
 
 std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int seed) {
-  std::string bytes = Pattern(582, seed);
-  Place(bytes, 382, Padded(fileName, 12));
-  PutLe32(bytes, 482, static_cast<uint32_t>(raisedValue));
+  std::string bytes = Pattern(layout::kFileRecord, seed);
+  Place(bytes, layout::kFileName, Padded(fileName, layout::kFileNameWidth));
+  PutLe32(bytes, layout::kRaisedValue, static_cast<uint32_t>(raisedValue));
   return bytes;
 }
 

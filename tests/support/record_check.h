@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/board_layout.h"
+
 namespace faprobe::test {
 
-inline constexpr std::size_t kFileRecordBytes = 582;
+inline constexpr std::size_t kFileRecordBytes = layout::kFileRecord;
 
 enum class RecordOutcome {
   kUnchanged,
