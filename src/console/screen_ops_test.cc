@@ -174,10 +174,10 @@ TEST(ScreenOps, SetColorAttributeBits) {
 
 TEST(ScreenOps, SetColorRefusesOutOfRangeWithError5) {
   const std::pair<int, int> refused[] = {{32, 0}, {7, 16}, {-1, 0}, {7, -1}, {255, 255}};
-  for (const auto& [foreground, background] : refused) {
+  for (const std::pair<int, int>& colors : refused) {
     Screen screen;
-    EXPECT_EQ(test::RaisedError([&] { ScreenSetColor(screen, foreground, background); }), 5)
-        << foreground << "," << background;
+    EXPECT_EQ(test::RaisedError([&] { ScreenSetColor(screen, colors.first, colors.second); }), 5)
+        << colors.first << "," << colors.second;
     EXPECT_EQ(screen.colorAttribute, 0x07);
   }
 }
