@@ -16,7 +16,7 @@
 #include "support/fault_board.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 const std::string kKeys(4096, 'x');
@@ -299,4 +299,4 @@ TEST(BadInputTest, GroupAndAreaIdentifiersOfEveryByteValue) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -12,7 +12,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 // Twenty directories of nine characters, each with its separator: 200
@@ -71,4 +71,4 @@ TEST(DeepBoardTest, BoardTwoHundredCharactersDeepRunsAsAnyOther) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

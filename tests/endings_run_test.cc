@@ -13,7 +13,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}};
@@ -229,4 +229,4 @@ TEST(EndingsRunTest, ACompletedRunWarnsOfAreaDirectoriesThatAreNotThere) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -14,10 +14,10 @@
 namespace faprobe {
 namespace {
 
-using testing::HostTree;
-using testing::RaisedError;
-using testing::ScopedEnvironment;
-using testing::ScopedWorkingDirectory;
+using test::HostTree;
+using test::RaisedError;
+using test::ScopedEnvironment;
+using test::ScopedWorkingDirectory;
 
 // Drive C: is tree/c; drive E: is the symbolic link tree/elink, which points
 // at tree/c/data; drive Q: is not mapped. tree/outside lies on no drive.
