@@ -478,9 +478,9 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
 // terminal, so it comes below the summary instead of into the screen.
 TEST_F(TerminalPaneTest, ALineOfTheScanForStandardErrorComesBelowTheScreen) {
   constexpr int kRecords = 60000;
-  board::MakeBigAreaBoard(board_, kRecords);
+  test::MakeBigAreaBoard(board_, kRecords);
   const fs::path database = board_.bbs / "DATA" / "BIG.DAT";
-  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_), {binary_});
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("  Found    ") != std::string::npos; }))
       << Pane::Text();
@@ -502,9 +502,9 @@ TEST_F(TerminalPaneTest, ALineOfTheScanForStandardErrorComesBelowTheScreen) {
 // --help and --version on a terminal: their text and nothing more; the
 // screen is not cleared, the terminal's modes stay as they were.
 TEST_F(TerminalPaneTest, HelpAndVersionLeaveTheTerminalAlone) {
-  board::WriteFile(board_.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
-  board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
-  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_),
+  test::WriteFile(board_.bbs / "DBGROUP.CFG", test::GroupRecordBytes('F', 'A'));
+  test::WriteFile(board_.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_),
             {"sh", "-c", "echo shown-before; \"$0\" --version; exec \"$0\" --help", binary_});
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
@@ -523,9 +523,9 @@ TEST_F(TerminalPaneTest, HelpAndVersionLeaveTheTerminalAlone) {
 // "*Break*" ends in the middle of its line, and the line on standard error
 // starts on the next one.
 TEST_F(TerminalPaneTest, TheLineOnStandardErrorStartsOnALineOfItsOwn) {
-  board::WriteFile(board_.bbs / "DBGROUP.CFG", "");
-  board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
-  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_),
+  test::WriteFile(board_.bbs / "DBGROUP.CFG", "");
+  test::WriteFile(board_.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_),
             {"sh", "-c", "printf 'ab\\003' | exec \"$0\"", binary_});
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
