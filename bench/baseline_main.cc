@@ -21,10 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/board_layout.h"
+
 namespace {
 
-constexpr size_t kDatabaseRecordLength = 131;
-constexpr size_t kFileRecordLength = 582;
+namespace layout = faprobe::test::layout;
+constexpr size_t kDatabaseRecordLength = layout::kDatabaseRecord;
+constexpr size_t kFileRecordLength = layout::kFileRecord;
 constexpr size_t kOutputBlock = 1 << 20;
 
 std::string output;
@@ -83,13 +86,13 @@ int32_t GetInt32(const uint8_t* bytes) {
 
 // The few bytes that a processed record changes.
 void ChangeRecord(uint8_t* record, bool found) {
-  PutInt16(record + 374, found ? 0 : 1);  // missingFlag
-  PutInt16(record + 376, 0);              // clearedWord
-  if (GetInt32(record + 482) < 1) {       // raisedValue
-    PutInt32(record + 482, 1);
-    PutInt32(record + 478, 1);  // raisedPartner
+  PutInt16(record + layout::kMissingFlag, found ? 0 : 1);
+  PutInt16(record + layout::kClearedWord, 0);
+  if (GetInt32(record + layout::kRaisedValue) < 1) {
+    PutInt32(record + layout::kRaisedValue, 1);
+    PutInt32(record + layout::kRaisedPartner, 1);
   }
-  std::memset(record + 394, ' ', 64);  // blankedText
+  std::memset(record + layout::kBlanked, ' ', layout::kBlankedWidth);
 }
 
 // A DOS path of drive X: as a host path below the root.
@@ -141,7 +144,7 @@ int main(int argc, char** argv) {
         static_cast<ssize_t>(sizeof area)) {
       Fail("DATABASE.CFG read");
     }
-    if (ids.find(static_cast<char>(area[74])) == std::string_view::npos) continue;
+    if (ids.find(static_cast<char>(area[layout::kAreaId])) == std::string_view::npos) continue;
     std::string_view title(reinterpret_cast<const char*>(area + 40), 32);
     Emit("Working on: ");
     Emit(title);
@@ -162,8 +165,8 @@ int main(int argc, char** argv) {
       if (pread(database, record, sizeof record, offset) != static_cast<ssize_t>(sizeof record)) {
         Fail(databasePath + " read");
       }
-      std::string_view name =
-          Trim(std::string_view(reinterpret_cast<const char*>(record + 382), 12));
+      std::string_view name = Trim(std::string_view(
+          reinterpret_cast<const char*>(record + layout::kFileName), layout::kFileNameWidth));
       dosPath.assign(directory).append(name).push_back('\0');
       hostPath.assign(hostDirectory).append(name);
       struct stat info {};
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
           char size[16];
           int length = std::snprintf(size, sizeof size, " %8d", static_cast<int32_t>(info.st_size));
           Emit(std::string_view(size, static_cast<size_t>(length)));
-          PutInt32(record + 378, static_cast<int32_t>(info.st_size));
+          PutInt32(record + layout::kSize, static_cast<int32_t>(info.st_size));
         }
         std::string_view stampView;
         if (stampDate) {
@@ -188,8 +191,8 @@ int main(int argc, char** argv) {
           size_t length = std::strftime(text, sizeof text, "%a %b %d, %Y %H:%M:%S", &local);
           stamp.assign(text, length);
           stampView = stamp;
-          std::memset(record + 334, ' ', 40);
-          std::memcpy(record + 334, text, std::min<size_t>(length, 40));
+          std::memset(record + layout::kStamp, ' ', layout::kStampWidth);
+          std::memcpy(record + layout::kStamp, text, std::min<size_t>(length, layout::kStampWidth));
         }
         Emit(" ");
         EmitField(stampView, 27);

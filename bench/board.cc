@@ -22,22 +22,24 @@
 namespace faprobe::bench {
 namespace {
 
-// Record layouts as the board keeps them (offsets and widths in bytes).
-constexpr size_t kGroupRecordLength = 128;
-constexpr size_t kSysPathsLength = 360;
-constexpr size_t kDataPathOffset = 280;
-constexpr size_t kDataPathWidth = 40;
-constexpr size_t kDatabaseRecordLength = 131;
-constexpr size_t kBaseNameOffset = 0;
-constexpr size_t kBaseNameWidth = 8;
-constexpr size_t kFilePathOffset = 8;
-constexpr size_t kFilePathWidth = 32;
-constexpr size_t kTitleOffset = 40;
-constexpr size_t kTitleWidth = 32;
-constexpr size_t kAreaIdOffset = 74;
-constexpr size_t kFileNameOffset = 382;
-constexpr size_t kFileNameWidth = 12;
-constexpr size_t kRaisedValueOffset = 482;
+// Record layouts as the board keeps them (offsets and widths in bytes),
+// shared with the tests.
+namespace layout = test::layout;
+constexpr size_t kGroupRecordLength = layout::kGroupRecord;
+constexpr size_t kSysPathsLength = layout::kSysPathsRecord;
+constexpr size_t kDataPathOffset = layout::kDataPath;
+constexpr size_t kDataPathWidth = layout::kDataPathWidth;
+constexpr size_t kDatabaseRecordLength = layout::kDatabaseRecord;
+constexpr size_t kBaseNameOffset = layout::kBaseName;
+constexpr size_t kBaseNameWidth = layout::kBaseNameWidth;
+constexpr size_t kFilePathOffset = layout::kFilePath;
+constexpr size_t kFilePathWidth = layout::kFilePathWidth;
+constexpr size_t kTitleOffset = layout::kTitle;
+constexpr size_t kTitleWidth = layout::kTitleWidth;
+constexpr size_t kAreaIdOffset = layout::kAreaId;
+constexpr size_t kFileNameOffset = layout::kFileName;
+constexpr size_t kFileNameWidth = layout::kFileNameWidth;
+constexpr size_t kRaisedValueOffset = layout::kRaisedValue;
 
 constexpr int kMaxRecordsPerArea = 26 * 26 * 26 * 26 - 1;
 

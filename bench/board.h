@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <string>
 
+#include "support/board_layout.h"
+
 namespace faprobe::bench {
 
-constexpr int kFileRecordLength = 582;
+constexpr int kFileRecordLength = static_cast<int>(test::layout::kFileRecord);
 using FileRecordBytes = std::array<uint8_t, kFileRecordLength>;
 
 struct BoardShape {

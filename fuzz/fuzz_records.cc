@@ -71,10 +71,10 @@ void CheckRules(const faprobe::FileRecord& original, bool found, std::string_vie
   } else {
     ApplyMissingRule(record);
   }
-  const board::RecordOutcome outcome = board::ClassifyRecord(Bytes(original), Bytes(record));
-  Check(outcome != board::RecordOutcome::kBroken, "a rule changed more than it names");
-  Check(outcome == board::RecordOutcome::kUnchanged ||
-            outcome == (found ? board::RecordOutcome::kFound : board::RecordOutcome::kMissing),
+  const test::RecordOutcome outcome = test::ClassifyRecord(Bytes(original), Bytes(record));
+  Check(outcome != test::RecordOutcome::kBroken, "a rule changed more than it names");
+  Check(outcome == test::RecordOutcome::kUnchanged ||
+            outcome == (found ? test::RecordOutcome::kFound : test::RecordOutcome::kMissing),
         "the rule's outcome");
   Check(missingFlag(record) == (found ? 0 : 1), "missing flag");
   Check(raisedValue(record) >= 1, "raised value");

@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         entry.path() == c / "BBS" / "DATABASE.CFG") {
       Check(after == was->second, "a configuration file changed");
     } else {
-      Check(board::CheckDatabaseByRules(was->second, after).empty(),
+      Check(test::CheckDatabaseByRules(was->second, after).empty(),
             "a database changed beyond the record rules");
     }
   }

@@ -6,9 +6,21 @@ little-endian length and its bytes (see fuzz_input.h). Run it again after
 changing a seed; the fuzzers read the files, not this script.
 """
 import pathlib
+import re
 import struct
 
-ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE / "corpus"
+
+
+def board_layout():
+    """The record layout that the tests keep: name -> offset or width."""
+    text = (HERE.parent / "tests" / "support" / "board_layout.h").read_text()
+    found = re.findall(r"inline constexpr std::size_t (k\w+) = (\d+);", text)
+    return {name: int(value) for name, value in found}
+
+
+L = board_layout()
 
 
 def parts(flags, *items):
@@ -23,23 +35,40 @@ def padded(text, width):
 
 
 def group(kind, ident):
-    return bytes([kind, ident]) + bytes(range(2, 128))
+    rec = bytearray(range(L["kGroupRecord"]))
+    rec[L["kGroupType"]] = kind
+    rec[L["kGroupId"]] = ident
+    return bytes(rec)
 
 
 def sys_paths(data_path):
-    return bytes(280) + padded(data_path, 40) + bytes(40)
+    rec = bytearray(L["kSysPathsRecord"])
+    put(rec, L["kDataPath"], padded(data_path, L["kDataPathWidth"]))
+    return bytes(rec)
 
 
 def area(base, path, title, ident):
-    rec = padded(base, 8) + padded(path, 32) + padded(title, 32) + b"\x07\x00" + bytes([ident])
-    return rec + bytes((i * 7) & 0xFF for i in range(56))
+    rec = bytearray(L["kDatabaseRecord"])
+    put(rec, L["kBaseName"], padded(base, L["kBaseNameWidth"]))
+    put(rec, L["kFilePath"], padded(path, L["kFilePathWidth"]))
+    put(rec, L["kTitle"], padded(title, L["kTitleWidth"]))
+    end = L["kTitle"] + L["kTitleWidth"]
+    rec[end:L["kAreaId"]] = b"\x07\x00"
+    rec[L["kAreaId"]] = ident
+    tail = L["kAreaId"] + 1
+    rec[tail:] = bytes((i * 7) & 0xFF for i in range(len(rec) - tail))
+    return bytes(rec)
 
 
 def file_record(name, raised, seed=0):
-    rec = bytearray((i * 13 + seed) & 0xFF for i in range(582))
-    rec[382:394] = padded(name, 12)
-    rec[482:486] = struct.pack("<i", raised)
+    rec = bytearray((i * 13 + seed) & 0xFF for i in range(L["kFileRecord"]))
+    put(rec, L["kFileName"], padded(name, L["kFileNameWidth"]))
+    put(rec, L["kRaisedValue"], struct.pack("<i", raised))
     return bytes(rec)
+
+
+def put(rec, at, data):
+    rec[at:at + len(data)] = data
 
 
 def write(target, name, data):
@@ -55,9 +84,11 @@ def main():
                                     file_record(b"GAME.ZIP", 0), b"Tue Mar 15, 1994 14:07:32",
                                     struct.pack("<iHH", 1234, 0x1C6F, 0x71F0)))
     write("records", "blanks-and-nuls", parts(0b110, sys_paths(b"  D:\\AREAS\\ "),
-                                              b"\0" * 40 + b"  TITLE", bytes(582), b"x" * 60,
+                                              b"\0" * 40 + b"  TITLE", bytes(L["kFileRecord"]),
+                                              b"x" * 60,
                                               struct.pack("<iHH", -1, 0, 0xFFFF)))
-    write("records", "bad-month", parts(0b111, bytes(360), bytes(131),
+    write("records", "bad-month", parts(0b111, bytes(L["kSysPathsRecord"]),
+                                        bytes(L["kDatabaseRecord"]),
                                         file_record(b"  A.B  ", -7), b"",
                                         struct.pack("<iHH", (1 << 31) - 1, 0x01A0 | (13 << 5), 0)))
 
@@ -104,13 +135,14 @@ def main():
                                        sys_paths(b"C:\\BBS\\DATA"), areas, b"", data))
     write("whole_run", "command-list", parts(0, b"(a) /E D", b"",
                                              sys_paths(b"DATA"), areas, b"", data))
-    write("whole_run", "prompt", parts(0, b"/M", bytes(128), sys_paths(b"\\BBS\\DATA\\"), areas,
+    write("whole_run", "prompt", parts(0, b"/M", bytes(L["kGroupRecord"]), sys_paths(b"\\BBS\\DATA\\"), areas,
                                        b"a,b\r\"A\"\r", data))
     write("whole_run", "escape", parts(8, b"(A)", b"", sys_paths(b"C:\\BBS\\DATA"), areas,
                                        b"\0\0\x1b", data))
     write("whole_run", "missing-data", parts(0, b"(A)", b"", sys_paths(b"C:\\NODATA"), areas,
                                              b"", data))
-    write("whole_run", "nul-paths", parts(0, b"", group(ord("F"), ord("A")), bytes(360),
+    write("whole_run", "nul-paths", parts(0, b"", group(ord("F"), ord("A")),
+                                          bytes(L["kSysPathsRecord"]),
                                           areas, b"", data))
 
 

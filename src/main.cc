@@ -4,7 +4,9 @@
 #include <new>
 #include <optional>
 #include <source_location>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "base/error.h"
 #include "console/console.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
   settings.noColor = noColor != nullptr && *noColor != '\0';
   // The report is made before the run starts, so a report that cannot be
   // written stops everything before the board is touched.
+  std::vector<std::string> heldNotices;
+  settings.heldNotices = &heldNotices;
   faprobe::ScanReport report;
   if (options.report) {
     if (const int err = report.Open(options.reportPath); err != 0) {

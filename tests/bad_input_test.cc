@@ -16,7 +16,7 @@
 #include "support/fault_board.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 const std::string kKeys(4096, 'x');
@@ -244,13 +244,16 @@ TEST(BadInputTest, TitlesWithEscapeSequencesReachRedirectedOutputRaw) {
   EXPECT_NE(run.output.find(shown + "\r\n"), std::string::npos);
 }
 
-// The 129-character limit counts the DOS form of the full path.
-TEST(BadInputTest, RecordFilePathsOf129CharactersOpenAnd130DoNot) {
-  for (const std::size_t length : {std::size_t{129}, std::size_t{130}}) {
+// The 129-character limit counts the path that the board's file holds, not
+// the current directory that a relative data path starts from: a database
+// whose full path below the drive's root would be 129 or 130 characters,
+// or far more, opens all the same.
+TEST(BadInputTest, RelativeDataPathsOpenUnderACurrentDirectoryOfAnyDepth) {
+  for (const std::size_t length : {std::size_t{129}, std::size_t{130}, std::size_t{300}}) {
     SCOPED_TRACE(length);
     BadBoard board;
-    // C:\BBS, eleven directories of 8 characters and one of 5 or 6, then
-    // \DATA\ABCDEFGH.dat: 6 + 99 + 6 (or 7) + 18 characters.
+    // C:\BBS, eleven directories of 8 characters and one of the rest, then
+    // \DATA\ABCDEFGH.dat: 6 + 99 + (length - 123) + 18 characters.
     board.cwd = board.bbs;
     for (int n = 0; n < 11; ++n) board.cwd /= "DIR" + std::to_string(10000 + n);
     board.cwd /= std::string(length - 124, 'L');
@@ -261,14 +264,8 @@ TEST(BadInputTest, RecordFilePathsOf129CharactersOpenAnd130DoNot) {
                                   DatabaseRecordBytes("LAST", "C:\\FILES", "x", 'A'));
     board.Put("DATA/ABCDEFGH.DAT", TwoRecords());
     const ProgramRun run = board.Run();
-    if (length == 129) {
-      EXPECT_EQ(run.exitCode, 0) << run.output;
-      EXPECT_EQ(ReadFile(board.cwd / "DATA" / "ABCDEFGH.DAT"), UpdatedByRules(TwoRecords()));
-    } else {
-      EXPECT_EQ(run.exitCode, 255);
-      EXPECT_TRUE(EndsWithReport(run.output, "Bad file name")) << run.output;
-      EXPECT_EQ(ReadFile(board.cwd / "DATA" / "ABCDEFGH.DAT"), TwoRecords());
-    }
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadFile(board.cwd / "DATA" / "ABCDEFGH.DAT"), UpdatedByRules(TwoRecords()));
   }
 }
 
@@ -302,4 +299,4 @@ TEST(BadInputTest, GroupAndAreaIdentifiersOfEveryByteValue) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -20,7 +20,7 @@
 #include "support/expected_records.h"
 #include "support/pty_run.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kRecords = 20000;
@@ -131,4 +131,4 @@ TEST(BlockedOutputSignalTest, SignalEndsTheRunWhileAWriteBlocks) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

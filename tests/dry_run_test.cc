@@ -8,7 +8,7 @@
 #include "support/area_board.h"
 #include "support/expected_output.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 // Area A with a found and a missing file; area B whose database does not
@@ -44,8 +44,8 @@ TEST(DryRunTest, SameOutputAsTheRealRunAndNoFileWrittenOrCreated) {
     c.make(real);
     const auto before = dry.Files();
 
-    std::vector<std::string> dryArguments = c.arguments;
-    dryArguments.insert(dryArguments.begin(), "--dry-run");
+    std::vector<std::string> dryArguments{"--dry-run"};
+    dryArguments.insert(dryArguments.end(), c.arguments.begin(), c.arguments.end());
     const ProgramRun dryRun = dry.Run(dryArguments, NoEscapeKeys());
     const ProgramRun realRun = real.Run(c.arguments, NoEscapeKeys());
 
@@ -73,4 +73,4 @@ TEST(DryRunTest, EveryEndingAddsThatNothingWasChanged) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -13,7 +13,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}};
@@ -176,6 +176,17 @@ TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
   }
 }
 
+TEST(EndingsRunTest, InputThatEndsBeforeTheAnswerSaysHowToAnswer) {
+  AreaBoard board;
+  UtilitiesBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", "");      // no group: the prompt asks
+  const ProgramRun run = board.Run({}, "AB\n");  // a line feed does not end the answer
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.errors,
+            "faprobe: Input past end of file: standard input ended before the answer to the area "
+            "prompt; end the answer with a carriage return, or give the areas in parentheses\n");
+}
+
 TEST(EndingsRunTest, ASignalSaysHowManyFilesWereDone) {
   Board board;
   MakeBigAreaBoard(board, 20000);
@@ -229,4 +240,4 @@ TEST(EndingsRunTest, ACompletedRunWarnsOfAreaDirectoriesThatAreNotThere) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

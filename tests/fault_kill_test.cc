@@ -21,7 +21,7 @@
 #include "support/pty_run.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kBigRecords = 100000;
@@ -64,8 +64,8 @@ TEST(FaultKillTest, KilledAtRandomMomentsTheWrittenRecordsAreALeadingRunOfWholeO
   const int status = WaitFor(StartQuietRun(board));
   const auto fullRun = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
-                                 ReadWhole(MainDatabase(board)), kBigRecords),
+  ASSERT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated, ReadFile(MainDatabase(board)),
+                                 kBigRecords),
             "");
 
   std::mt19937 random(20261222);  // fixed, so that a failure can be repeated
@@ -85,11 +85,11 @@ TEST(FaultKillTest, KilledAtRandomMomentsTheWrittenRecordsAreALeadingRunOfWholeO
     kill(pid, SIGKILL);
     const int killed = WaitFor(pid);
 
-    const std::string after = ReadWhole(MainDatabase(board));
+    const std::string after = ReadFile(MainDatabase(board));
     const long written = LeadingUpdated(board.mainUpdated, after);
     if (WIFSIGNALED(killed)) ++cutShort;
     ASSERT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated, after, written), "");
-    const std::string second = ReadWhole(SecondDatabase(board));
+    const std::string second = ReadFile(SecondDatabase(board));
     if (written < kBigRecords) {
       ASSERT_EQ(second, board.secondBefore);
     }
@@ -122,13 +122,13 @@ TEST(FaultKillTest, TermAndHangupOnATerminalEndAtASafePointAndGiveTheTerminalBac
       EXPECT_EQ(run.output.find("Hit any key"), std::string::npos);
     }
 
-    const std::string after = ReadWhole(MainDatabase(board));
+    const std::string after = ReadFile(MainDatabase(board));
     const long written = LeadingUpdated(board.mainUpdated, after);
     EXPECT_LT(written, kBigRecords);
     EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated, after, written), "");
-    EXPECT_EQ(ReadWhole(SecondDatabase(board)), board.secondBefore);
+    EXPECT_EQ(ReadFile(SecondDatabase(board)), board.secondBefore);
   }
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -14,7 +14,7 @@
 #include "support/pty_run.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kMainRecords = 6;
@@ -195,4 +195,4 @@ TEST(FaultWriteTest, DataDirectoryThatVanishesEndsTheRunAtTheNextOpen) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

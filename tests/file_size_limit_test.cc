@@ -9,7 +9,7 @@
 #include "support/board_builder.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 TEST(FileSizeLimitTest, WritePastTheLimitIsDiskFull) {
@@ -48,4 +48,4 @@ TEST(FileSizeLimitTest, WritePastTheLimitIsDiskFull) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

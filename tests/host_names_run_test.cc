@@ -9,7 +9,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 TEST(HostNamesRunTest, RecordNamesInCodePage437FindTheirUtf8Entries) {
@@ -48,4 +48,4 @@ TEST(HostNamesRunTest, RecordNamesInCodePage437FindTheirUtf8Entries) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

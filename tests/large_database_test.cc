@@ -21,7 +21,7 @@
 #include "support/fault_board.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int64_t kRecords = 3'700'000;  // 2,153,400,000 bytes
@@ -132,4 +132,4 @@ TEST(LargeDatabaseTest, EveryWholeRecordPastTwoGibibytesIsProcessed) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -14,7 +14,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 struct SizeCase {
@@ -65,4 +65,4 @@ TEST(LargeFileSizeTest, SizesTheFieldCannotHoldAreStoredAsItsLargestValue) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

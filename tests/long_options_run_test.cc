@@ -9,7 +9,7 @@
 #include "support/area_board.h"
 #include "support/expected_output.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 // A board whose DATABASE.CFG is missing: any run that went as far as the
@@ -91,4 +91,4 @@ TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -15,7 +15,7 @@
 #include "support/fault_board.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kRecords = 20000;
@@ -63,4 +63,4 @@ TEST(OtherWriterTest, AppendedRecordsAreLeftAloneAndRewrittenOnesFollowTheScan) 
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

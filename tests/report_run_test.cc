@@ -11,7 +11,7 @@
 #include "support/area_board.h"
 #include "support/expected_output.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr std::string_view kHeader =
@@ -104,4 +104,4 @@ TEST(ReportRunTest, AReportThatCannotBeMadeStopsTheRunBeforeItStarts) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

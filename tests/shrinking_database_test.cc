@@ -14,7 +14,7 @@
 #include "support/fault_board.h"
 #include "support/record_check.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kRecords = 20000;
@@ -90,4 +90,4 @@ TEST(ShrinkingDatabaseTest, RecordsPastTheNewEndAreNeitherShownCountedNorWritten
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

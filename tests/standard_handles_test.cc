@@ -11,7 +11,7 @@
 #include "support/expected_output.h"
 #include "support/fault_board.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 struct ConfigurationBytes {
@@ -107,4 +107,4 @@ TEST(StandardHandlesTest, ConfigurationFilesAreOpenedWithoutTheRightToWrite) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

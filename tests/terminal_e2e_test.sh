@@ -25,7 +25,7 @@ FAPROBE_TMUX_SOCKET="$socket" FAPROBE_E2E_BINARY="$binary" \
   "$tests" --gtest_filter='TerminalPaneTest.*' >"$log" 2>&1 || status=$?
 # Every case must have run: none skipped, none missing.
 if [[ "$status" != 0 ]] || grep -q '^\[  SKIPPED \]' "$log" ||
-   ! grep -q '^\[  PASSED  \] 8 tests\.' "$log"; then
+   ! grep -q '^\[  PASSED  \] 11 tests\.' "$log"; then
   cat "$log" >&2
   exit 1
 fi

@@ -14,7 +14,7 @@
 
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 TEST(TerminalHangupTest, ClosedTerminalEndsTheRunAsSighup) {
@@ -74,4 +74,4 @@ TEST(TerminalHangupTest, ClosedTerminalEndsTheRunAsSighup) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -37,22 +37,22 @@ namespace faprobe {
 namespace {
 
 namespace fs = std::filesystem;
-using board::Board;
-using testing::AllBytesScreen;
-using testing::VtCell;
-using testing::VtScreen;
+using test::AllBytesScreen;
+using test::Board;
+using test::VtCell;
+using test::VtScreen;
 
-using testing::ShellQuoted;
+using test::ShellQuoted;
 
 // The server that tests/terminal_e2e_test.sh started; it stops it too.
-testing::TmuxServer E2eServer() {
+test::TmuxServer E2eServer() {
   const char* socket = std::getenv("FAPROBE_TMUX_SOCKET");
-  return testing::ForeignTmuxServer(socket == nullptr ? "" : socket);
+  return test::ForeignTmuxServer(socket == nullptr ? "" : socket);
 }
 
 std::optional<std::string> ReadIfThere(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
-  return board::ReadFile(path);
+  return test::ReadFile(path);
 }
 
 template <typename Ready>
@@ -85,7 +85,7 @@ class Pane {
     script += "stty -g > " + w + "/after\n";
     script += "mv " + w + "/rc.part " + w + "/rc\n";
     script += "exec sleep 600\n";
-    board::WriteFile(work / "pane.sh", script);
+    test::WriteFile(work / "pane.sh", script);
     Tmux(
         "start-server \\; set -g status off \\; set -g default-terminal tmux-256color"
         " \\; new-session -d -s e2e -x 80 -y 25 " +
@@ -94,16 +94,16 @@ class Pane {
   ~Pane() { Tmux("kill-session -t e2e"); }
 
   static std::string Tmux(const std::string& arguments) {
-    return testing::Tmux(E2eServer(), arguments);
+    return test::Tmux(E2eServer(), arguments);
   }
   // A pane format such as "#{cursor_flag}".
   static std::string Format(const std::string& format) {
-    return testing::PaneFormat(E2eServer(), "e2e", format);
+    return test::PaneFormat(E2eServer(), "e2e", format);
   }
-  static VtScreen Capture() { return testing::CapturePaneScreen(E2eServer(), "e2e"); }
-  static std::string Text() { return testing::CapturePaneText(E2eServer(), "e2e"); }
+  static VtScreen Capture() { return test::CapturePaneScreen(E2eServer(), "e2e"); }
+  static std::string Text() { return test::CapturePaneText(E2eServer(), "e2e"); }
 
-  void Go() const { board::WriteFile(work_ / "go", ""); }
+  void Go() const { test::WriteFile(work_ / "go", ""); }
   std::optional<int> ExitStatus() const {
     const std::optional<std::string> rc = ReadIfThere(work_ / "rc");
     if (!rc) return std::nullopt;
@@ -127,7 +127,7 @@ class TerminalPaneTest : public ::testing::Test {
     }
     const char* binary = std::getenv("FAPROBE_E2E_BINARY");
     binary_ = binary != nullptr ? binary : FAPROBE_BINARY;
-    board::MakeBoard(board_);
+    test::MakeBoard(board_);
     work_ = board_.root.path / "pane";
     fs::create_directories(work_);
   }
@@ -201,7 +201,7 @@ Screen ModelOfRun(const fs::path& cwd, const std::vector<std::string>& environme
 std::string PaneRowsText(VtScreen& pane, int first, int last) {
   std::string text;
   for (int r = first; r <= last; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) text += testing::VtCellAt(pane, r, c).glyph;
+    for (int c = 1; c <= kScreenColumns; ++c) text += test::VtCellAt(pane, r, c).glyph;
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -230,7 +230,7 @@ void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
       const Cell& cell = CellAt(model, r, c);
       const VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
                             (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
-      const VtCell& shown = testing::VtCellAt(pane, r, c);
+      const VtCell& shown = test::VtCellAt(pane, r, c);
       if (shown == expected) continue;
       if (++mismatches <= 5) {
         ADD_FAILURE() << "row " << r << " column " << c << ": shows \"" << shown.glyph << "\" "
@@ -256,7 +256,7 @@ TEST_F(TerminalPaneTest, EveryGlyphAndColourShowsInItsCell) {
   const Screen screen = AllBytesScreen();
   std::string frame;
   RenderFrame(nullptr, screen, 25, 80, frame);
-  board::WriteFile(work_ / "frame", frame);
+  test::WriteFile(work_ / "frame", frame);
   Pane pane(work_, work_, {}, {"cat", (work_ / "frame").string()});
   ExpectPaneSize();
   pane.Go();
@@ -287,7 +287,7 @@ TEST_F(TerminalPaneTest, ScrolledFrameShowsTheModel) {
   const std::size_t first = frames.size();
   RenderFrame(&before, after, 25, 80, frames);
   ASSERT_LT(frames.size() - first, 1000u) << "the scroll was drawn cell by cell";
-  board::WriteFile(work_ / "frame", frames);
+  test::WriteFile(work_ / "frame", frames);
   Pane pane(work_, work_, {}, {"cat", (work_ / "frame").string()});
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); }));
@@ -296,7 +296,7 @@ TEST_F(TerminalPaneTest, ScrolledFrameShowsTheModel) {
 
 // The banner run (no DBGROUP.CFG: the banner, the ERROR line, the end).
 TEST_F(TerminalPaneTest, BannerRunShowsTheModelAndGivesTheTerminalBack) {
-  const std::vector<std::string> environment = board::BoardEnvironment(board_);
+  const std::vector<std::string> environment = test::BoardEnvironment(board_);
   Pane pane(work_, board_.bbs, environment, {binary_});
   ExpectPaneSize();
   pane.Go();
@@ -319,9 +319,9 @@ TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
       "c\x9b"
       "2J\r\n";
   std::vector<std::string> groups;
-  for (char id : hostile) groups.push_back(board::GroupRecordBytes('F', id));
-  board::WriteFile(board_.bbs / "DBGROUP.CFG", board::Joined(groups));  // no SYSPATHS.CFG
-  const std::vector<std::string> environment = board::BoardEnvironment(board_);
+  for (char id : hostile) groups.push_back(test::GroupRecordBytes('F', id));
+  test::WriteFile(board_.bbs / "DBGROUP.CFG", test::Joined(groups));  // no SYSPATHS.CFG
+  const std::vector<std::string> environment = test::BoardEnvironment(board_);
   Pane pane(work_, board_.bbs, environment, {binary_});
   Pane::Tmux("select-pane -t e2e -T e2e-title");
   pane.Go();
@@ -342,9 +342,9 @@ TEST_F(TerminalPaneTest, EscapeSequencesFromTheBoardShowAsGlyphs) {
 // SIGTERM while the program waits at the area prompt: it ends with status
 // 128 + 15, the screen kept, the terminal's modes and cursor given back.
 TEST_F(TerminalPaneTest, SigtermAtThePromptGivesTheTerminalBack) {
-  board::WriteFile(board_.bbs / "DBGROUP.CFG", "");
-  board::WriteFile(board_.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
-  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
+  test::WriteFile(board_.bbs / "DBGROUP.CFG", "");
+  test::WriteFile(board_.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_), {binary_});
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
       << Pane::Text();
@@ -381,19 +381,19 @@ TEST_F(TerminalPaneTest, BreakEndAndErrorReportGiveTheTerminalBackAfterTheirKey)
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     Board board;
-    board::MakeBoard(board);
+    test::MakeBoard(board);
     const fs::path work = board.root.path / "pane";
     fs::create_directories(work);
     if (test.prompt) {
-      board::WriteFile(board.bbs / "DBGROUP.CFG", "");
+      test::WriteFile(board.bbs / "DBGROUP.CFG", "");
     } else {
-      board::WriteFile(board.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
-      board::WriteFile(board.bbs / "DATABASE.CFG",
-                       board::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
-                           board::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+      test::WriteFile(board.bbs / "DBGROUP.CFG", test::GroupRecordBytes('F', 'A'));
+      test::WriteFile(board.bbs / "DATABASE.CFG",
+                      test::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
+                          test::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
     }
-    board::WriteFile(board.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\NODATA"));
-    Pane pane(work, board.bbs, board::BoardEnvironment(board), {binary_});
+    test::WriteFile(board.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\NODATA"));
+    Pane pane(work, board.bbs, test::BoardEnvironment(board), {binary_});
     pane.Go();
     if (test.prompt) {
       ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("\n?") != std::string::npos; }))
@@ -427,8 +427,8 @@ TEST_F(TerminalPaneTest, BreakEndAndErrorReportGiveTheTerminalBackAfterTheirKey)
 // the screen's last output.
 TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   constexpr int kRecords = 60000;
-  const std::string records = board::MakeBigAreaBoard(board_, kRecords);
-  Pane pane(work_, board_.bbs, board::BoardEnvironment(board_), {binary_});
+  const std::string records = test::MakeBigAreaBoard(board_, kRecords);
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_), {binary_});
   pane.Go();
   ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("  Found    ") != std::string::npos; }))
       << Pane::Text();
@@ -460,17 +460,81 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   ASSERT_GT(done, 0u);
   ASSERT_LT(done, static_cast<std::size_t>(kRecords));
 
-  const std::string after = board::ReadFile(board_.bbs / "DATA" / "BIG.DAT");
+  const std::string after = test::ReadFile(board_.bbs / "DATA" / "BIG.DAT");
   ASSERT_EQ(after.size(), records.size());
   for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
     const std::string before = records.substr(n * 582, 582);
     const std::string expected =
-        n < done ? board::AfterFound(before, std::nullopt, std::nullopt) : before;
+        n < done ? test::AfterFound(before, std::nullopt, std::nullopt) : before;
     if (after.compare(n * 582, 582, expected) != 0) {
       ADD_FAILURE() << "record " << n + 1 << " of " << done << " done";
       break;
     }
   }
+}
+
+// A line for standard error that comes up during the scan (here: another
+// program cuts the database short) waits for the end of the run on the
+// terminal, so it comes below the summary instead of into the screen.
+TEST_F(TerminalPaneTest, ALineOfTheScanForStandardErrorComesBelowTheScreen) {
+  constexpr int kRecords = 60000;
+  test::MakeBigAreaBoard(board_, kRecords);
+  const fs::path database = board_.bbs / "DATA" / "BIG.DAT";
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_), {binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return Pane::Text().find("  Found    ") != std::string::npos; }))
+      << Pane::Text();
+  ASSERT_GT(pane.Pid(), 0);
+  ASSERT_EQ(kill(pane.Pid(), SIGSTOP), 0);
+  fs::resize_file(database, 30000 * 582);
+  ASSERT_EQ(kill(pane.Pid(), SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  const std::string text = Pane::Text();
+  const std::size_t summary = text.find("FAPROBE ran to completion");
+  const std::size_t line = text.find("faprobe: C:\\BBS\\DATA\\BIG");
+  ASSERT_NE(summary, std::string::npos) << text;
+  ASSERT_NE(line, std::string::npos) << text;
+  EXPECT_LT(summary, line) << text;
+  EXPECT_EQ(fs::file_size(database), 30000u * 582u);
+}
+
+// --help and --version on a terminal: their text and nothing more; the
+// screen is not cleared, the terminal's modes stay as they were.
+TEST_F(TerminalPaneTest, HelpAndVersionLeaveTheTerminalAlone) {
+  test::WriteFile(board_.bbs / "DBGROUP.CFG", test::GroupRecordBytes('F', 'A'));
+  test::WriteFile(board_.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_),
+            {"sh", "-c", "echo shown-before; \"$0\" --version; exec \"$0\" --help", binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  // The usage is longer than the pane: its start is in the pane's history.
+  const std::string text = Pane::Tmux("capture-pane -p -t e2e -S -100");
+  EXPECT_NE(text.find("shown-before\nfaprobe 6.10b\nUsage: faprobe "), std::string::npos) << text;
+  EXPECT_NE(text.find("man -l doc/faprobe.1).\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("FAPROBE v"), std::string::npos) << text;
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
+  EXPECT_EQ(Pane::Format("#{cursor_flag}"), "1");
+  EXPECT_FALSE(fs::exists(board_.bbs / "DATABASE.CFG"));
+}
+
+// The break end with the keys from a pipe and the screen on the terminal:
+// "*Break*" ends in the middle of its line, and the line on standard error
+// starts on the next one.
+TEST_F(TerminalPaneTest, TheLineOnStandardErrorStartsOnALineOfItsOwn) {
+  test::WriteFile(board_.bbs / "DBGROUP.CFG", "");
+  test::WriteFile(board_.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
+  Pane pane(work_, board_.bbs, test::BoardEnvironment(board_),
+            {"sh", "-c", "printf 'ab\\003' | exec \"$0\"", binary_});
+  pane.Go();
+  ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  const std::string text = Pane::Text();
+  EXPECT_NE(text.find("\n? ab*Break*\nfaprobe: stopped with Ctrl+C at the area prompt; "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
 }
 
 // NO_COLOR set and not empty draws the run as /M does: the pane shows the
@@ -483,18 +547,18 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.noColor);
     Board board;
-    board::MakeBoard(board);
+    test::MakeBoard(board);
     const fs::path work = board.root.path / "pane";
     fs::create_directories(work);
-    board::WriteFile(board.bbs / "DBGROUP.CFG", board::GroupRecordBytes('F', 'A'));
-    board::WriteFile(board.bbs / "SYSPATHS.CFG", board::SysPathsRecordBytes("C:\\BBS\\DATA"));
-    board::WriteFile(board.bbs / "DATABASE.CFG",
-                     board::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
-                         board::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
-    board::WriteFile(board.bbs / "DATA" / "AREA.DAT", board::FileRecordBytes("HERE.ZIP", 0, 1) +
-                                                          board::FileRecordBytes("GONE.ZIP", 0, 2));
-    board::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
-    std::vector<std::string> environment = board::BoardEnvironment(board);
+    test::WriteFile(board.bbs / "DBGROUP.CFG", test::GroupRecordBytes('F', 'A'));
+    test::WriteFile(board.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
+    test::WriteFile(board.bbs / "DATABASE.CFG",
+                    test::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
+                        test::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+    test::WriteFile(board.bbs / "DATA" / "AREA.DAT", test::FileRecordBytes("HERE.ZIP", 0, 1) +
+                                                         test::FileRecordBytes("GONE.ZIP", 0, 2));
+    test::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
+    std::vector<std::string> environment = test::BoardEnvironment(board);
     const Screen model = ModelOfRun(board.bbs, environment, test.modelArguments);
     // The key polls find no key waiting on the terminal: the run goes on
     // to its summary, the last screen, with nothing on standard error.

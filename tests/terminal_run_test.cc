@@ -11,23 +11,23 @@
 #include "support/expected_records.h"
 #include "support/tmux_pane.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
-using testing::CapturePaneScreen;
-using testing::CapturePaneText;
-using testing::SendKeys;
-using testing::ShellQuoted;
-using testing::TmuxServer;
-using testing::VtCell;
-using testing::VtScreen;
+using test::CapturePaneScreen;
+using test::CapturePaneText;
+using test::SendKeys;
+using test::ShellQuoted;
+using test::TmuxServer;
+using test::VtCell;
+using test::VtScreen;
 
 constexpr const char* kSession = "run";
 
 // The pane's row `rowNumber` (from 1), 80 cells.
 std::vector<VtCell> PaneRow(VtScreen& screen, int rowNumber) {
   std::vector<VtCell> row;
-  for (int c = 1; c <= screen.columns; ++c) row.push_back(testing::VtCellAt(screen, rowNumber, c));
+  for (int c = 1; c <= screen.columns; ++c) row.push_back(test::VtCellAt(screen, rowNumber, c));
   return row;
 }
 
@@ -90,16 +90,14 @@ std::string PaneCommand(const fs::path& cwd, const std::vector<std::string>& env
 class TerminalRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
-  void TearDown() override { testing::StopTmuxServer(server); }
+  void TearDown() override { test::StopTmuxServer(server); }
 
   void StartPane(const std::string& shellCommand) {
-    testing::StartTmuxServer(server, kSession, shellCommand);
+    test::StartTmuxServer(server, kSession, shellCommand);
   }
-  bool WaitForText(std::string_view text) {
-    return testing::WaitForPaneText(server, kSession, text);
-  }
+  bool WaitForText(std::string_view text) { return test::WaitForPaneText(server, kSession, text); }
 
   TmuxServer server;
 };
@@ -228,4 +226,4 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

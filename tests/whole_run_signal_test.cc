@@ -11,7 +11,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 std::size_t Count(const std::string& text, const std::string& piece) {
@@ -65,4 +65,4 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

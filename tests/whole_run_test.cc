@@ -12,7 +12,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
@@ -446,4 +446,4 @@ TEST(WholeRunTest, AMissingDirectoryEndsTheRunWithTheErrorReport) {
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -88,13 +88,13 @@ class TerminalConsoleTest : public ::testing::Test {
   // The terminal shows exactly what the model holds.
   void ExpectTerminalShowsModel() {
     const std::string bytes = Finish();
-    testing::VtScreen vt = testing::MakeVtScreen(25, 80);
-    testing::ApplyVt(vt, bytes);
+    test::VtScreen vt = test::MakeVtScreen(25, 80);
+    test::ApplyVt(vt, bytes);
     EXPECT_TRUE(vt.faults.empty()) << vt.faults.front();
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenColumns; ++c) {
         const Cell cell = CellAt(model_, r, c);
-        const testing::VtCell& got = testing::VtCellAt(vt, r, c);
+        const test::VtCell& got = test::VtCellAt(vt, r, c);
         ASSERT_EQ(got.glyph, Cp437Glyph(cell.character)) << r << "," << c;
         ASSERT_EQ(got.foreground, cell.attribute & 0x0F) << r << "," << c;
         ASSERT_EQ(got.background, (cell.attribute >> 4) & 0x07) << r << "," << c;
@@ -181,9 +181,9 @@ TEST_F(TerminalConsoleTest, CtrlCBreaksWithTheCursorAfterTheTypedText) {
   EXPECT_EQ(screen.column, 6);
 }
 
-std::string VtRow(testing::VtScreen& vt, int row) {
+std::string VtRow(test::VtScreen& vt, int row) {
   std::string text;
-  for (int c = 1; c <= vt.columns; ++c) text += testing::VtCellAt(vt, row, c).glyph;
+  for (int c = 1; c <= vt.columns; ++c) text += test::VtCellAt(vt, row, c).glyph;
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
 }
@@ -201,8 +201,8 @@ TEST_F(TerminalConsoleTest, AResizedTerminalIsDrawnAtItsNewSize) {
   ASSERT_EQ(raise(SIGWINCH), 0);
   for (int i = 0; i < 15; ++i) WriteText(std::string(50, 'r'), true);  // rows 2 to 16
   const std::string bytes = Finish();
-  testing::VtScreen vt = testing::MakeVtScreen(25, 80);
-  testing::ApplyVt(vt, bytes);
+  test::VtScreen vt = test::MakeVtScreen(25, 80);
+  test::ApplyVt(vt, bytes);
   EXPECT_EQ(VtRow(vt, 1), "before");
   EXPECT_EQ(VtRow(vt, 5), std::string(40, 'r'));  // cut at the 40th column
   EXPECT_EQ(VtRow(vt, 12), "");                   // below the 10th row
@@ -238,8 +238,8 @@ TEST_F(TerminalConsoleTest, BreakEndMarksTheTypedTextAndWaitsForAKey) {
   const std::string bytes = Finish();
   EXPECT_NE(bytes.find("*Break*\r\nHit any key to return to system\r\n"), std::string::npos);
   // The test terminal skips CR and LF: the mark stands right after the text.
-  testing::VtScreen vt = testing::MakeVtScreen(25, 80);
-  testing::ApplyVt(vt, bytes);
+  test::VtScreen vt = test::MakeVtScreen(25, 80);
+  test::ApplyVt(vt, bytes);
   EXPECT_EQ(VtRow(vt, 1).substr(0, 12), "? abc*Break*");
 }
 
@@ -270,8 +270,8 @@ TEST_F(TerminalConsoleTest, ErrorReportWaitsForAKeyPressedAfterIt) {
       "\r\nHit any key to return to system\r\n";
   EXPECT_NE(bytes.find(report), std::string::npos);
   // The test terminal skips CR and LF: the report starts at the cursor.
-  testing::VtScreen vt = testing::MakeVtScreen(25, 80);
-  testing::ApplyVt(vt, bytes);
+  test::VtScreen vt = test::MakeVtScreen(25, 80);
+  test::ApplyVt(vt, bytes);
   EXPECT_EQ(VtRow(vt, 1), "Working on: MAIN");
   EXPECT_EQ(VtRow(vt, 2).substr(0, 14), "Path not found");
 }

@@ -6,18 +6,19 @@
 
 #include "base/error.h"
 #include "console/program_end.h"
+#include "support/raised_error.h"
 #include "support/redirected_console.h"
 
 namespace faprobe {
 namespace {
 
-using testing::RedirectedConsole;
+using test::RedirectedConsole;
 
 class RedirectedConsoleTest : public ::testing::Test {
  protected:
-  void Start(std::string_view input) { console_ = testing::StartRedirectedConsole(input); }
-  std::string Output() { return testing::RedirectedOutputOf(console_); }
-  void TearDown() override { testing::StopRedirectedConsole(console_); }
+  void Start(std::string_view input) { console_ = test::StartRedirectedConsole(input); }
+  std::string Output() { return test::RedirectedOutputOf(console_); }
+  void TearDown() override { test::StopRedirectedConsole(console_); }
   RedirectedConsole console_;
 };
 
@@ -58,12 +59,7 @@ TEST_F(RedirectedConsoleTest, ReadLineAnswers) {
 TEST_F(RedirectedConsoleTest, ReadLineAtEndOfInputIsError62) {
   for (const std::string_view input : {"", "abc"}) {
     Start(input);
-    try {
-      ReadLine();
-      ADD_FAILURE() << "no error for [" << input << "]";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number, 62);
-    }
+    EXPECT_EQ(test::RaisedError([] { ReadLine(); }), 62) << "[" << input << "]";
     TearDown();
   }
 }
@@ -123,13 +119,12 @@ TEST_F(RedirectedConsoleTest, SetColorRefusalNamesTheCaller) {
   Start("");
   // The call and the place it is compared with must share one line.
   // clang-format off
-  const auto here = std::source_location::current(); try { SetColor(32); FAIL();
-  } catch (const RunError& error) {  // NOLINT
-    EXPECT_EQ(error.number, 5);
-    EXPECT_EQ(error.address.segment, ErrorAddressOf(here).segment);
-    EXPECT_EQ(error.address.offset, ErrorAddressOf(here).offset);
-  }
+  const auto here = std::source_location::current(); const auto error = test::ErrorRaisedBy([] { SetColor(32); });
   // clang-format on
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 5);
+  EXPECT_EQ(error->address.segment, ErrorAddressOf(here).segment);
+  EXPECT_EQ(error->address.offset, ErrorAddressOf(here).offset);
   EXPECT_THROW(SetColor(7, 16), RunError);
   EXPECT_THROW(WriteFormatted("none", int16_t{1}, false), RunError);
   EXPECT_EQ(Output(), "");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "support/raised_error.h"
 
 namespace faprobe {
 namespace {
@@ -61,12 +62,7 @@ TEST(Format, TextFields) {
 }
 
 int ErrorOf(std::string_view format, const FormatItem& item) {
-  try {
-    RenderFormatted(format, item);
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
+  return test::RaisedError([&] { RenderFormatted(format, item); });
 }
 
 TEST(Format, RefusedFormatsAndItems) {

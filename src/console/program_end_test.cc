@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/raised_error.h"
 #include "support/redirected_console.h"
 
 namespace faprobe {
@@ -49,29 +50,28 @@ TEST(ProgramEnd, ErrorAddressNamesTheCallSite) {
   std::source_location repeated[2];
   for (auto& where : repeated) where = Here();
   EXPECT_TRUE(same(repeated[0], repeated[1]));
-  try {
-    RaiseError(70, first);
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.address.segment, ErrorAddressOf(first).segment);
-    EXPECT_EQ(error.address.offset, ErrorAddressOf(first).offset);
-  }
+  const auto error = test::ErrorRaisedBy([&] { RaiseError(70, first); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 70);
+  EXPECT_EQ(error->address.segment, ErrorAddressOf(first).segment);
+  EXPECT_EQ(error->address.offset, ErrorAddressOf(first).offset);
 }
 
 TEST(ProgramEnd, FinishAbortWritesTheReportAfterTheOutput) {
-  auto console = testing::StartRedirectedConsole("keys left");
+  auto console = test::StartRedirectedConsole("keys left");
   WriteText("Working on: MAIN", true);
   EXPECT_EQ(FinishAbort(RunError{76, {0x2A4C, 0x06E0}}), 255);
-  EXPECT_EQ(testing::RedirectedOutputOf(console),
+  EXPECT_EQ(test::RedirectedOutputOf(console),
             "Working on: MAIN\r\n\r\nPath not found in module FAPR610B at address 2A4C:06E0\r\n");
-  testing::StopRedirectedConsole(console);
+  test::StopRedirectedConsole(console);
 }
 
 TEST(ProgramEnd, FinishProgramFlushesAndGivesTheExitCode) {
-  auto console = testing::StartRedirectedConsole("");
+  auto console = test::StartRedirectedConsole("");
   WriteText("last line", true);
   EXPECT_EQ(FinishProgram(0), 0);
-  EXPECT_EQ(testing::RedirectedOutputOf(console), "last line\r\n");
-  testing::StopRedirectedConsole(console);
+  EXPECT_EQ(test::RedirectedOutputOf(console), "last line\r\n");
+  test::StopRedirectedConsole(console);
 }
 
 TEST(ProgramEnd, OutputThatCannotBeWrittenIsNoNormalEnd) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "support/raised_error.h"
 
 namespace faprobe {
 namespace {
@@ -108,12 +109,7 @@ TEST(RedirectedOutput, ClosedPipeIsDeviceIoError) {
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
   RedirectedOutput out{fds[1], {}, 1};
   RedirectedWrite(out, "lost");
-  try {
-    RedirectedFlush(out);
-    ADD_FAILURE() << "write to a closed pipe succeeded";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, 57);
-  }
+  EXPECT_EQ(test::RaisedError([&] { RedirectedFlush(out); }), 57);
   EXPECT_TRUE(out.buffer.empty());
   std::signal(SIGPIPE, previous);
   close(fds[1]);
@@ -123,12 +119,7 @@ TEST(RedirectedOutput, FullDiskIsDiskFull) {
   const int fd = open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
   RedirectedOutput out{fd, "x", 1};
-  try {
-    RedirectedFlush(out);
-    ADD_FAILURE() << "write to /dev/full succeeded";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, 61);
-  }
+  EXPECT_EQ(test::RaisedError([&] { RedirectedFlush(out); }), 61);
   close(fd);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "support/raised_error.h"
 
 namespace faprobe {
 namespace {
@@ -173,14 +174,10 @@ TEST(ScreenOps, SetColorAttributeBits) {
 
 TEST(ScreenOps, SetColorRefusesOutOfRangeWithError5) {
   const std::pair<int, int> refused[] = {{32, 0}, {7, 16}, {-1, 0}, {7, -1}, {255, 255}};
-  for (const auto& [foreground, background] : refused) {
+  for (const std::pair<int, int>& colors : refused) {
     Screen screen;
-    try {
-      ScreenSetColor(screen, foreground, background);
-      ADD_FAILURE() << foreground << "," << background << " accepted";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number, 5);
-    }
+    EXPECT_EQ(test::RaisedError([&] { ScreenSetColor(screen, colors.first, colors.second); }), 5)
+        << colors.first << "," << colors.second;
     EXPECT_EQ(screen.colorAttribute, 0x07);
   }
 }

@@ -10,14 +10,14 @@
 namespace faprobe {
 namespace {
 
-using testing::AllBytesScreen;
-using testing::ApplyVt;
-using testing::MakeVtScreen;
-using testing::VtCellAt;
-using testing::VtScreen;
+using test::AllBytesScreen;
+using test::ApplyVt;
+using test::MakeVtScreen;
+using test::VtCellAt;
+using test::VtScreen;
 
 // What a terminal cell must hold to show a model cell.
-testing::VtCell Expected(const Cell& cell) {
+test::VtCell Expected(const Cell& cell) {
   return {std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
           (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
 }
@@ -94,7 +94,7 @@ TEST(RenderFrameTest, DrawsScreensOnTerminalsOfEverySize) {
     RenderFrame(nullptr, test.screen, test.rows, test.columns, out);
     VtScreen vt = MakeVtScreen(test.rows, test.columns);
     // Cells outside the model's 80x25 are not the renderer's.
-    for (testing::VtCell& cell : vt.cells) cell.glyph = "x";
+    for (test::VtCell& cell : vt.cells) cell.glyph = "x";
     ApplyVt(vt, out);
     ExpectShows(vt, test.screen);
     if (test.rows > kScreenRows) {

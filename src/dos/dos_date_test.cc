@@ -6,11 +6,12 @@
 #include <string>
 
 #include "base/error.h"
+#include "support/raised_error.h"
 
 namespace faprobe {
 namespace {
 
-uint16_t PackDate(int year, unsigned month, unsigned day) {
+uint16_t PackDate(unsigned year, unsigned month, unsigned day) {
   return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
 }
 
@@ -68,8 +69,8 @@ TEST(DosDateTest, DayOfWeekFollowsTheCalendarUntilTheEndOfFebruary2100) {
   for (sys_days day = first; day <= last; day += days{1}) {
     const year_month_day ymd(day);
     const uint16_t packed =
-        PackDate(static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                 static_cast<unsigned>(ymd.day()));
+        PackDate(static_cast<unsigned>(static_cast<int>(ymd.year())),
+                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     const unsigned calendar = weekday(day).c_encoding();
     // 2100 counts as a leap year, so from 1 March 2100 on the weekday runs
     // one day ahead of the calendar.
@@ -85,23 +86,13 @@ TEST(DosDateTest, MonthAbove12IsSubscriptOutOfRange) {
   for (const unsigned month : {13u, 14u, 15u}) {
     const std::string text = FileDateText(PackDate(1994, month, 1));
     EXPECT_EQ(text.substr(0, 2), std::to_string(month));
-    try {
-      (void)LongDateText(text);
-      ADD_FAILURE() << "no error for " << text;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number, kSubscriptOutOfRange) << text;
-    }
+    EXPECT_EQ(test::RaisedError([&] { (void)LongDateText(text); }), kSubscriptOutOfRange) << text;
   }
   // Month 13 adds the twelve month lengths without fault; only its name is
   // out of range. Months 14 and 15 already reach past the month lengths.
   EXPECT_EQ(DayOfWeek("13-01-1994"), DayOfWeek("01-01-1995"));
   for (const char* text : {"14-01-1994", "15-01-1994"}) {
-    try {
-      (void)DayOfWeek(text);
-      ADD_FAILURE() << "no error for " << text;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number, kSubscriptOutOfRange) << text;
-    }
+    EXPECT_EQ(test::RaisedError([&] { (void)DayOfWeek(text); }), kSubscriptOutOfRange) << text;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <unordered_map>
@@ -61,6 +62,7 @@ struct DirectoryPart {
   uint64_t generation = 0;  // of the drive table
   std::string key;
   NameSpans names;
+  std::size_t fromCurrent = 0;    // of `names`, those of the current directory
   KeptDirectory* kept = nullptr;  // the kept directory it was found as
   uint64_t keptVersion = 0;       // of the kept directories when it was
 };
@@ -89,6 +91,9 @@ struct DosPathResolver::State {
   DirectoryPart known;
   // Work space, kept between calls so that its storage is reused.
   NameSpans names;
+  // How many of `names`, from the first, are the current directory's: the
+  // host's depth, which does not count against the DOS length limit.
+  std::size_t fromCurrent = 0;
   std::string candidate;
   std::vector<MatchedInDirectory> checks;
 };
@@ -117,6 +122,7 @@ void PopName(State& s, ResolvedDosPath& out) {
   if (!s.names.empty()) {
     out.directoryKey.resize(s.names.back().first - 1);
     s.names.pop_back();
+    s.fromCurrent = std::min(s.fromCurrent, s.names.size());
   }
 }
 
@@ -156,6 +162,7 @@ void ClearResult(State& s, ResolvedDosPath& out) {
   out.lastAsGiven.clear();
   out.directoryKey.clear();
   s.names.clear();
+  s.fromCurrent = 0;
 }
 
 // Another drive table makes every kept directory doubtful.
@@ -248,6 +255,7 @@ bool ReuseDirectoryPart(State& s, std::string_view directoryText, const PathStar
   }
   out.directoryKey.assign(known.key);
   s.names.assign(known.names.begin(), known.names.end());
+  s.fromCurrent = known.fromCurrent;
   return true;
 }
 
@@ -258,6 +266,7 @@ void TakeCurrentNames(State& s, std::string_view names, ResolvedDosPath& out) {
     const std::size_t end = names.find('/');
     if (end != 0) {
       PushName(s, out, names.substr(0, end), true);
+      ++s.fromCurrent;
     }
     if (end == std::string_view::npos) {
       break;
@@ -299,6 +308,7 @@ bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_vi
   known.generation = generation;
   known.key.assign(out.directoryKey);
   known.names.assign(s.names.begin(), s.names.end());
+  known.fromCurrent = s.fromCurrent;
   known.valid = true;
   return true;
 }
@@ -317,9 +327,16 @@ bool TakeLastName(State& s, std::string_view lastPart, ResolvedDosPath& out, boo
   return true;
 }
 
-// The length of the DOS form: drive, colon, then "\" and each name.
-std::size_t DosFormLength(const ResolvedDosPath& out) {
-  std::size_t length = 2 + out.directoryKey.size() - 1;
+// The length that counts against the DOS limit: drive, colon, then "\"
+// and each name of the path once "." and ".." are resolved, but not the
+// names of the current directory that a relative path starts from. The
+// limit is about the paths that the board's files hold; where the board
+// sits on the host, however deep, does not count.
+std::size_t DosFormLength(const State& s, const ResolvedDosPath& out) {
+  std::size_t length = 2;
+  for (std::size_t i = s.fromCurrent; i < s.names.size(); ++i) {
+    length += 1 + s.names[i].second;
+  }
   if (!out.lastName.empty()) {
     length += 1 + out.lastName.size();
   }
@@ -450,7 +467,7 @@ void DosPathResolver::Resolve(std::string_view dosPath, bool useKept, ResolvedDo
   if (!reused && !ParseDirectoryPart(s, directoryText, lastPart, start, generation, out)) return;
   bool lastIsName = false;
   if (!TakeLastName(s, lastPart, out, lastIsName)) return;
-  if (DosFormLength(out) > kMaxDosPathLength) {
+  if (DosFormLength(s, out) > kMaxDosPathLength) {
     Fail(out, PathFault::kTooLong);
     return;
   }

@@ -24,13 +24,14 @@ enum class PathFault {
   kNone,
   kBadDirectoryName,  // a directory name breaks the name rules, or holds a wildcard
   kBadLastName,       // the last name breaks the name rules
-  kTooLong,           // the DOS form is longer than 129 characters
+  kTooLong,           // the path's DOS form is longer than 129 characters
   kUnmappedDrive,
   kMissingDirectory,  // a directory of the path, or the current directory, is not there
   kHostError,         // a host call failed otherwise; see hostError
 };
 
-// The longest DOS form of a full path: drive, colon, absolute path.
+// The longest DOS form of a path: drive, colon, then the path's own names
+// from the drive's root (a relative path's current directory not counted).
 inline constexpr std::size_t kMaxDosPathLength = 129;
 
 struct ResolvedDosPath {

@@ -14,10 +14,10 @@
 namespace faprobe {
 namespace {
 
-using testing::HostTree;
-using testing::RaisedError;
-using testing::ScopedEnvironment;
-using testing::ScopedWorkingDirectory;
+using test::HostTree;
+using test::RaisedError;
+using test::ScopedEnvironment;
+using test::ScopedWorkingDirectory;
 
 // Drive C: is tree/c; drive E: is the symbolic link tree/elink, which points
 // at tree/c/data; drive Q: is not mapped. tree/outside lies on no drive.
@@ -162,11 +162,20 @@ TEST_F(DosPathTest, DosFormIsAtMost129Characters) {
   const std::string over(122, 'F');
   EXPECT_FALSE(ResolveRecordFilePath(files, "C:\\DATA\\" + fits).exists);
   EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:\\DATA\\" + over); }), kBadFileName);
-  // Counted once ".." is resolved, and with the current directory filled in.
+  // Counted once ".." is resolved.
   EXPECT_FALSE(ResolveRecordFilePath(files, "C:\\DATA\\SUB\\..\\" + fits).exists);
+  // A relative path counts its own names only, not the current directory
+  // it starts from: "C:\" and 126 characters fit, 127 do not, here in
+  // C:\WORK as at any depth.
   ScopedWorkingDirectory cwd(tree.Path("c/work"));
-  EXPECT_EQ(ResolveRecordFilePath(files, "C:" + fits).path, tree.Path("c/work/" + fits));
-  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:" + over); }), kBadFileName);
+  const std::string fitsHere(126, 'F');
+  const std::string overHere(127, 'F');
+  EXPECT_EQ(ResolveRecordFilePath(files, "C:" + fitsHere).path, tree.Path("c/work/" + fitsHere));
+  EXPECT_EQ(ResolveRecordFilePath(files, fitsHere).path, tree.Path("c/work/" + fitsHere));
+  EXPECT_EQ(RaisedError([&] { ResolveRecordFilePath(files, "C:" + overHere); }), kBadFileName);
+  // ".." that leaves the relative path's own names takes nothing from the count.
+  EXPECT_EQ(ResolveRecordFilePath(files, "..\\WORK\\" + std::string(120, 'F')).path,
+            tree.Path("c/work/" + std::string(120, 'F')));
 }
 
 TEST_F(DosPathTest, SeesEntriesMadeAndRemovedBetweenCalls) {

@@ -228,7 +228,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
                                  ? hinted
                                  : MatchEntry(*index, resolved.lastName);
   if (entry == nullptr) {
-    entry = MatchRecordName(*index, resolved.lastName);
+    entry = MatchUtf8Form(*index, resolved.lastName);
   }
   if (entry == nullptr) {
     return kFileNotFound;

@@ -19,9 +19,9 @@
 namespace faprobe {
 namespace {
 
-using testing::HostTree;
-using testing::ScopedEnvironment;
-using testing::ScopedTimeZone;
+using test::HostTree;
+using test::ScopedEnvironment;
+using test::ScopedTimeZone;
 
 constexpr uint16_t kMask = 0;
 
@@ -286,12 +286,12 @@ TEST_F(FindFileTest, SameDirectoryTextFollowsItsDirectory) {
   EXPECT_EQ(result.size, 1);
   {
     // Another current directory under the same relative text.
-    testing::ScopedWorkingDirectory files(tree.Path("c/files"));
+    test::ScopedWorkingDirectory inFiles(tree.Path("c/files"));
     EXPECT_EQ(Find("README.TXT"), 0);
     EXPECT_EQ(Find("FILES\\README.TXT"), 3);
   }
   {
-    testing::ScopedWorkingDirectory root(tree.Path("c"));
+    test::ScopedWorkingDirectory root(tree.Path("c"));
     EXPECT_EQ(Find("README.TXT"), 2);
     EXPECT_EQ(Find("FILES\\README.TXT"), 0);
   }
@@ -319,7 +319,7 @@ TEST_F(FindFileTest, SameDirectoryTextFollowsItsDirectory) {
 }
 
 TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
-  testing::ScopedWorkingDirectory cwd(tree.Path("c/files"));
+  test::ScopedWorkingDirectory cwd(tree.Path("c/files"));
   // Inside drive C: the working directory is C:\FILES.
   EXPECT_EQ(Find(std::string("readme.txt\0", 11)), 0);
   EXPECT_EQ(Find("..\\FILES\\README.TXT"), 0);

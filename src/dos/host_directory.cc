@@ -279,6 +279,10 @@ const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name
 
 const std::string* MatchRecordName(const DirectoryIndex& index, std::string_view name) {
   if (const std::string* entry = MatchEntry(index, name)) return entry;
+  return MatchUtf8Form(index, name);
+}
+
+const std::string* MatchUtf8Form(const DirectoryIndex& index, std::string_view name) {
   if (!HasHighBytes(name)) return nullptr;
   std::string converted;
   AppendCp437AsUtf8(name, converted);

@@ -89,6 +89,9 @@ const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name
 // name's code page 437 form in UTF-8 (a board copied onto a host that keeps
 // its names in UTF-8), by the same letter-case rule.
 const std::string* MatchRecordName(const DirectoryIndex& index, std::string_view name);
+// The second half of that alone, for a caller whose MatchEntry found none:
+// null at once for a name without bytes above 127.
+const std::string* MatchUtf8Form(const DirectoryIndex& index, std::string_view name);
 
 // `directory`, "/" and `name` into `out` (no second "/" after the root).
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out);

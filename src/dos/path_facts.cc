@@ -60,6 +60,8 @@ void Resolve(HostFileSystem& files, std::string_view dosPath, ResolvedDosPath& r
   files.paths.Resolve(dosPath, false, resolved);
 }
 
+LookupFacts ExplainLookupWith(HostFileSystem& files, std::string_view dosPath, bool useKept);
+
 // The directory's entry that `name` stands for, as FindFile matches it.
 const std::string* MatchInDirectory(HostFileSystem& files, const std::string& hostDirectory,
                                     std::string_view name) {
@@ -184,10 +186,17 @@ DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath) {
 }
 
 LookupFacts ExplainLookup(HostFileSystem& files, std::string_view dosPath) {
-  dosPath = dosPath.substr(0, dosPath.find('\0'));
+  // The kept directories first, as the lookup itself takes them; one that
+  // turns out to be gone is dropped and the path resolved afresh.
+  return ExplainLookupWith(files, dosPath.substr(0, dosPath.find('\0')), true);
+}
+
+namespace {
+
+LookupFacts ExplainLookupWith(HostFileSystem& files, std::string_view dosPath, bool useKept) {
   LookupFacts facts;
   ResolvedDosPath resolved;
-  Resolve(files, dosPath, resolved);
+  files.paths.Resolve(dosPath, useKept, resolved);
   switch (resolved.fault) {
     case PathFault::kNone:
       break;
@@ -210,10 +219,18 @@ LookupFacts ExplainLookup(HostFileSystem& files, std::string_view dosPath) {
   }
   if (resolved.wildcard) {
     ExplainWildcard(files, resolved, facts);
+    if (facts.reason == MissReason::kNoSuchDirectory && resolved.fromCache) {
+      files.paths.Forget(resolved);
+      return ExplainLookupWith(files, dosPath, false);
+    }
     return facts;
   }
   int hostError = 0;
   if (files.directories.IndexOf(resolved.hostDirectory, hostError) == nullptr) {
+    if (resolved.fromCache) {
+      files.paths.Forget(resolved);
+      return ExplainLookupWith(files, dosPath, false);
+    }
     facts.reason = MissReason::kNoSuchDirectory;
     return facts;
   }
@@ -227,5 +244,7 @@ LookupFacts ExplainLookup(HostFileSystem& files, std::string_view dosPath) {
   FactsOfEntry(hostPath, facts);
   return facts;
 }
+
+}  // namespace
 
 }  // namespace faprobe

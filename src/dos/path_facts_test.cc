@@ -13,9 +13,9 @@
 namespace faprobe {
 namespace {
 
-using testing::HostTree;
-using testing::ScopedEnvironment;
-using testing::ScopedWorkingDirectory;
+using test::HostTree;
+using test::ScopedEnvironment;
+using test::ScopedWorkingDirectory;
 
 struct PathFactsTest : ::testing::Test {
   PathFactsTest()

@@ -75,8 +75,8 @@ TEST_P(FileRecordRulesTest, SetsTheNamedFieldsAndKeepsEveryOtherByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FoundAndMissing, FileRecordRulesTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("Found") : std::string("Missing");
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("Found") : std::string("Missing");
                          });
 
 TEST(FileRecordRulesTest, ExactBytesOfTheWrittenFields) {

@@ -22,6 +22,9 @@
 #include "base/error.h"
 #include "dos/dos_drives.h"
 #include "dos/host_file_system.h"
+#include "support/file_bytes.h"
+#include "support/raised_error.h"
+#include "support/temp_dir.h"
 
 namespace faprobe {
 namespace {
@@ -37,24 +40,14 @@ Bytes Pattern(std::size_t size, uint8_t seed) {
 }
 
 Bytes ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = test::ReadFile(path);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 void WriteWhole(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
-}
-
-// The error number that `action` raises, or 0 when it raises none.
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
 }
 
 // Runs `body` in a child process and gives its exit status. Used where a
@@ -78,18 +71,10 @@ int InChild(const std::function<int()>& body) {
 
 class RecordFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/fprf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::string At(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  test::TempDir temp_;
+  fs::path dir_ = temp_.path;
   HostFileSystem files_;  // reads the drive table at its first use
 };
 
@@ -170,8 +155,8 @@ TEST_F(RecordFileTest, RecordNumberBelowOneIsBadRecordNumber) {
   open(files_, file, At("AREA.DAT"), 582);
   Bytes record(582);
   for (const int32_t n : {0, -1, -2147483647 - 1}) {
-    EXPECT_EQ(ErrorOf([&] { readRecord(file, n, record); }), kBadRecordNumber) << n;
-    EXPECT_EQ(ErrorOf([&] { writeRecord(file, n, record); }), kBadRecordNumber) << n;
+    EXPECT_EQ(test::RaisedError([&] { readRecord(file, n, record); }), kBadRecordNumber) << n;
+    EXPECT_EQ(test::RaisedError([&] { writeRecord(file, n, record); }), kBadRecordNumber) << n;
   }
   close(file);
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), Pattern(582, 1));
@@ -204,17 +189,20 @@ TEST_F(RecordFileTest, SomethingElseOfThatNameIsAccessError) {
   fs::create_directory(At("AREA.DAT"));
   ASSERT_EQ(mkfifo(At("PIPE.DAT").c_str(), 0666), 0);
   RecordFile file;
-  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("AREA.DAT"), 582); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("PIPE.DAT"), 582); }), kPathFileAccessError);
+  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("AREA.DAT"), 582); }),
+            kPathFileAccessError);
+  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("PIPE.DAT"), 582); }),
+            kPathFileAccessError);
   EXPECT_FALSE(file.handle.isOpen());
 }
 
 TEST_F(RecordFileTest, BadPathsRaiseTheirErrors) {
   using namespace std::string_literals;
   RecordFile file;
-  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("NODIR/MAIN.DAT"), 582); }), kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { open(files_, file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("NODIR/MAIN.DAT"), 582); }),
+            kPathNotFound);
+  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
+  EXPECT_EQ(test::RaisedError([&] {
               open(files_, file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat",
                    582);
             }),
@@ -238,7 +226,8 @@ class DriveTest : public RecordFileTest {
 
 TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
   RecordFile file;
-  EXPECT_EQ(ErrorOf([&] { open(files_, file, "J:\\MAIN.DAT", 582); }), kDeviceUnavailable);
+  EXPECT_EQ(test::RaisedError([&] { open(files_, file, "J:\\MAIN.DAT", 582); }),
+            kDeviceUnavailable);
 
   // ".." at the drive's root stays at that root.
   WriteWhole(At("MAIN.DAT"), Pattern(582, 2));
@@ -258,7 +247,8 @@ TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
   open(files_, file, dosPath + "\\ABCDE.DAT", 582);
   close(file);
   EXPECT_TRUE(fs::exists(hostDir / "ABCDE.DAT"));
-  EXPECT_EQ(ErrorOf([&] { open(files_, file, dosPath + "\\ABCDEF.DAT", 582); }), kBadFileName);
+  EXPECT_EQ(test::RaisedError([&] { open(files_, file, dosPath + "\\ABCDEF.DAT", 582); }),
+            kBadFileName);
   EXPECT_FALSE(fs::exists(hostDir / "ABCDEF.DAT"));
 }
 
@@ -292,7 +282,7 @@ TEST_F(RecordFileTest, FilesCloseWhenClosedReopenedOrGone) {
 
     close(config);
     EXPECT_EQ(OpenedAs(configHandle), "");
-    EXPECT_NE(ErrorOf([&] { (void)lengthInBytes(config); }), 0);
+    EXPECT_NE(test::RaisedError([&] { (void)lengthInBytes(config); }), 0);
     close(config);  // no longer open: does nothing
   }
   EXPECT_EQ(OpenedAs(areaHandle), "");
@@ -334,7 +324,8 @@ TEST_F(RecordFileTest, ReadOnlyDatabaseFailsAtItsFirstWrite) {
     readRecord(file, 1, record);
     if (record != Bytes(contents.begin(), contents.begin() + 582)) return 12;
     record[0] ^= 0xFF;
-    return ErrorOf([&] { writeRecord(file, 1, record); }) == kPathFileAccessError ? 0 : 13;
+    return test::RaisedError([&] { writeRecord(file, 1, record); }) == kPathFileAccessError ? 0
+                                                                                            : 13;
   });
   EXPECT_EQ(status, 0) << "10 setuid, 11 length, 12 read, 13 write error";
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
@@ -371,7 +362,7 @@ TEST_F(RecordFileTest, ImmutableDatabaseFailsAtItsFirstWrite) {
   readRecord(file, 1, record);
   EXPECT_EQ(record, contents);
   record[0] ^= 0xFF;
-  EXPECT_EQ(ErrorOf([&] { writeRecord(file, 1, record); }), kPathFileAccessError);
+  EXPECT_EQ(test::RaisedError([&] { writeRecord(file, 1, record); }), kPathFileAccessError);
   close(file);
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
 }
@@ -387,8 +378,8 @@ TEST_F(RecordFileTest, ShortWriteIsDiskFull) {
     RecordFile file;
     open(files_, file, At("AREA.DAT"), 582);
     writeRecord(file, 1, record);
-    if (ErrorOf([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
-    if (ErrorOf([&] { writeRecord(file, 3, record); }) != kDiskFull) return 12;
+    if (test::RaisedError([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
+    if (test::RaisedError([&] { writeRecord(file, 3, record); }) != kDiskFull) return 12;
     return 0;
   });
   EXPECT_EQ(status, 0) << "10 limit, 11 partial write, 12 write past the limit";
@@ -411,7 +402,7 @@ TEST_F(RecordFileTest, ShortWriteBackLeavesTheRecordAsItWas) {
     Bytes record(582);
     readRecord(file, 2, record);
     for (uint8_t& byte : record) byte ^= 0xFF;
-    if (ErrorOf([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
+    if (test::RaisedError([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
     return 0;
   });
   EXPECT_EQ(status, 0) << "10 limit, 11 partial write";

@@ -1,6 +1,6 @@
-// The board's record layouts. Each record is held as its bytes, exactly as
-// read, and its fields are read and written through the functions below at
-// the offsets of the layout tables in records.cc. Integers are
+// The board's records. Each record is held as its bytes, exactly as read,
+// and its fields are read and written through the functions below at the
+// offsets of the layout tables in record_layout.h. Integers are
 // little-endian whatever the host's byte order.
 #pragma once
 

@@ -1,12 +1,16 @@
 #include "run/area_scan.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/ascii_text.h"
 #include "console/console.h"
+#include "console/redirected_output.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/find_file.h"
@@ -83,6 +87,18 @@ void ShowMissing(RunState& state, FileRecord& record) {
   WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
   WriteText("", true);
   CountOne(state.counters.missing);
+}
+
+// A line for standard error during the scan. On the terminal that shows
+// the screen it would land in the middle of the screen, out of the
+// renderer's sight, so it is held for the end of the run.
+void NoteDuringScan(RunState& state, std::string line) {
+  std::vector<std::string>* held = state.settings.heldNotices;
+  if (held != nullptr && !ConsoleOutputRedirected() && isatty(STDERR_FILENO) == 1) {
+    held->push_back(std::move(line));
+  } else {
+    (void)WriteAllBytes(STDERR_FILENO, line);
+  }
 }
 
 // The report's row for the record just shown, when there is a report.
@@ -218,7 +234,8 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
-        NoteShrunkDatabase(state.areaFile.path, openedLength, lengthInBytes(state.areaFile));
+        NoteDuringScan(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                                 lengthInBytes(state.areaFile)));
       }
       if (outcome != RecordOutcome::kDone) break;
     }

@@ -48,6 +48,15 @@ void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
   WriteAllToStandardError(text);
 }
 
+// The lines held during the run, then `lines`.
+std::vector<std::string> WithHeldNotices(const RunSettings& settings,
+                                         std::vector<std::string> lines) {
+  if (settings.heldNotices == nullptr || settings.heldNotices->empty()) return lines;
+  std::vector<std::string> all = *settings.heldNotices;
+  all.insert(all.end(), lines.begin(), lines.end());
+  return all;
+}
+
 // A terminating signal that came after the run's last safe point decides
 // how a completed, stopped or unconfigured run ended.
 RunEnding DecidedEnding(const RunEnding& ending) {
@@ -146,13 +155,14 @@ int EndRun(const RunEnding& ending, const RunSettings& settings) {
     finished = FinishProgram(exitCode);
     cursorInLine = !ConsoleAtLineStart();
   }
-  WriteNotices(EndingNotices(decided, settings), cursorInLine);
+  WriteNotices(WithHeldNotices(settings, EndingNotices(decided, settings)), cursorInLine);
   return finished;
 }
 
 int EndRunOnError(const RunError& error, const RunSettings& settings) {
   const int exitCode = FinishAbort(error);
-  WriteNotices(ErrorNotices(error, settings), false);  // the report ended its line
+  // The report ended its line.
+  WriteNotices(WithHeldNotices(settings, ErrorNotices(error, settings)), false);
   return exitCode;
 }
 

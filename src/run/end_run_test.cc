@@ -29,22 +29,22 @@ TEST(EndRunTest, EachEndingHasItsLastStepsAndExitCode) {
       {EndingOf(RunEndKind::kBreak), "*Break*", 0},
   };
   for (const Case& c : cases) {
-    auto console = testing::StartRedirectedConsole("");
+    auto console = test::StartRedirectedConsole("");
     WriteText("shown first", false);
     EXPECT_EQ(EndRun(c.ending), c.exitCode) << static_cast<int>(c.ending.kind);
-    EXPECT_EQ(testing::RedirectedOutputOf(console), "shown first" + c.written)
+    EXPECT_EQ(test::RedirectedOutputOf(console), "shown first" + c.written)
         << static_cast<int>(c.ending.kind);
-    testing::StopRedirectedConsole(console);
+    test::StopRedirectedConsole(console);
   }
 }
 
 TEST(EndRunTest, AFailureEndsWithItsReportAnd255) {
-  auto console = testing::StartRedirectedConsole("");
+  auto console = test::StartRedirectedConsole("");
   WriteText("Working on: MAIN", true);
   EXPECT_EQ(EndRunOnError(RunError{61, {0x1A2B, 0x3C4D}}), 255);
-  EXPECT_EQ(testing::RedirectedOutputOf(console),
+  EXPECT_EQ(test::RedirectedOutputOf(console),
             "Working on: MAIN\r\n\r\nDisk full in module FAPR610B at address 1A2B:3C4D\r\n");
-  testing::StopRedirectedConsole(console);
+  test::StopRedirectedConsole(console);
 }
 
 }  // namespace

@@ -96,6 +96,12 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
     AppendVisibleHostText(std::strerror(concern.hostError), line);
   }
   if (!concern.dosPath.empty()) line += DriveAdvice(concern.facts);
+  if (errorNumber == kInputPastEndOfFile) {
+    // Standard input ended before the answer to the area prompt did.
+    line +=
+        ": standard input ended before the answer to the area prompt; end the answer with a "
+        "carriage return, or give the areas in parentheses";
+  }
   line += "\n";
   return line;
 }

@@ -94,6 +94,9 @@ TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
        "not a directory\n"},
       {61, noPath, "faprobe: Disk full: No space left on device\n"},
       {12, ErrorConcern{}, "faprobe: Unprintable error\n"},
+      {62, ErrorConcern{},
+       "faprobe: Input past end of file: standard input ended before the answer to the area "
+       "prompt; end the answer with a carriage return, or give the areas in parentheses\n"},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorNotice(c.number, c.concern);

@@ -99,7 +99,8 @@ std::string UsageText() {
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument.\n"
+         "128 + n ended by signal n, 64 a refused argument, 73 a report that cannot\n"
+         "be made. Every end but a clean completion says why on standard error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "run/scan_report.h"
 
@@ -14,6 +15,11 @@ struct RunSettings {
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
+  // Lines for standard error that came up during the run while standard
+  // error is the terminal the screen is drawn on: they wait for the end of
+  // the run and come first below the screen's last output. Null: each
+  // line is written at once.
+  std::vector<std::string>* heldNotices = nullptr;
 };
 
 // The report's file name, empty without a report.

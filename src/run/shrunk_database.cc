@@ -1,7 +1,5 @@
 #include "run/shrunk_database.h"
 
-#include "console/redirected_output.h"
-
 namespace faprobe {
 
 std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength) {
@@ -23,10 +21,6 @@ std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, i
   line += std::to_string(nowLength);
   line += " bytes; the area ends at the new end\n";
   return line;
-}
-
-void NoteShrunkDatabase(std::string_view dosPath, int64_t openedLength, int64_t nowLength) {
-  (void)WriteAllBytes(2, ShrunkDatabaseLine(dosPath, openedLength, nowLength));
 }
 
 }  // namespace faprobe

@@ -14,7 +14,4 @@ namespace faprobe {
 // terminal as control sequences.
 std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength);
 
-// Writes that line to standard error; a failing write is ignored.
-void NoteShrunkDatabase(std::string_view dosPath, int64_t openedLength, int64_t nowLength);
-
 }  // namespace faprobe

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::map<std::string, std::string> AreaBoard::Files() const {
 
 std::string NoEscapeKeys() { return std::string(256, 'x'); }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -11,7 +11,7 @@
 
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 struct Area {
   char id;
@@ -43,4 +43,4 @@ struct AreaBoard : Board {
 // Enough key bytes for every poll of a small run; none of them is ESC.
 std::string NoEscapeKeys();
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

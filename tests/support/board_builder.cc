@@ -14,11 +14,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/board_layout.h"
+
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
 #endif
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -93,19 +95,6 @@ int WaitWithTimeout(pid_t pid, int timeoutSeconds) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "faprobe-board-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Read-only entries made by a test are still removable: the directories
-  // stay writable.
-  fs::remove_all(path, ignored);
-}
-
 std::string Padded(std::string_view text, std::size_t width) {
   std::string padded(text.substr(0, width));
   padded.append(width - padded.size(), ' ');
@@ -123,32 +112,32 @@ void PutLe32(std::string& bytes, std::size_t offset, uint32_t value) {
 }
 
 std::string GroupRecordBytes(char groupType, char groupId) {
-  std::string bytes = Pattern(128, groupId);
-  bytes[0] = groupType;
-  bytes[1] = groupId;
+  std::string bytes = Pattern(layout::kGroupRecord, groupId);
+  bytes[layout::kGroupType] = groupType;
+  bytes[layout::kGroupId] = groupId;
   return bytes;
 }
 
 std::string SysPathsRecordBytes(std::string_view dataPath) {
-  std::string bytes = Pattern(360, 3);
-  Place(bytes, 280, Padded(dataPath, 40));
+  std::string bytes = Pattern(layout::kSysPathsRecord, 3);
+  Place(bytes, layout::kDataPath, Padded(dataPath, layout::kDataPathWidth));
   return bytes;
 }
 
 std::string DatabaseRecordBytes(std::string_view baseName, std::string_view filePath,
                                 std::string_view title, char areaId) {
-  std::string bytes = Pattern(131, areaId);
-  Place(bytes, 0, Padded(baseName, 8));
-  Place(bytes, 8, Padded(filePath, 32));
-  Place(bytes, 40, Padded(title, 32));
-  bytes[74] = areaId;
+  std::string bytes = Pattern(layout::kDatabaseRecord, areaId);
+  Place(bytes, layout::kBaseName, Padded(baseName, layout::kBaseNameWidth));
+  Place(bytes, layout::kFilePath, Padded(filePath, layout::kFilePathWidth));
+  Place(bytes, layout::kTitle, Padded(title, layout::kTitleWidth));
+  bytes[layout::kAreaId] = areaId;
   return bytes;
 }
 
 std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int seed) {
-  std::string bytes = Pattern(582, seed);
-  Place(bytes, 382, Padded(fileName, 12));
-  PutLe32(bytes, 482, static_cast<uint32_t>(raisedValue));
+  std::string bytes = Pattern(layout::kFileRecord, seed);
+  Place(bytes, layout::kFileName, Padded(fileName, layout::kFileNameWidth));
+  PutLe32(bytes, layout::kRaisedValue, static_cast<uint32_t>(raisedValue));
   return bytes;
 }
 
@@ -165,12 +154,6 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified) {
@@ -303,4 +286,4 @@ ProgramRun DrainAndWait(SpawnedRun& run, std::string output) {
   return result;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

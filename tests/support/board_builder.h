@@ -15,18 +15,12 @@
 #include <string_view>
 #include <vector>
 
-namespace faprobe::board {
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace faprobe::test {
 
 namespace fs = std::filesystem;
-
-// A temp dir that is removed with everything in it at the end of its scope.
-struct TempDir {
-  fs::path path;
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
 
 // A text of exactly `width` bytes: cut, or filled with blanks.
 std::string Padded(std::string_view text, std::size_t width);
@@ -55,7 +49,6 @@ void MakeBoard(Board& board);
 
 // Writes `bytes` to `path`, making its directories first.
 void WriteFile(const fs::path& path, std::string_view bytes);
-std::string ReadFile(const fs::path& path);
 // A file with the given contents and modification time (seconds since the
 // epoch), set with utimensat.
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified);
@@ -116,4 +109,4 @@ bool ReadUntil(const SpawnedRun& run, std::string_view text, std::string& output
 // Reads the pipe to its end, then waits for the program.
 ProgramRun DrainAndWait(SpawnedRun& run, std::string output);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

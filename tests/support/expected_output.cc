@@ -1,9 +1,8 @@
 #include "support/expected_output.h"
 
-#include "run/title_box.h"
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -18,6 +17,10 @@ std::string RightAligned(int32_t value, std::size_t places) {
 }
 
 std::string Framed(std::string_view inside) { return "\xBA" + std::string(inside) + "\xBA"; }
+
+// Lines 3 and 5 of the title box, as the summary screen shows them.
+constexpr std::string_view kTitleBoxNotice = "Copyright (c) 2026 the FAPROBE developers";
+constexpr std::string_view kTitleBoxAddress = "FAPROBE developers, 1 Example Lane, Nowhere";
 
 std::string Centred77(std::string_view text) {
   const std::size_t left = (77 - text.size()) / 2;
@@ -103,4 +106,4 @@ std::string WithElapsedMasked(std::string output) {
   return output;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

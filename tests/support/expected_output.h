@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 // A line end on redirected output is the two bytes 13, 10.
 inline constexpr std::string_view kLineEnd = "\r\n";
@@ -38,4 +38,4 @@ std::string ErrorReportStart(std::string_view message);
 // comparison fails.
 std::string WithElapsedMasked(std::string output);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

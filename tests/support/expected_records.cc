@@ -1,8 +1,9 @@
 #include "support/expected_records.h"
 
 #include "support/board_builder.h"
+#include "support/board_layout.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -17,13 +18,13 @@ int32_t Le32(const std::string& bytes, std::size_t offset) {
 // missingFlag, clearedWord, the raised value and the blanked text: what
 // both rules do.
 std::string Common(std::string record, uint16_t missingFlag) {
-  PutLe16(record, 374, missingFlag);
-  PutLe16(record, 376, 0);
-  if (Le32(record, 482) < 1) {
-    PutLe32(record, 482, 1);
-    PutLe32(record, 478, 1);
+  PutLe16(record, layout::kMissingFlag, missingFlag);
+  PutLe16(record, layout::kClearedWord, 0);
+  if (Le32(record, layout::kRaisedValue) < 1) {
+    PutLe32(record, layout::kRaisedValue, 1);
+    PutLe32(record, layout::kRaisedPartner, 1);
   }
-  record.replace(394, 64, std::string(64, ' '));
+  record.replace(layout::kBlanked, layout::kBlankedWidth, std::string(layout::kBlankedWidth, ' '));
   return record;
 }
 
@@ -32,11 +33,12 @@ std::string Common(std::string record, uint16_t missingFlag) {
 std::string AfterFound(std::string record, std::optional<int32_t> size,
                        std::optional<std::string_view> stamp) {
   record = Common(std::move(record), 0);
-  if (size) PutLe32(record, 378, static_cast<uint32_t>(*size));
-  if (stamp) record.replace(334, 40, Padded(*stamp, 40));
+  if (size) PutLe32(record, layout::kSize, static_cast<uint32_t>(*size));
+  if (stamp)
+    record.replace(layout::kStamp, layout::kStampWidth, Padded(*stamp, layout::kStampWidth));
   return record;
 }
 
 std::string AfterMissing(std::string record) { return Common(std::move(record), 1); }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

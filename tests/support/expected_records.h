@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 // The found rule, with the size and the stamp stored when given.
 std::string AfterFound(std::string record, std::optional<int32_t> size,
@@ -15,4 +15,4 @@ std::string AfterFound(std::string record, std::optional<int32_t> size,
 // The missing rule.
 std::string AfterMissing(std::string record);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -6,14 +6,15 @@
 #include <stdexcept>
 
 #include "base/ascii_text.h"
-#include "hostdata/records.h"
+#include "support/board_layout.h"
+#include "support/expected_records.h"
 #include "support/record_check.h"
 
 #ifndef FAPROBE_FAULT_SHIM
 #error "FAPROBE_FAULT_SHIM names the preloaded fault library"
 #endif
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 std::string AlternatingRecords(int count, int seed) {
   std::string bytes;
@@ -26,14 +27,10 @@ std::string AlternatingRecords(int count, int seed) {
 }
 
 std::string AfterRule(std::string_view record, bool found) {
-  FileRecord bytes;
-  std::memcpy(bytes.bytes.data(), record.data(), std::min(record.size(), kFileRecordBytes));
-  if (found) {
-    ApplyFoundRule(bytes);
-  } else {
-    ApplyMissingRule(bytes);
-  }
-  return {reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()};
+  std::string whole(record.substr(0, kFileRecordBytes));
+  whole.resize(kFileRecordBytes, '\0');
+  return found ? AfterFound(std::move(whole), std::nullopt, std::nullopt)
+               : AfterMissing(std::move(whole));
 }
 
 std::string UpdatedByRules(std::string_view before) {
@@ -41,7 +38,8 @@ std::string UpdatedByRules(std::string_view before) {
   const std::size_t count = before.size() / kFileRecordBytes;
   for (std::size_t n = 0; n < count; ++n) {
     const std::string_view record = before.substr(n * kFileRecordBytes, kFileRecordBytes);
-    const bool present = trimBlanks(record.substr(382, 12)) == "A.TXT";
+    const bool present =
+        trimBlanks(record.substr(layout::kFileName, layout::kFileNameWidth)) == "A.TXT";
     updated.replace(n * kFileRecordBytes, kFileRecordBytes, AfterRule(record, present));
   }
   return updated;
@@ -67,14 +65,6 @@ void MakeFaultBoard(FaultBoard& board, int mainRecords, int secondRecords) {
   WriteFile(SecondDatabase(board), board.secondBefore);
 }
 
-std::string ReadWhole(const fs::path& path) {
-  std::string bytes(fs::file_size(path), '\0');
-  std::ifstream in(path, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return bytes;
-}
-
 long LeadingUpdated(std::string_view updated, std::string_view after) {
   const std::size_t count = std::min(updated.size(), after.size()) / kFileRecordBytes;
   std::size_t n = 0;
@@ -97,4 +87,4 @@ std::vector<std::string> FaultEnvironment(const Board& board,
   return environment;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

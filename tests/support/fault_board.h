@@ -2,8 +2,9 @@
 // "Second area" (SECOND.DAT) in C:\BBS\DATA, their files in C:\FILES, and
 // the never-visited last record. Every even-numbered record (counting from
 // 0) names A.TXT, which is on disk; every odd one B.TXT, which is not. What
-// the run makes of each database is computed with the record rules of the
-// library from the bytes before the run.
+// the run makes of each database is computed from the bytes before the run
+// by the tests' own statement of the record rules (expected_records.h),
+// not by the program's.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 
 #include "support/board_builder.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 struct FaultBoard : Board {
   std::string mainBefore;    // MAIN.DAT as written, with `trailing` bytes after the records
@@ -35,9 +36,6 @@ std::string AfterRule(std::string_view record, bool found);
 fs::path MainDatabase(const Board& board);
 fs::path SecondDatabase(const Board& board);
 
-// The whole file in one read; for the large databases of the kill tests.
-std::string ReadWhole(const fs::path& path);
-
 // How many records from the start of `after` are the updated ones.
 long LeadingUpdated(std::string_view updated, std::string_view after);
 
@@ -46,4 +44,4 @@ long LeadingUpdated(std::string_view updated, std::string_view after);
 std::vector<std::string> FaultEnvironment(const Board& board,
                                           const std::vector<std::string>& faults);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

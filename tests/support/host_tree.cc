@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 namespace {
 
@@ -21,21 +21,7 @@ void Check(bool ok, std::string_view what) {
 
 }  // namespace
 
-HostTree::HostTree() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/faprobe_tree_XXXXXX";
-  Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  // The tree is named by its real path, as the working directory shows it.
-  root = std::filesystem::canonical(pattern).string();
-}
-
-HostTree::~HostTree() {
-  std::error_code ignored;
-  std::filesystem::permissions(root, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(root, ignored);
-}
+HostTree::HostTree() : root(dir.path.string()) {}
 
 std::string HostTree::Path(std::string_view relative) const {
   return relative.empty() ? root : root + "/" + std::string(relative);
@@ -116,4 +102,4 @@ ScopedTimeZone::~ScopedTimeZone() {
   tzset();
 }
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "base/error.h"
+#include "support/raised_error.h"  // most tests of a tree check the errors raised
+#include "support/temp_dir.h"
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 struct HostTree {
   HostTree();
-  ~HostTree();
   HostTree(const HostTree&) = delete;
   HostTree& operator=(const HostTree&) = delete;
 
@@ -25,7 +25,8 @@ struct HostTree {
   void Remove(std::string_view relative) const;
   void Rename(std::string_view from, std::string_view to) const;
 
-  std::string root;
+  TempDir dir;
+  std::string root;  // dir.path
 };
 
 // Sets (or with no value, unsets) an environment variable until the end
@@ -60,15 +61,4 @@ struct ScopedTimeZone {
   std::optional<std::string> saved;
 };
 
-// The error number that `operation` raises, or 0 when it returns.
-template <typename Operation>
-int RaisedError(Operation&& operation) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
-
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

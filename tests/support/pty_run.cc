@@ -21,7 +21,7 @@
 #error "FAPROBE_BINARY names the program under test"
 #endif
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 namespace {
 
@@ -169,4 +169,4 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
   return run;
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

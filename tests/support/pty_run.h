@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace faprobe::board {
+namespace faprobe::test {
 
 struct PtyScript {
   std::string signalAfter;  // once the output holds this text, send `signalNumber`
@@ -40,4 +40,4 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
                 const std::vector<std::string>& environment, const PtyScript& script,
                 int timeoutSeconds = 60);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -2,19 +2,21 @@
 
 #include <cstdint>
 
-namespace faprobe::board {
+#include "support/board_layout.h"
+
+namespace faprobe::test {
 
 namespace {
 
 // The spans that the record rules write, by offset and width.
-constexpr std::size_t kStampAt = 334, kStampWidth = 40;
-constexpr std::size_t kMissingFlagAt = 374;
-constexpr std::size_t kClearedWordAt = 376;
-constexpr std::size_t kSizeAt = 378;
-constexpr std::size_t kBlankedAt = 394, kBlankedWidth = 64;
-constexpr std::size_t kPartnerAt = 478;
-constexpr std::size_t kRaisedAt = 482;
-constexpr std::size_t kRulesEnd = 486;
+constexpr std::size_t kStampAt = layout::kStamp, kStampWidth = layout::kStampWidth;
+constexpr std::size_t kMissingFlagAt = layout::kMissingFlag;
+constexpr std::size_t kClearedWordAt = layout::kClearedWord;
+constexpr std::size_t kSizeAt = layout::kSize;
+constexpr std::size_t kBlankedAt = layout::kBlanked, kBlankedWidth = layout::kBlankedWidth;
+constexpr std::size_t kPartnerAt = layout::kRaisedPartner;
+constexpr std::size_t kRaisedAt = layout::kRaisedValue;
+constexpr std::size_t kRulesEnd = layout::kRulesEnd;
 
 uint32_t Le32(std::string_view bytes, std::size_t at) {
   uint32_t value = 0;
@@ -121,4 +123,4 @@ std::string CheckDatabaseAgainst(std::string_view before, std::string_view updat
   return {};
 }
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace faprobe::board {
+#include "support/board_layout.h"
 
-inline constexpr std::size_t kFileRecordBytes = 582;
+namespace faprobe::test {
+
+inline constexpr std::size_t kFileRecordBytes = layout::kFileRecord;
 
 enum class RecordOutcome {
   kUnchanged,
@@ -33,4 +35,4 @@ std::string CheckDatabaseByRules(std::string_view before, std::string_view after
 std::string CheckDatabaseAgainst(std::string_view before, std::string_view updated,
                                  std::string_view after, long updatedCount = -1);
 
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -9,15 +9,12 @@
 
 #include "console/console.h"
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 RedirectedConsole StartRedirectedConsole(std::string_view input) {
   RedirectedConsole console;
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "faprobe-console-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  console.directory = pattern;
-  const std::string inputPath = console.directory + "/input";
+  console.directory = std::make_unique<TempDir>();
+  const std::string inputPath = (console.directory->path / "input").string();
   const int writer = open(inputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (writer < 0 ||
       write(writer, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
@@ -26,7 +23,7 @@ RedirectedConsole StartRedirectedConsole(std::string_view input) {
   close(writer);
   console.inputFd = open(inputPath.c_str(), O_RDONLY);
   console.outputFd =
-      open((console.directory + "/output").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+      open((console.directory->path / "output").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (console.inputFd < 0 || console.outputFd < 0) throw std::runtime_error("open");
   ConsoleStartOn(console.inputFd, console.outputFd);
   return console;
@@ -50,11 +47,10 @@ void StopRedirectedConsole(RedirectedConsole& console) {
   if (console.inputFd >= 0) close(console.inputFd);
   if (console.outputFd >= 0) close(console.outputFd);
   console.inputFd = console.outputFd = -1;
-  if (!console.directory.empty()) std::filesystem::remove_all(console.directory);
-  console.directory.clear();
+  console.directory.reset();
   // Nothing left pointing at the closed files, and never the test's own terminal.
   static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   ConsoleStartOn(devNull, devNull);
 }
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

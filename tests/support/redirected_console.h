@@ -2,13 +2,16 @@
 // standard output goes to a file that Output() reads back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-namespace faprobe::testing {
+#include "support/temp_dir.h"
+
+namespace faprobe::test {
 
 struct RedirectedConsole {
-  std::string directory;
+  std::unique_ptr<TempDir> directory;  // holds the input and output files
   int inputFd = -1;
   int outputFd = -1;
 };
@@ -19,4 +22,4 @@ std::string RedirectedOutputOf(const RedirectedConsole& console);
 // Closes the files and removes their directory.
 void StopRedirectedConsole(RedirectedConsole& console);
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 namespace {
 
@@ -106,7 +106,7 @@ void InstallCleanupOnce() {
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
     sigaction(kEndSignals[i], &action, &previousActions[i]);
   }
@@ -250,4 +250,4 @@ bool WaitForPaneText(const TmuxServer& server, const std::string& session, std::
   return false;
 }
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

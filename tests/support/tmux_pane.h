@@ -15,7 +15,7 @@
 
 #include "support/vt_screen.h"
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 struct TmuxServer {
   std::string socket;  // the server's socket name (tmux -L)
@@ -51,4 +51,4 @@ VtScreen CapturePaneScreen(const TmuxServer& server, const std::string& session)
 bool WaitForPaneText(const TmuxServer& server, const std::string& session, std::string_view text,
                      int timeoutSeconds = 30);
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

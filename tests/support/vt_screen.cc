@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 namespace {
 
@@ -13,7 +13,8 @@ constexpr std::array<int, 8> kPcColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string Printable(std::string_view bytes) {
   std::string text;
-  for (unsigned char ch : bytes) {
+  for (const char c : bytes) {
+    const auto ch = static_cast<unsigned char>(c);
     if (ch < 0x20 || ch >= 0x7F) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       text += "\\x";
@@ -176,7 +177,7 @@ VtScreen MakeVtScreen(int rows, int columns) {
   VtScreen screen;
   screen.rows = rows;
   screen.columns = columns;
-  screen.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), VtCell{});
+  screen.cells.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
   return screen;
 }
 
@@ -248,4 +249,4 @@ Screen AllBytesScreen() {
   return screen;
 }
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test

@@ -10,7 +10,7 @@
 
 #include "console/screen.h"
 
-namespace faprobe::testing {
+namespace faprobe::test {
 
 // The terminal's own colour (SGR 39, 49), told apart from every PC colour.
 constexpr int kDefaultColor = -1;
@@ -55,4 +55,4 @@ VtScreen VtScreenFromCapture(std::string_view capture, int rows, int columns);
 // 256, attribute 255 - 7 b modulo 256), the cursor at row 24, column 81.
 Screen AllBytesScreen();
 
-}  // namespace faprobe::testing
+}  // namespace faprobe::test
