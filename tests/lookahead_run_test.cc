@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/lookahead_pool.h"
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 
-namespace faprobe::board {
+namespace faprobe::test {
 namespace {
 
 constexpr int kLookRecords = 600;
@@ -25,10 +26,11 @@ constexpr int kMoreRecords = 100;
 // only at its own pace: the run is still busy when the signal comes.
 constexpr int kBigLookRecords = 3000;
 
-std::string Numbered(const char* format, int n) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, n);
-  return text;
+// `prefix`, then n in `width` digits with leading zeros, then `suffix`.
+std::string Numbered(std::string_view prefix, int n, std::size_t width, std::string_view suffix) {
+  std::string digits = std::to_string(n);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return std::string(prefix) + digits + std::string(suffix);
 }
 
 // Area A (C:\FILES): a third of its files spelt as the records spell them,
@@ -44,15 +46,18 @@ void MakeLookaheadBoard(Board& board, int lookRecords) {
                 DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A'));
   std::vector<std::string> look;
   for (int i = 1; i <= lookRecords; ++i) {
-    const std::string name = Numbered("F%04d.ZIP", i);
+    const std::string name = Numbered("F", i, 4, ".ZIP");
     look.push_back(FileRecordBytes(name, i, i));
-    if (i % 3 == 0) PutFile(board.driveC / "FILES" / name, std::string(i, 'x'), 400000000 + i);
-    if (i % 3 == 1) PutFile(board.driveC / "FILES" / Numbered("f%04d.zip", i), "y", 500000000 + i);
+    if (i % 3 == 0)
+      PutFile(board.driveC / "FILES" / name, std::string(static_cast<std::size_t>(i), 'x'),
+              400000000 + i);
+    if (i % 3 == 1)
+      PutFile(board.driveC / "FILES" / Numbered("f", i, 4, ".zip"), "y", 500000000 + i);
   }
   WriteFile(board.bbs / "DATA" / "LOOK.DAT", Joined(look));
   std::vector<std::string> more;
   for (int i = 1; i <= kMoreRecords; ++i) {
-    const std::string name = Numbered("G%03d.ARJ", i);
+    const std::string name = Numbered("G", i, 3, ".ARJ");
     more.push_back(FileRecordBytes(" " + name, i, 1000 + i));
     if (i % 2 == 0) PutFile(board.driveC / "More" / "Sub" / name, "z", 600000000 + i);
   }
@@ -85,7 +90,7 @@ std::string WithoutElapsedTime(std::string text) {
 
 class LookaheadRunTest : public ::testing::Test {
  protected:
-  explicit LookaheadRunTest(int lookRecords = kLookRecords) : lookRecords(lookRecords) {}
+  explicit LookaheadRunTest(int records = kLookRecords) : lookRecords(records) {}
 
   void SetUp() override {
 #ifndef FAPROBE_COLD_STORAGE
@@ -260,4 +265,4 @@ TEST_F(LookaheadSignalTest, ASignalWithWorkersBusyEndsTheRunAtItsNextSafePoint) 
 }
 
 }  // namespace
-}  // namespace faprobe::board
+}  // namespace faprobe::test

@@ -19,9 +19,9 @@
 namespace faprobe {
 namespace {
 
-using testing::HostTree;
-using testing::ScopedEnvironment;
-using testing::ScopedWorkingDirectory;
+using test::HostTree;
+using test::ScopedEnvironment;
+using test::ScopedWorkingDirectory;
 
 // The real host calls, each one written down.
 class RecordingHost final : public WarmerHost {

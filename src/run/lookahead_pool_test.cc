@@ -258,8 +258,11 @@ TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
     rested = WaitFor([&] { return !pool.Working() || done >= n / 2; }) && !pool.Working();
   }
   EXPECT_TRUE(rested);
-  const int restedAt = done;
+  // Items taken before the rest may still be finishing; after that, none
+  // is taken.
   std::this_thread::sleep_for(20ms);
+  const int restedAt = done;
+  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(done, restedAt) << "a resting worker took an item";
   pool.EndBatch();
 }

@@ -11,7 +11,7 @@
 namespace faprobe {
 namespace {
 
-using testing::ScopedEnvironment;
+using test::ScopedEnvironment;
 
 TEST(LookaheadWorkersTest, TheNumberComesFromTheEnvironment) {
   struct Case {
