@@ -85,7 +85,9 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kSignal:
       return kSignalExitBase + ending.signalNumber;
     case RunEndKind::kCompleted:
-      return strict && ending.counters.missing > 0 ? kStrictFilesMissing : 0;
+      // Not zero, rather than above it: the 32-bit counter may have gone past
+      // its largest value.
+      return strict && ending.counters.missing != 0 ? kStrictFilesMissing : 0;
     case RunEndKind::kConfigMissing:
       return strict ? kStrictConfigMissing : 0;
     case RunEndKind::kEscape:
