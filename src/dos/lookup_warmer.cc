@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/cp437.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
@@ -188,17 +189,27 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
   }
   // The entry the name stands for: the lookup stats it. A name with no
   // entry costs the lookup no call of its own once the directory is listed.
-  std::string entry;
-  if (listing->exact.contains(last)) {
-    entry = last;
-  } else if (const auto found = listing->firstByFolded.find(Folded(last));
-             found != listing->firstByFolded.end()) {
-    entry = found->second;
-  } else {
+  // A name with bytes above 127 that matches nothing may stand for the
+  // entry spelt as its code page 437 form in UTF-8, as the lookup takes it.
+  const std::string* entry = MatchIn(*listing, last);
+  std::string converted;
+  if (entry == nullptr && HasHighBytes(last)) {
+    AppendCp437AsUtf8(last, converted);
+    entry = MatchIn(*listing, converted);
+  }
+  if (entry == nullptr) {
     return;
   }
   struct stat status {};
-  (void)host_.Stat(Joined(directory, entry), status);
+  (void)host_.Stat(Joined(directory, *entry), status);
+}
+
+const std::string* LookupWarmer::MatchIn(const Listing& listing, const std::string& name) {
+  if (const auto exact = listing.exact.find(name); exact != listing.exact.end()) {
+    return &*exact;
+  }
+  const auto found = listing.firstByFolded.find(Folded(name));
+  return found == listing.firstByFolded.end() ? nullptr : &found->second;
 }
 
 std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::string>& names,

@@ -73,6 +73,9 @@ class LookupWarmer {
   };
 
   void WarmPath(std::string_view dosPath, const std::atomic<bool>& stop);
+  // The entry of `listing` spelt exactly as `name`, else the first in byte
+  // order that equals it without regard to ASCII letter case; null for none.
+  static const std::string* MatchIn(const Listing& listing, const std::string& name);
   // The host directory of the names, walked as a lookup walks them; empty
   // when there is none. Kept by the names' key.
   std::string HostDirectory(char drive, const std::vector<std::string>& names,

@@ -65,6 +65,7 @@ struct LookupWarmerTest : ::testing::Test {
     tree.MakeFile("c/Files/readme.txt", "2");
     tree.MakeFile("c/Files/Mixed.Doc", "3");
     tree.MakeFile("c/Files/mixed.doc", "4");
+    tree.MakeFile("c/Files/Caf\xC3\xA9.zip", "6");
     tree.MakeDirectory("c/Files/Sub");
     tree.MakeFile("c/Files/Sub/deep.arj", "5");
   }
@@ -100,7 +101,8 @@ TEST_F(LookupWarmerTest, StatsTheEntryTheLookupFinds) {
       {"C:\\Files\\..\\Files\\.\\GAME.ZIP", "stat Files/GAME.ZIP", true},
       {"C:\\Files\\SUB\\DEEP.ARJ", "stat Files/Sub/deep.arj", true},
       {"C:/Files/Sub/deep.arj", "stat Files/Sub/deep.arj", true},
-      {"C:\\Files\\GAME.ZIP\0junk"sv, "stat Files/GAME.ZIP", true},  // read up to the NUL
+      {"C:\\Files\\GAME.ZIP\0junk"sv, "stat Files/GAME.ZIP", true},    // read up to the NUL
+      {"C:\\Files\\CAF\x82.ZIP", "stat Files/Caf\xC3\xA9.zip", true},  // code page 437 as UTF-8
       {"C:\\Files\\NOPE.ZIP", "list Files", false},
       {"C:\\NODIR\\GAME.ZIP", "list ", false},
   };
