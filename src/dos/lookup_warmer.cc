@@ -39,6 +39,90 @@ std::string Joined(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// The drive the path is on, its own or the current one, with the rest of
+// the path after it; false when the lookup makes no call for the path.
+bool TakeDrive(const DriveView& drives, std::string_view& rest, char& drive, bool& absolute) {
+  bool explicitDrive = false;
+  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+    explicitDrive = true;
+    drive = AsciiUpper(rest[0]);
+    rest.remove_prefix(2);
+    if (drives.roots[static_cast<std::size_t>(drive - 'A')].empty()) {
+      return false;  // a drive that does not exist: the lookup makes no call
+    }
+  }
+  absolute = !rest.empty() && IsSeparator(rest.front());
+  if (!explicitDrive || !absolute) {
+    if (!drives.haveCurrent) {
+      return false;
+    }
+    if (!explicitDrive) {
+      drive = drives.currentDrive;
+    }
+  }
+  return true;
+}
+
+// The host names of the current directory, "/" between them.
+void TakeCurrentNames(std::string_view current, std::vector<std::string>& names) {
+  while (!current.empty()) {
+    const std::size_t end = current.find('/');
+    if (end != 0) {
+      names.emplace_back(current.substr(0, end));
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    current.remove_prefix(end + 1);
+  }
+}
+
+// Each name of `rest` in its match form, "." and ".." taken as the lookup
+// takes them; false for a bad name, a wildcard or a path that names a
+// directory, where there is nothing worth warming.
+bool TakePathNames(std::string_view rest, std::vector<std::string>& names) {
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) {
+      ++end;
+    }
+    const bool isLast = end == rest.size();
+    const std::string_view name = rest.substr(0, end);
+    bool isName = false;
+    if (name.empty()) {
+      if (!isLast) {
+        return false;  // a bad directory name
+      }
+    } else if (name == ".") {
+    } else if (name == "..") {
+      if (!names.empty()) {
+        names.pop_back();
+      }
+    } else {
+      if (CheckDosName(name) != NameVerdict::kGood) {
+        return false;
+      }
+      std::string match;
+      AppendMatchName(name, match);
+      names.push_back(std::move(match));
+      isName = true;
+    }
+    if (isLast) {
+      return isName;
+    }
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// Drive, colon, then "\" and each name.
+std::size_t DosFormLength(const std::string& last, const std::vector<std::string>& names) {
+  std::size_t length = 2 + 1 + last.size();
+  for (const std::string& name : names) {
+    length += 1 + name.size();
+  }
+  return length;
+}
+
 class RealHost final : public WarmerHost {
  public:
   bool Stat(const std::string& path, struct stat& status) override {
@@ -96,87 +180,26 @@ void LookupWarmer::Warm(std::string_view dosPath, const std::atomic<bool>& stop)
 void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& stop) {
   std::string_view rest = dosPath.substr(0, dosPath.find('\0'));
   char drive = kHostRootDrive;
-  bool explicitDrive = false;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
-    explicitDrive = true;
-    drive = AsciiUpper(rest[0]);
-    rest.remove_prefix(2);
-    if (drives_.roots[static_cast<std::size_t>(drive - 'A')].empty()) {
-      return;  // a drive that does not exist: the lookup makes no call
-    }
-  }
-  const bool absolute = !rest.empty() && IsSeparator(rest.front());
-  if (!explicitDrive || !absolute) {
-    if (!drives_.haveCurrent) {
-      return;
-    }
-    if (!explicitDrive) {
-      drive = drives_.currentDrive;
-    }
+  bool absolute = false;
+  if (!TakeDrive(drives_, rest, drive, absolute)) {
+    return;
   }
   // The names of the path as the lookup takes them: the current directory's
   // host names, then each name of the path in its match form.
   std::vector<std::string> names;
   if (!absolute && drives_.currentDrive == drive) {
-    std::string_view current = drives_.currentNames;
-    while (!current.empty()) {
-      const std::size_t end = current.find('/');
-      if (end != 0) {
-        names.emplace_back(current.substr(0, end));
-      }
-      if (end == std::string_view::npos) {
-        break;
-      }
-      current.remove_prefix(end + 1);
-    }
+    TakeCurrentNames(drives_.currentNames, names);
   }
   if (absolute) {
     rest.remove_prefix(1);
   }
-  bool lastIsName = false;
-  for (;;) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
-      ++end;
-    }
-    const bool isLast = end == rest.size();
-    const std::string_view name = rest.substr(0, end);
-    lastIsName = false;
-    if (name.empty()) {
-      if (!isLast) {
-        return;  // a bad directory name
-      }
-    } else if (name == ".") {
-    } else if (name == "..") {
-      if (!names.empty()) {
-        names.pop_back();
-      }
-    } else {
-      if (CheckDosName(name) != NameVerdict::kGood) {
-        return;  // a bad name, or a wildcard: nothing worth warming
-      }
-      std::string match;
-      AppendMatchName(name, match);
-      names.push_back(std::move(match));
-      lastIsName = true;
-    }
-    if (isLast) {
-      break;
-    }
-    rest.remove_prefix(end + 1);
-  }
-  if (!lastIsName) {
-    return;  // the path names a directory
+  if (!TakePathNames(rest, names)) {
+    return;
   }
   const std::string last = std::move(names.back());
   names.pop_back();
-  // The lookup makes no call for a path whose DOS form is too long.
-  std::size_t dosLength = 2 + 1 + last.size();
-  for (const std::string& name : names) {
-    dosLength += 1 + name.size();
-  }
-  if (dosLength > kMaxDosPathLength) {
-    return;
+  if (DosFormLength(last, names) > kMaxDosPathLength) {
+    return;  // the lookup makes no call for a path whose DOS form is too long
   }
 
   const std::string directory = HostDirectory(drive, names, stop);
