@@ -453,8 +453,13 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   const std::size_t at = text.find(start);
   ASSERT_NE(at, std::string::npos) << Pane::Text();
   const std::size_t done = std::stoul(text.substr(at + start.size()));
-  EXPECT_NE(text.find(" files; their records are written, the rest were not checked", at),
-            std::string::npos)
+  // Compared without blanks: where the notice wraps, the pane drops the
+  // blank at the end of the row, and where it wraps hangs on the count.
+  std::string squeezed;
+  for (const char c : text.substr(at)) {
+    if (c != ' ') squeezed += c;
+  }
+  EXPECT_NE(squeezed.find("files;theirrecordsarewritten,therestwerenotchecked"), std::string::npos)
       << Pane::Text();
   EXPECT_EQ(text.find("FAPROBE ran to completion"), std::string::npos);
   ASSERT_GT(done, 0u);
