@@ -241,16 +241,15 @@ static bool WriteRecordInPlaceOf(const RecordFile& file, int64_t n, std::span<co
                                  std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
-  // Only the size is asked for. Asking for the file's times as well (as
-  // fstat does) makes the kernel keep them to the nanosecond from then on,
-  // so that every write of a record changes them and every read after it
-  // updates the access time: two inode updates per record, a quarter of
-  // the scan's time.
-  struct statx status {};
-  if (::statx(file.handle.get(), "", AT_EMPTY_PATH, STATX_SIZE, &status) != 0) {
-    RaiseHostError(errno, where);
-  }
-  const auto length = static_cast<off_t>(status.stx_size);
+  // The length from the end of the file (record files are read and written
+  // at explicit offsets only, so moving the descriptor's own offset does no
+  // harm). A stat would also ask for the file's times, and a kernel that
+  // keeps times to the nanosecond once they were asked for then changes
+  // them with every write of a record and updates the access time with
+  // every read after it: two inode updates per record, a quarter of the
+  // scan's time.
+  const off_t length = ::lseek(file.handle.get(), 0, SEEK_END);
+  if (length < 0) RaiseHostError(errno, where);
   if (length < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
   WriteRecordOf(file, n, record, where);
   return true;
