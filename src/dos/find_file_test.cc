@@ -277,6 +277,45 @@ TEST_F(FindFileTest, SeesChangesToATrustedListing) {
   EXPECT_FALSE(index->trusted);
 }
 
+// An entry in another letter case is stat'ed through the descriptor of the
+// directory listed; the answer is still that of the directory the path
+// leads to at the time of the lookup, and of the entry as it is then.
+TEST_F(FindFileTest, AnEntryInAnotherCaseIsTheOneInTheDirectoryThePathNamesNow) {
+  tree.MakeDirectory("c/held");
+  tree.MakeFile("c/held/Other.Zip", "1");
+  int hostError = 0;
+  const DirectoryIndex* index = nullptr;
+  for (int wait = 0; wait < 400; ++wait) {
+    index = files.directories.IndexOf(tree.Path("c/held"), hostError);
+    ASSERT_NE(index, nullptr);
+    if (index->trusted) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(index->trusted);
+  EXPECT_GE(index->descriptor, 0);
+  EXPECT_EQ(Find("C:\\HELD\\OTHER.ZIP"), 0);
+  EXPECT_EQ(result.size, 1);
+  // The entry changed in place: seen at once.
+  tree.MakeFile("c/held/Other.Zip", "22");
+  EXPECT_EQ(Find("C:\\HELD\\OTHER.ZIP"), 0);
+  EXPECT_EQ(result.size, 2);
+  // The directory replaced by another of the same name: its entry counts.
+  tree.Rename("c/held", "c/away");
+  tree.MakeDirectory("c/held");
+  tree.MakeFile("c/held/Other.Zip", "333");
+  EXPECT_EQ(Find("C:\\HELD\\OTHER.ZIP"), 0);
+  EXPECT_EQ(result.size, 3);
+  // The directory gone: nothing is found through what was held.
+  tree.Rename("c/held", "c/gone");
+  EXPECT_NE(Find("C:\\HELD\\OTHER.ZIP"), 0);
+  // A directory moved back under the name is found again.
+  tree.Rename("c/away", "c/held");
+  EXPECT_EQ(Find("C:\\HELD\\OTHER.ZIP"), 0);
+  EXPECT_EQ(result.size, 2);
+}
+
 // The files of an area share their directory text; what that text stands
 // for may still change between two lookups.
 TEST_F(FindFileTest, SameDirectoryTextFollowsItsDirectory) {
