@@ -14,8 +14,13 @@ namespace {
 constexpr std::size_t kWorkerStack = std::size_t{256} * 1024;
 
 // Scan items in a row that must have been slow before the workers start:
-// one slow item alone is as likely the first listing of a directory.
+// one slow item alone is as likely the first listing of a directory. Each
+// start that finds the storage fast after all (the scan was slow for
+// another reason: a busy machine, a terminal that reads slowly) doubles the
+// count for the next start, up to the most; a start that meets slow
+// storage sets it back.
 constexpr int kSlowItemsToStart = 2;
+constexpr int kMostSlowItemsToStart = 64;
 
 }  // namespace
 
@@ -86,10 +91,15 @@ bool LookaheadPool::CanTake() const {
 void LookaheadPool::NoteItemTime(std::chrono::steady_clock::duration took) {
   if (took >= kSlowItem) {
     fastInARow_ = 0;
-  } else if (++fastInARow_ >= window_) {
+    metSlowStorage_ = true;
+  } else if (++fastInARow_ >= window_ && working_.load(std::memory_order_relaxed)) {
     // The storage answers at once: the workers rest until the scan is slow
     // again.
     working_.store(false, std::memory_order_relaxed);
+    const int needed = slowItemsToStart_.load(std::memory_order_relaxed);
+    slowItemsToStart_.store(
+        metSlowStorage_ ? kSlowItemsToStart : std::min(needed * 2, kMostSlowItemsToStart),
+        std::memory_order_relaxed);
   }
 }
 
@@ -165,6 +175,7 @@ void LookaheadPool::StartWorking() {
     const std::lock_guard<std::mutex> lock(mutex_);
     working_.store(true, std::memory_order_relaxed);
     fastInARow_ = 0;
+    metSlowStorage_ = false;
     limit_ = position_.load(std::memory_order_relaxed) + window_;
   }
   moveAt_ = position_.load(std::memory_order_relaxed) + std::max<int64_t>(window_ / 2, 1);
@@ -181,7 +192,7 @@ void LookaheadPool::Advance(int64_t position) {
     const auto now = std::chrono::steady_clock::now();
     slowInARow_ = now - lastAdvance_ >= kSlowItem ? slowInARow_ + 1 : 0;
     lastAdvance_ = now;
-    if (slowInARow_ >= kSlowItemsToStart) {
+    if (slowInARow_ >= slowItemsToStart_.load(std::memory_order_relaxed)) {
       slowInARow_ = 0;
       StartWorking();
     }

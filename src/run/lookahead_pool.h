@@ -13,8 +13,11 @@
 // time, so they work only while the storage is slow. They are started when
 // two items in a row have kept the scan kSlowItem or longer (the time from
 // one Advance to the next), and they stop again, holding the batch, after a
-// window's worth of items in a row that each took them less than that. The
-// threads themselves are made the first time they are needed.
+// window's worth of items in a row that each took them less than that. A
+// start that finds no slow item needs twice as many slow scan items in a
+// row the next time (up to 64), so a scan slowed by something else than its
+// storage does not keep waking them. The threads themselves are made the
+// first time they are needed.
 //
 // The pool is used from one thread only (the scan's). Ending a batch, and
 // destroying the pool, stop the workers at once: no new item is started,
@@ -60,6 +63,8 @@ class LookaheadPool {
   int Workers() const { return workers_; }
   // The number of worker threads made so far.
   int Threads() const { return static_cast<int>(threads_.size()); }
+  // Slow scan items in a row that start the workers now.
+  int SlowItemsToStart() const { return slowItemsToStart_.load(std::memory_order_relaxed); }
   // Whether the workers take items now.
   bool Working() const { return working_.load(std::memory_order_relaxed); }
 
@@ -107,6 +112,10 @@ class LookaheadPool {
   int busy_ = 0;                      // workers in an item
   int sleeping_ = 0;                  // workers waiting on wake_
   int64_t fastInARow_ = 0;            // items in a row that took less than kSlowItem
+  bool metSlowStorage_ = false;       // an item took kSlowItem or longer since the start
+  // Slow scan items in a row that start the workers; written with mutex_
+  // held, read by the scan's thread without it.
+  std::atomic<int> slowItemsToStart_{2};
   std::atomic<bool> working_{false};  // written with mutex_ held
 
   // Kept by the scan's thread only.

@@ -248,9 +248,8 @@ TEST(LookaheadPoolTest, ASlowScanSetsTheWorkersToWork) {
 TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
   std::atomic<int> done{0};
   LookaheadPool pool(3, 8);
-  pool.StartWorking();
   pool.BeginBatch(100000, [&done](int64_t, const std::atomic<bool>&) { ++done; });
-  ASSERT_TRUE(pool.Working());
+  pool.StartWorking();
   // Items that take no time: a window of them in a row, and the workers rest.
   bool rested = false;
   for (int64_t n = 1; n <= 20000 && !rested; n += 4) {
@@ -264,6 +263,38 @@ TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
   const int restedAt = done;
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(done, restedAt) << "a resting worker took an item";
+  pool.EndBatch();
+}
+
+// Moves the scan on, a few items at a time, until the workers rest; false
+// when they never do.
+bool AdvanceUntilRest(LookaheadPool& pool, const std::atomic<int>& done) {
+  for (int64_t n = 1; n <= 20000; n += 4) {
+    pool.Advance(n);
+    if (WaitFor([&] { return !pool.Working() || done >= n / 2; }) && !pool.Working()) return true;
+  }
+  return false;
+}
+
+TEST(LookaheadPoolTest, AStartThatMeetsNoSlowStorageMakesTheNextOneHarder) {
+  LookaheadPool pool(2, 8);
+  EXPECT_EQ(pool.SlowItemsToStart(), 2);
+  std::atomic<int> done{0};
+  for (const int expected : {4, 8}) {
+    pool.BeginBatch(100000, [&done](int64_t, const std::atomic<bool>&) { ++done; });
+    pool.StartWorking();
+    ASSERT_TRUE(AdvanceUntilRest(pool, done));
+    EXPECT_EQ(pool.SlowItemsToStart(), expected);
+  }
+  // A start that meets slow storage sets the count back.
+  std::atomic<int> taken{0};
+  pool.BeginBatch(100000, [&done, &taken](int64_t, const std::atomic<bool>&) {
+    if (taken++ < 3) std::this_thread::sleep_for(LookaheadPool::kSlowItem * 2);
+    ++done;
+  });
+  pool.StartWorking();
+  ASSERT_TRUE(AdvanceUntilRest(pool, done));
+  EXPECT_EQ(pool.SlowItemsToStart(), 2);
   pool.EndBatch();
 }
 
