@@ -184,6 +184,23 @@ static int64_t LengthInBytesOf(const RecordFile& file, std::source_location wher
   return std::max<int64_t>(length, 0);
 }
 
+// Reads the L bytes at `offset` into `record` up to the end of the file;
+// answers how many lay within it, or -1 with errno set on a failure.
+static ssize_t ReadAt(const RecordFile& file, off_t offset, std::span<uint8_t> record) {
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t got = ::pread(file.handle.get(), record.data() + done, record.size() - done,
+                                offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
                               std::source_location where) {
   RequireOpen(file, where);
@@ -191,18 +208,17 @@ static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> re
   if (file.readRefused != 0) RaiseHostError(file.readRefused, where);
   file.lastRead = 0;
 
-  const off_t offset = RecordOffset(file, n);
   std::size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t got = ::pread(file.handle.get(), record.data() + done, record.size() - done,
-                                offset + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      RaiseHostError(errno, where);
-    }
-    if (got == 0) break;  // the end of the file
-    done += static_cast<std::size_t>(got);
+  if (file.nextRead == n && file.nextBytes.size() == record.size()) {
+    done = file.nextStored;
+    std::copy_n(file.nextBytes.begin(), done, record.begin());
+  } else {
+    file.nextRead = 0;
+    const ssize_t got = ReadAt(file, RecordOffset(file, n), record);
+    if (got < 0) RaiseHostError(errno, where);
+    done = static_cast<std::size_t>(got);
   }
+  file.nextRead = 0;
   std::fill(record.begin() + static_cast<std::ptrdiff_t>(done), record.end(), uint8_t{0});
   std::copy(record.begin(), record.end(), file.lastBytes.begin());
   file.lastRead = n;
@@ -210,11 +226,12 @@ static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> re
   return done == record.size();
 }
 
-static void WriteRecordOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+static void WriteRecordOf(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                           std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
   if (file.writeRefused != 0) RaiseHostError(file.writeRefused, where);
+  file.nextRead = 0;  // bytes held from before this write may be out of date
 
   // The record goes out in one write. Should the host store only part of it
   // (a signal, or the disk filling up), the rest is written at once after
@@ -237,21 +254,43 @@ static void WriteRecordOf(const RecordFile& file, int64_t n, std::span<const uin
   }
 }
 
-static bool WriteRecordInPlaceOf(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+// Whether the file still holds all of record n: read from the record after
+// it when that is readable (a byte of it within the file shows that record
+// n lies wholly within), else from the end of the file. The bytes read are
+// kept for the next read of that record, which follows the write at once in
+// a scan, so the proof costs no call of its own.
+static bool HoldsRecord(RecordFile& file, int64_t n, std::size_t size, std::source_location where) {
+  file.nextRead = 0;
+  if (file.readRefused == 0 && n < std::numeric_limits<off_t>::max() / file.recordLength) {
+    file.nextBytes.resize(size);
+    const ssize_t got = ReadAt(file, RecordOffset(file, n + 1), file.nextBytes);
+    if (got > 0) {
+      file.nextRead = n + 1;
+      file.nextStored = static_cast<std::size_t>(got);
+      return true;
+    }
+    // Nothing after record n, or a failed read that the read of that record
+    // will meet and report itself: the length from the end of the file.
+  }
+  // Record files are read and written at explicit offsets only, so moving
+  // the descriptor's own offset does no harm. A stat would also ask for the
+  // file's times, and a kernel that keeps times to the nanosecond once they
+  // were asked for then changes them with every write of a record and
+  // updates the access time with every read after it: two inode updates
+  // per record, a quarter of the scan's time.
+  const off_t length = ::lseek(file.handle.get(), 0, SEEK_END);
+  if (length < 0) RaiseHostError(errno, where);
+  return length >= RecordOffset(file, n) + static_cast<off_t>(size);
+}
+
+static bool WriteRecordInPlaceOf(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                                  std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
-  // The length from the end of the file (record files are read and written
-  // at explicit offsets only, so moving the descriptor's own offset does no
-  // harm). A stat would also ask for the file's times, and a kernel that
-  // keeps times to the nanosecond once they were asked for then changes
-  // them with every write of a record and updates the access time with
-  // every read after it: two inode updates per record, a quarter of the
-  // scan's time.
-  const off_t length = ::lseek(file.handle.get(), 0, SEEK_END);
-  if (length < 0) RaiseHostError(errno, where);
-  if (length < RecordOffset(file, n) + static_cast<off_t>(record.size())) return false;
+  if (!HoldsRecord(file, n, record.size(), where)) return false;
+  const int64_t next = file.nextRead;
   WriteRecordOf(file, n, record, where);
+  file.nextRead = next;
   return true;
 }
 
@@ -269,12 +308,12 @@ void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
   (void)readWholeRecord(file, n, record, where);
 }
 
-void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where) {
   ConcerningPath(file.path, [&] { WriteRecordOf(file, n, record, where); });
 }
 
-bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where) {
   return ConcerningPath(file.path, [&] { return WriteRecordInPlaceOf(file, n, record, where); });
 }
@@ -285,6 +324,8 @@ void close(RecordFile& file) {
   file.writeRefused = 0;
   file.lastRead = 0;
   file.lastStored = 0;
+  file.nextRead = 0;
+  file.nextStored = 0;
 }
 
 }  // namespace faprobe

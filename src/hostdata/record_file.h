@@ -37,6 +37,12 @@ struct RecordFile {
   int64_t lastRead = 0;        // its record number, 0 when none
   std::size_t lastStored = 0;  // how many of its bytes lay within the file
   std::vector<uint8_t> lastBytes;
+  // The record after the one written last in place, read just before that
+  // write to show that the file still held the written record whole; the
+  // next read of that record takes these bytes instead of reading again.
+  int64_t nextRead = 0;        // its record number, 0 when none is held
+  std::size_t nextStored = 0;  // how many of its bytes lay within the file
+  std::vector<uint8_t> nextBytes;
 };
 
 // Opens `path` (a DOS path, found through `files`) for record access, read
@@ -70,12 +76,15 @@ void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
 bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
                      std::source_location where = std::source_location::current());
 // Writes the L bytes of `record` as record n, in one write.
-void writeRecord(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where = std::source_location::current());
 // Writes record n as writeRecord does, but only while all of it still lies
 // within the file, so the file never grows: answers false, having written
-// nothing, when the file now ends before the record's end.
-bool writeRecordInPlace(const RecordFile& file, int64_t n, std::span<const uint8_t> record,
+// nothing, when the file now ends before the record's end. The record after
+// it is read first (and kept for the next read of it): when any of its bytes
+// lie within the file, so does all of record n, and no other call is needed
+// to learn the file's length.
+bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where = std::source_location::current());
 // Closes the file; closing a file that is not open does nothing.
 void close(RecordFile& file);

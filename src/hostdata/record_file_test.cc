@@ -136,6 +136,87 @@ TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
   close(file);
 }
 
+// A write in place goes in only while the file still holds the whole
+// record, whatever another program did to the file since it was read, and
+// a record read after such a write is as the file holds it then.
+TEST_F(RecordFileTest, WriteInPlaceNeverGrowsAFileCutShortSinceTheRead) {
+  struct CutCase {
+    const char* name;
+    off_t cutTo;            // the file's length after record 2 was read
+    bool secondWritten;     // whether record 2 is written back
+    std::size_t thirdHeld;  // how many bytes of record 3 the file then holds
+  };
+  const std::vector<CutCase> cases = {
+      {"not cut", 3 * 582, true, 582},
+      {"in the middle of the record after", 2 * 582 + 10, true, 10},
+      {"at the end of the record", 2 * 582, true, 0},
+      {"one byte into the record", 2 * 582 - 1, false, 0},
+      {"to nothing", 0, false, 0},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes before = Pattern(3 * 582, 11);
+    WriteWhole(At("AREA.DAT"), before);
+    RecordFile file;
+    open(files_, file, At("AREA.DAT"), 582);
+    Bytes record(582);
+    ASSERT_TRUE(readWholeRecord(file, 1, record));
+    ASSERT_TRUE(writeRecordInPlace(file, 1, Pattern(582, 1)));
+    ASSERT_TRUE(readWholeRecord(file, 2, record));
+    ASSERT_EQ(truncate(At("AREA.DAT").c_str(), c.cutTo), 0);
+
+    const Bytes second = Pattern(582, 2);
+    EXPECT_EQ(writeRecordInPlace(file, 2, second), c.secondWritten);
+    EXPECT_EQ(lengthInBytes(file), c.cutTo);
+    EXPECT_EQ(readWholeRecord(file, 3, record), c.thirdHeld == 582);
+    Bytes third(582, 0);
+    std::copy_n(before.begin() + 2 * 582, c.thirdHeld, third.begin());
+    EXPECT_EQ(record, third);
+    EXPECT_EQ(writeRecordInPlace(file, 3, Pattern(582, 3)), c.thirdHeld == 582);
+    close(file);
+
+    Bytes expected(before.begin(), before.begin() + c.cutTo);
+    const Bytes first = Pattern(582, 1);
+    std::copy_n(first.begin(), std::min<std::size_t>(582, expected.size()), expected.begin());
+    if (c.secondWritten) std::copy(second.begin(), second.end(), expected.begin() + 582);
+    if (c.thirdHeld == 582) {
+      const Bytes last = Pattern(582, 3);
+      std::copy(last.begin(), last.end(), expected.begin() + 2 * 582);
+    }
+    EXPECT_EQ(ReadWhole(At("AREA.DAT")), expected);
+  }
+}
+
+// The record after one written in place is read with that write; a write of
+// it, or a change of it by another program before the next write in place,
+// is what the next read of it finds.
+TEST_F(RecordFileTest, ARecordReadAfterAWriteInPlaceIsAsTheFileHoldsIt) {
+  WriteWhole(At("AREA.DAT"), Pattern(3 * 582, 5));
+  RecordFile file;
+  open(files_, file, At("AREA.DAT"), 582);
+  Bytes record(582);
+  ASSERT_TRUE(readWholeRecord(file, 1, record));
+  ASSERT_TRUE(writeRecordInPlace(file, 1, Pattern(582, 1)));
+  writeRecord(file, 2, Pattern(582, 2));
+  ASSERT_TRUE(readWholeRecord(file, 2, record));
+  EXPECT_EQ(record, Pattern(582, 2));
+
+  // Another record read in between: record 3 is read afresh.
+  ASSERT_TRUE(writeRecordInPlace(file, 2, Pattern(582, 20)));
+  ASSERT_TRUE(readWholeRecord(file, 1, record));
+  EXPECT_EQ(record, Pattern(582, 1));
+  {
+    RecordFile other;
+    open(files_, other, At("AREA.DAT"), 582);
+    writeRecord(other, 3, Pattern(582, 30));
+  }
+  ASSERT_TRUE(readWholeRecord(file, 3, record));
+  EXPECT_EQ(record, Pattern(582, 30));
+  ASSERT_TRUE(readWholeRecord(file, 2, record));
+  EXPECT_EQ(record, Pattern(582, 20));
+  close(file);
+}
+
 TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {
   WriteWhole(At("DATABASE.CFG"), {});
   RecordFile file;
