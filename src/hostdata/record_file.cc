@@ -209,6 +209,11 @@ static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> re
   file.lastRead = 0;
 
   std::size_t done = 0;
+  if (file.nextRead == n && file.nextError != 0) {
+    const int err = file.nextError;
+    file.nextRead = 0;
+    RaiseHostError(err, where);
+  }
   if (file.nextRead == n && file.nextBytes.size() == record.size()) {
     done = file.nextStored;
     std::copy_n(file.nextBytes.begin(), done, record.begin());
@@ -264,13 +269,16 @@ static bool HoldsRecord(RecordFile& file, int64_t n, std::size_t size, std::sour
   if (file.readRefused == 0 && n < std::numeric_limits<off_t>::max() / file.recordLength) {
     file.nextBytes.resize(size);
     const ssize_t got = ReadAt(file, RecordOffset(file, n + 1), file.nextBytes);
+    file.nextError = got < 0 ? errno : 0;
     if (got > 0) {
       file.nextRead = n + 1;
       file.nextStored = static_cast<std::size_t>(got);
       return true;
     }
-    // Nothing after record n, or a failed read that the read of that record
-    // will meet and report itself: the length from the end of the file.
+    // A failed read is the answer of the next record's read, as when that
+    // read was made after the write. Either way, or with nothing after
+    // record n, the length comes from the end of the file.
+    if (got < 0) file.nextRead = n + 1;
   }
   // Record files are read and written at explicit offsets only, so moving
   // the descriptor's own offset does no harm. A stat would also ask for the
@@ -326,6 +334,7 @@ void close(RecordFile& file) {
   file.lastStored = 0;
   file.nextRead = 0;
   file.nextStored = 0;
+  file.nextError = 0;
 }
 
 }  // namespace faprobe

@@ -42,6 +42,7 @@ struct RecordFile {
   // next read of that record takes these bytes instead of reading again.
   int64_t nextRead = 0;        // its record number, 0 when none is held
   std::size_t nextStored = 0;  // how many of its bytes lay within the file
+  int nextError = 0;           // the host error that read met, 0 when none
   std::vector<uint8_t> nextBytes;
 };
 
