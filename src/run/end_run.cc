@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <string_view>
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "console/redirected_output.h"
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
@@ -29,15 +28,6 @@ std::string WorkingDirectory() {
                                                   : std::string(buffer);
 }
 
-void WriteAllToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // nothing more can be said
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
 // The lines go below the screen's last output: on a terminal whose cursor
 // stands in the middle of a line, a line end comes first.
 void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
@@ -45,7 +35,7 @@ void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
   std::string text;
   if (cursorInLine && isatty(STDERR_FILENO) == 1) text += '\n';
   for (const std::string& line : lines) text += line;
-  WriteAllToStandardError(text);
+  (void)WriteAllBytes(STDERR_FILENO, text);  // what cannot be written is not said
 }
 
 // The lines held during the run, then `lines`.

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 
 #include "base/version.h"
+#include "console/redirected_output.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -13,16 +13,6 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
-
-// Writes all of `text` to `fd`; what cannot be written is dropped.
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
 
 }  // namespace
 
@@ -53,15 +43,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    WriteAll(STDERR_FILENO, RefusedOptionText(options.refused));
+    (void)WriteAllBytes(STDERR_FILENO, RefusedOptionText(options.refused));
     return kExitUsage;
   }
   if (options.help) {
-    WriteAll(STDOUT_FILENO, UsageText());
+    (void)WriteAllBytes(STDOUT_FILENO, UsageText());
     return 0;
   }
   if (options.version) {
-    WriteAll(STDOUT_FILENO, VersionText());
+    (void)WriteAllBytes(STDOUT_FILENO, VersionText());
     return 0;
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/host_error.h"
+#include "console/redirected_output.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -80,13 +81,7 @@ void WriteReportRefusal(const std::string& path, int err) {
   line += ": ";
   AppendVisibleHostText(std::strerror(err), line);
   line += "; nothing was read or written\n";
-  std::string_view text = line;
-  while (!text.empty()) {
-    const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
+  (void)WriteAllBytes(STDERR_FILENO, line);
 }
 
 ScanReport::~ScanReport() { Close(); }
