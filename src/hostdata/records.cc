@@ -38,8 +38,13 @@ std::string_view dataPath(const SysPathsRecord& record) {
 
 std::string dataDir(const SysPathsRecord& record) {
   std::string directory(trimBlanks(dataPath(record)));
-  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  AppendToDirectory(directory, {});
   return directory;
+}
+
+void AppendToDirectory(std::string& path, std::string_view name) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += name;
 }
 
 std::string_view baseName(const DatabaseRecord& record) {

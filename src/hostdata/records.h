@@ -41,6 +41,9 @@ uint8_t groupId(const GroupRecord& record);
 std::string_view dataPath(const SysPathsRecord& record);
 // dataPath trimmed, with "\" appended unless it already ends in "\".
 std::string dataDir(const SysPathsRecord& record);
+// Joins `name` to the DOS directory `path`: a "\" between them unless
+// `path` already ends in one (an empty `name` leaves `path` ending in "\").
+void AppendToDirectory(std::string& path, std::string_view name);
 
 std::string_view baseName(const DatabaseRecord& record);  // 8 bytes as stored
 std::string_view filePath(const DatabaseRecord& record);  // 32 bytes as stored

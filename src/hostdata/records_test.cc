@@ -57,6 +57,29 @@ TEST(DataDirTest, TrimsAndEndsInOneBackslash) {
   }
 }
 
+// One backslash between directory and name, whether the directory ends in
+// one or not; a drive alone gets one too (the root of that drive).
+TEST(AppendToDirectoryTest, PutsOneBackslashBetween) {
+  struct Case {
+    std::string directory;
+    std::string name;
+    std::string joined;
+  };
+  const Case cases[] = {
+      {"C:\\FILES", "GAME.ZIP", "C:\\FILES\\GAME.ZIP"},
+      {"C:\\FILES\\", "GAME.ZIP", "C:\\FILES\\GAME.ZIP"},
+      {"C:", "GAME.ZIP", "C:\\GAME.ZIP"},
+      {"", "GAME.ZIP", "\\GAME.ZIP"},
+      {"C:\\FILES\\\\", "GAME.ZIP", "C:\\FILES\\\\GAME.ZIP"},  // a doubled one stays
+      {"C:\\FILES", "", "C:\\FILES\\"},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.directory;
+    AppendToDirectory(path, c.name);
+    EXPECT_EQ(path, c.joined) << c.directory << " + " << c.name;
+  }
+}
+
 TEST(DataDirTest, EmptySysPathsKeepsItsFortyNulBytes) {
   const SysPathsRecord empty{};  // an empty SYSPATHS.CFG reads as all 0x00
   EXPECT_EQ(dataPath(empty), std::string(40, '\0'));

@@ -137,7 +137,7 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
   if (state.areaMissing == 0) return;
   std::string directory(trimBlanks(filePath(area)));
   std::string asDirectory = directory;
-  if (asDirectory.empty() || asDirectory.back() != '\\') asDirectory += '\\';
+  AppendToDirectory(asDirectory, {});
   const DosPathFacts facts = DescribeDosPath(state.hostFiles, asDirectory);
   if (facts.directoryExists) return;
   state.warnings.push_back(AreaDirectoryWarning(static_cast<char>(areaId(area)), title(area),
@@ -188,8 +188,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
     return RecordOutcome::kExcluded;
   }
-  if (state.lookupPath.empty() || state.lookupPath.back() != '\\') state.lookupPath += '\\';
-  state.lookupPath += trimBlanks(fileName(record));
+  AppendToDirectory(state.lookupPath, trimBlanks(fileName(record)));
   state.lookupPath += '\0';
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;

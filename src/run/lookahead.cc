@@ -39,10 +39,7 @@ void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bo
     return;  // bytes past the end read as zeros for the scan; nothing to warm
   }
   std::string path = area.directory;
-  if (path.empty() || path.back() != '\\') {
-    path += '\\';
-  }
-  path += trimBlanks(fileName(record));
+  AppendToDirectory(path, trimBlanks(fileName(record)));
   area.warmer->Warm(path, stop);
 }
 
