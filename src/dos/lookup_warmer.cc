@@ -13,6 +13,7 @@
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
+#include "dos/host_directory.h"
 
 namespace faprobe {
 
@@ -25,17 +26,14 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = AsciiLower(c);
+  std::string folded;
+  FoldCaseInto(name, folded);
   return folded;
 }
 
 std::string Joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (path != "/") {
-    path.push_back('/');
-  }
-  path.append(name);
+  std::string path;
+  JoinHostPath(directory, name, path);
   return path;
 }
 
