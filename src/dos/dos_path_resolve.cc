@@ -102,10 +102,6 @@ namespace {
 
 using State = DosPathResolver::State;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 void PushName(State& s, ResolvedDosPath& out, std::string_view name, bool asGiven) {
   std::string& key = out.directoryKey;
   key.push_back('\\');
@@ -179,7 +175,7 @@ void FollowDriveTable(State& s, uint64_t generation) {
 bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDosPath& out) {
   start.rest = dosPath;
   bool explicitDrive = false;
-  if (dosPath.size() >= 2 && dosPath[1] == ':' && IsAsciiLetter(dosPath[0])) {
+  if (StartsWithDrive(dosPath)) {
     explicitDrive = true;
     start.drive = AsciiUpper(dosPath[0]);
     start.rest.remove_prefix(2);
@@ -188,7 +184,7 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
       return false;
     }
   }
-  start.absolute = !start.rest.empty() && IsSeparator(start.rest.front());
+  start.absolute = !start.rest.empty() && IsDosSeparator(start.rest.front());
   start.usesCurrent = !explicitDrive || !start.absolute;
   if (start.usesCurrent) {
     if (!s.drives.GetCurrentDosDirectory(start.current)) {
@@ -204,7 +200,7 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
 // The text after the last separator of `text`.
 std::string_view LastPart(std::string_view text) {
   std::size_t start = text.size();
-  while (start > 0 && !IsSeparator(text[start - 1])) {
+  while (start > 0 && !IsDosSeparator(text[start - 1])) {
     --start;
   }
   return text.substr(start);
@@ -293,7 +289,7 @@ bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_vi
   bool ignored = false;
   while (rest.size() > lastPart.size()) {
     std::size_t end = 0;
-    while (!IsSeparator(rest[end])) {
+    while (!IsDosSeparator(rest[end])) {
       ++end;
     }
     if (!TakeName(s, out, rest.substr(0, end), false, ignored)) {

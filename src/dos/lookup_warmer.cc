@@ -21,10 +21,6 @@ namespace {
 
 constexpr std::size_t kDriveCount = 26;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 std::string Folded(std::string_view name) {
   std::string folded;
   FoldCaseInto(name, folded);
@@ -41,7 +37,7 @@ std::string Joined(std::string_view directory, std::string_view name) {
 // the path after it; false when the lookup makes no call for the path.
 bool TakeDrive(const DriveView& drives, std::string_view& rest, char& drive, bool& absolute) {
   bool explicitDrive = false;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+  if (StartsWithDrive(rest)) {
     explicitDrive = true;
     drive = AsciiUpper(rest[0]);
     rest.remove_prefix(2);
@@ -49,7 +45,7 @@ bool TakeDrive(const DriveView& drives, std::string_view& rest, char& drive, boo
       return false;  // a drive that does not exist: the lookup makes no call
     }
   }
-  absolute = !rest.empty() && IsSeparator(rest.front());
+  absolute = !rest.empty() && IsDosSeparator(rest.front());
   if (!explicitDrive || !absolute) {
     if (!drives.haveCurrent) {
       return false;
@@ -81,7 +77,7 @@ void TakeCurrentNames(std::string_view current, std::vector<std::string>& names)
 bool TakePathNames(std::string_view rest, std::vector<std::string>& names) {
   for (;;) {
     std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
+    while (end < rest.size() && !IsDosSeparator(rest[end])) {
       ++end;
     }
     const bool isLast = end == rest.size();
