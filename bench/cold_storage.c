@@ -279,18 +279,23 @@ int statx(int dirfd, const char *path, int flags, unsigned int mask, struct stat
   return real(dirfd, path, flags, mask, buf);
 }
 
-#define DEFINE_OPEN(name)                       \
-  int name(const char *path, int flags, ...) {  \
-    REAL(name, OpenFn)                          \
-    mode_t mode = 0;                            \
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) { \
-      va_list rest;                             \
-      va_start(rest, flags);                    \
-      mode = (mode_t)va_arg(rest, int);         \
-      va_end(rest);                             \
-    }                                           \
-    Touch(AT_FDCWD, path);                      \
-    return real(path, flags, mode);             \
+// Declares `mode`, the third argument of open and openat, which is passed
+// only when `flags` create a file.
+#define TAKE_MODE(flags)                        \
+  mode_t mode = 0;                              \
+  if (((flags) & (O_CREAT | O_TMPFILE)) != 0) { \
+    va_list rest;                               \
+    va_start(rest, flags);                      \
+    mode = (mode_t)va_arg(rest, int);           \
+    va_end(rest);                               \
+  }
+
+#define DEFINE_OPEN(name)                      \
+  int name(const char *path, int flags, ...) { \
+    REAL(name, OpenFn)                         \
+    TAKE_MODE(flags)                           \
+    Touch(AT_FDCWD, path);                     \
+    return real(path, flags, mode);            \
   }
 DEFINE_OPEN(open)
 DEFINE_OPEN(open64)
@@ -298,13 +303,7 @@ DEFINE_OPEN(open64)
 #define DEFINE_OPENAT(name)                               \
   int name(int dirfd, const char *path, int flags, ...) { \
     REAL(name, OpenatFn)                                  \
-    mode_t mode = 0;                                      \
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {           \
-      va_list rest;                                       \
-      va_start(rest, flags);                              \
-      mode = (mode_t)va_arg(rest, int);                   \
-      va_end(rest);                                       \
-    }                                                     \
+    TAKE_MODE(flags)                                      \
     Touch(dirfd, path);                                   \
     return real(dirfd, path, flags, mode);                \
   }

@@ -25,25 +25,13 @@ namespace {
 
 constexpr int kRecords = 20000;
 
-// A board of one chosen area whose records name files N00000.TXT,
-// N00001.TXT, ..., none of them on disk: every line differs from the one
-// before, so the terminal has something new to show at every frame.
-std::string MakeBoardOfMissingFiles(Board& board) {
-  MakeBoard(board);
-  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
-  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATABASE.CFG",
-            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
-                DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
-  fs::create_directories(board.driveC / "COMMON");
-  std::string records;
-  for (int i = 0; i < kRecords; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "N%05d.TXT", i);
-    records += FileRecordBytes(name, 0, i);
-  }
-  WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
-  return records;
+// N00000.TXT, N00001.TXT, ..., none of them on disk: every line of the
+// scan differs from the one before, so the terminal has something new to
+// show at every frame.
+std::string MissingFileName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%05d.TXT", i);
+  return name;
 }
 
 // Records 1 to k are updated, the rest as they were; gives k.
@@ -95,7 +83,7 @@ TEST(BlockedOutputSignalTest, SignalEndsTheRunWhileAWriteBlocks) {
   for (const BlockedCase& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
-    const std::string before = MakeBoardOfMissingFiles(board);
+    const std::string before = MakeBigAreaBoard(board, kRecords, MissingFileName);
     int exitCode = -1;
     double signalToExitMs = -1;
     if (c.terminal) {

@@ -15,6 +15,7 @@
 
 #include "base/host_error.h"
 #include "console/key_decoder.h"
+#include "console/redirected_output.h"
 #include "console/signals.h"
 
 namespace faprobe {
@@ -39,17 +40,6 @@ volatile std::sig_atomic_t takenOutputFd = -1;
 
 // Bytes read from the terminal and not yet made into a key.
 std::string pendingBytes;
-
-void WriteQuietly(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    if (OutputAbandoned(fd)) return;
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR && !StopWritingAfterSignal(fd, false)) continue;
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
 
 enum class Waited { kBytes, kNothing, kSignal };
 
@@ -149,7 +139,10 @@ void TerminalRestore() {
   if (inputFd >= 0 && modesSaved) tcsetattr(inputFd, TCSANOW, &savedModes);
   const int outputFd = takenOutputFd;
   takenOutputFd = -1;
-  if (outputFd >= 0) WriteQuietly(outputFd, kGiveBack, sizeof kGiveBack - 1);
+  // Its failure is not reported: the program is on its way out.
+  if (outputFd >= 0) {
+    (void)WriteAllBytes(outputFd, std::string_view(kGiveBack, sizeof kGiveBack - 1));
+  }
 }
 
 void TerminalShowCursor(int outputFd, bool shown) {

@@ -170,7 +170,7 @@ std::string Joined(const std::vector<std::string>& records) {
   return bytes;
 }
 
-std::string MakeBigAreaBoard(Board& board, int count) {
+std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(int)) {
   MakeBoard(board);
   WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
   WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
@@ -180,7 +180,9 @@ std::string MakeBigAreaBoard(Board& board, int count) {
   PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
   std::string records;
   records.reserve(static_cast<std::size_t>(count) * 582);
-  for (int i = 0; i < count; ++i) records += FileRecordBytes("X.TXT", 0, i);
+  for (int i = 0; i < count; ++i) {
+    records += FileRecordBytes(fileName != nullptr ? fileName(i) : "X.TXT", 0, i);
+  }
   WriteFile(board.bbs / "DATA" / "BIG.DAT", records);
   return records;
 }

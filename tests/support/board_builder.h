@@ -54,9 +54,10 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified);
 
 // A board of one chosen area, BIG (C:\COMMON, id A, then a last record that
-// is never visited), whose database holds `count` records of X.TXT, record
-// i made with seed i, and X.TXT present. Gives the database's bytes.
-std::string MakeBigAreaBoard(Board& board, int count);
+// is never visited), whose database holds `count` records, record i made
+// with seed i and naming fileName(i) (X.TXT when no function is given), and
+// X.TXT present. Gives the database's bytes.
+std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(int) = nullptr);
 
 // Joins record texts into the bytes of a record file.
 std::string Joined(const std::vector<std::string>& records);
