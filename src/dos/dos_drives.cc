@@ -23,11 +23,8 @@ struct DriveTable::State {
   std::string scratch;
   std::array<std::string, kDriveCount> roots;
   std::array<std::string, kDriveCount> realRoots;  // as the working directory names them
-  uint64_t generation = 1;
-  bool built = false;
-  bool current = false;  // read from the environment
-  std::string workingDirectory;
-  uint64_t workingGeneration = 0;  // the table the current directory was found with
+  bool built = false;                              // read from the environment
+  std::string workingDirectory;  // the one currentDrive and namesStart were found for
   char currentDrive = kHostRootDrive;
   std::size_t namesStart = 0;
 };
@@ -87,12 +84,12 @@ DriveTable::DriveTable() : state_(std::make_unique<State>()) {}
 
 DriveTable::~DriveTable() = default;
 
-uint64_t DriveTable::Refresh() {
+void DriveTable::Refresh() {
   State& table = *state_;
-  if (table.current) {
-    return table.generation;  // the environment does not change during a run
+  if (table.built) {
+    return;  // the environment does not change during a run
   }
-  table.scratch.clear();
+  table.environment.clear();
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if ((*entry)[0] != kDrivePrefix[0] ||
         std::strncmp(*entry, kDrivePrefix.data(), kDrivePrefix.size()) != 0) {
@@ -101,18 +98,12 @@ uint64_t DriveTable::Refresh() {
     const std::string_view text(*entry);
     if (text.size() > kDrivePrefix.size() + 1 && text[kDrivePrefix.size()] >= 'A' &&
         text[kDrivePrefix.size()] <= 'Z' && text[kDrivePrefix.size() + 1] == '=') {
-      table.scratch.append(text);
-      table.scratch.push_back('\0');
+      table.environment.append(text);
+      table.environment.push_back('\0');
     }
   }
-  if (!table.built || table.scratch != table.environment) {
-    table.environment.swap(table.scratch);
-    BuildRoots(table);
-    table.built = true;
-    ++table.generation;
-  }
-  table.current = true;
-  return table.generation;
+  BuildRoots(table);
+  table.built = true;
 }
 
 std::string_view DriveTable::HostDirectory(char letter) const {
@@ -127,14 +118,14 @@ std::string_view DriveTable::StartDirectory(char drive) const {
 }
 
 bool DriveTable::GetCurrentDosDirectory(CurrentDosDirectory& out) {
+  Refresh();  // the current drive is found among the drives' directories
   State& table = *state_;
   std::string& scratch = table.scratch;
   if (!ReadWorkingDirectory(scratch)) {
     return false;
   }
-  if (scratch != table.workingDirectory || table.workingGeneration != table.generation) {
+  if (scratch != table.workingDirectory) {
     table.workingDirectory.swap(scratch);
-    table.workingGeneration = table.generation;
     const std::string_view cwd = table.workingDirectory;
     table.currentDrive = kHostRootDrive;
     std::size_t deepest = 0;

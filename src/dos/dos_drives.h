@@ -3,7 +3,6 @@
 // directory gives.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,10 +25,8 @@ class DriveTable {
   DriveTable& operator=(const DriveTable&) = delete;
 
   // Reads the table from the environment at the first call and keeps it,
-  // since the environment does not change during a run. The number it
-  // gives changes whenever the table was read with another result, so
-  // that what was resolved through an older table can be dropped.
-  uint64_t Refresh();
+  // since the environment does not change during a run.
+  void Refresh();
 
   // The host directory of drive `letter` (A to Z), without a "/" at its
   // end unless it is "/"; empty when the drive is not mapped.

@@ -51,15 +51,13 @@ using NameSpans = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // The names before the last one, as the last resolve took them: the same
 // for every file of an area, so they are taken over when the text up to
-// the last separator, the drive table and the current directory are as
-// they were then.
+// the last separator and the current directory are as they were then.
 struct DirectoryPart {
   bool valid = false;
   std::string text;          // the path up to and with its last separator
   bool usesCurrent = false;  // the current drive or directory went into it
   char currentDrive = '\0';
   std::string currentNames;
-  uint64_t generation = 0;  // of the drive table
   std::string key;
   NameSpans names;
   std::size_t fromCurrent = 0;    // of `names`, those of the current directory
@@ -86,7 +84,6 @@ struct DosPathResolver::State {
   DriveTable& drives;
   DirectoryIndexes& directories;
   std::unordered_map<std::string, KeptDirectory, FoldedHash, std::equal_to<>> kept;
-  uint64_t driveGeneration = 0;
   uint64_t version = 0;  // changes whenever an entry of `kept` is made or dropped
   DirectoryPart known;
   // Work space, kept between calls so that its storage is reused.
@@ -101,10 +98,6 @@ struct DosPathResolver::State {
 namespace {
 
 using State = DosPathResolver::State;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void PushName(State& s, ResolvedDosPath& out, std::string_view name, bool asGiven) {
   std::string& key = out.directoryKey;
@@ -165,21 +158,12 @@ void ClearResult(State& s, ResolvedDosPath& out) {
   s.fromCurrent = 0;
 }
 
-// Another drive table makes every kept directory doubtful.
-void FollowDriveTable(State& s, uint64_t generation) {
-  if (generation != s.driveGeneration) {
-    s.kept.clear();
-    ++s.version;
-    s.driveGeneration = generation;
-  }
-}
-
 // The drive of the path, or the current one; false with out.fault set
 // when the drive is not mapped or the current directory cannot be had.
 bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDosPath& out) {
   start.rest = dosPath;
   bool explicitDrive = false;
-  if (dosPath.size() >= 2 && dosPath[1] == ':' && IsAsciiLetter(dosPath[0])) {
+  if (StartsWithDrive(dosPath)) {
     explicitDrive = true;
     start.drive = AsciiUpper(dosPath[0]);
     start.rest.remove_prefix(2);
@@ -188,7 +172,7 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
       return false;
     }
   }
-  start.absolute = !start.rest.empty() && IsSeparator(start.rest.front());
+  start.absolute = !start.rest.empty() && IsDosSeparator(start.rest.front());
   start.usesCurrent = !explicitDrive || !start.absolute;
   if (start.usesCurrent) {
     if (!s.drives.GetCurrentDosDirectory(start.current)) {
@@ -204,7 +188,7 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
 // The text after the last separator of `text`.
 std::string_view LastPart(std::string_view text) {
   std::size_t start = text.size();
-  while (start > 0 && !IsSeparator(text[start - 1])) {
+  while (start > 0 && !IsDosSeparator(text[start - 1])) {
     --start;
   }
   return text.substr(start);
@@ -244,13 +228,12 @@ bool TakeName(State& s, ResolvedDosPath& out, std::string_view name, bool isLast
 // Takes over the directory names of the last resolve when they are the
 // same; false when they are not.
 bool ReuseDirectoryPart(State& s, std::string_view directoryText, const PathStart& start,
-                        uint64_t generation, ResolvedDosPath& out) {
+                        ResolvedDosPath& out) {
   const DirectoryPart& known = s.known;
   const bool sameContext = known.usesCurrent == start.usesCurrent &&
                            (!start.usesCurrent || (known.currentDrive == start.current.drive &&
                                                    known.currentNames == start.current.names));
-  if (!known.valid || known.generation != generation || !sameContext ||
-      known.text != directoryText) {
+  if (!known.valid || !sameContext || known.text != directoryText) {
     return false;
   }
   out.directoryKey.assign(known.key);
@@ -278,7 +261,7 @@ void TakeCurrentNames(State& s, std::string_view names, ResolvedDosPath& out) {
 // Reads the names before the last one and keeps them for the next
 // resolve; false with out.fault set when one of them is bad.
 bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_view lastPart,
-                        const PathStart& start, uint64_t generation, ResolvedDosPath& out) {
+                        const PathStart& start, ResolvedDosPath& out) {
   DirectoryPart& known = s.known;
   known.valid = false;
   known.kept = nullptr;
@@ -293,7 +276,7 @@ bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_vi
   bool ignored = false;
   while (rest.size() > lastPart.size()) {
     std::size_t end = 0;
-    while (!IsSeparator(rest[end])) {
+    while (!IsDosSeparator(rest[end])) {
       ++end;
     }
     if (!TakeName(s, out, rest.substr(0, end), false, ignored)) {
@@ -305,7 +288,6 @@ bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_vi
   known.usesCurrent = start.usesCurrent;
   known.currentDrive = start.current.drive;
   known.currentNames.assign(start.current.names);
-  known.generation = generation;
   known.key.assign(out.directoryKey);
   known.names.assign(s.names.begin(), s.names.end());
   known.fromCurrent = s.fromCurrent;
@@ -456,15 +438,14 @@ DosPathResolver::~DosPathResolver() = default;
 void DosPathResolver::Resolve(std::string_view dosPath, bool useKept, ResolvedDosPath& out) {
   State& s = *state_;
   ClearResult(s, out);
-  const uint64_t generation = s.drives.Refresh();
-  FollowDriveTable(s, generation);
+  s.drives.Refresh();
 
   PathStart start;
   if (!TakeStart(s, dosPath, start, out)) return;
   const std::string_view lastPart = LastPart(start.rest);
   const std::string_view directoryText = dosPath.substr(0, dosPath.size() - lastPart.size());
-  const bool reused = ReuseDirectoryPart(s, directoryText, start, generation, out);
-  if (!reused && !ParseDirectoryPart(s, directoryText, lastPart, start, generation, out)) return;
+  const bool reused = ReuseDirectoryPart(s, directoryText, start, out);
+  if (!reused && !ParseDirectoryPart(s, directoryText, lastPart, start, out)) return;
   bool lastIsName = false;
   if (!TakeLastName(s, lastPart, out, lastIsName)) return;
   if (DosFormLength(s, out) > kMaxDosPathLength) {

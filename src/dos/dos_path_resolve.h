@@ -15,7 +15,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
+
 namespace faprobe {
+
+// "\" and "/" both part the names of a DOS path.
+inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Whether the path starts with a drive: a letter, then a colon.
+inline bool StartsWithDrive(std::string_view dosPath) {
+  return dosPath.size() >= 2 && dosPath[1] == ':' && IsAsciiLetter(dosPath[0]);
+}
 
 class DirectoryIndexes;
 class DriveTable;

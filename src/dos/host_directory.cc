@@ -163,15 +163,7 @@ bool List(DirectoryIndex& index, IndexCache& cache) {
     return false;
   }
   SortNames(index.names, cache);
-  index.firstByFolded.reserve(index.names.size());
-  for (std::size_t i = 0; i < index.names.size(); ++i) {
-    FoldCaseInto(index.names[i], cache.folded);
-    const auto [group, added] =
-        index.firstByFolded.try_emplace(cache.folded, static_cast<uint32_t>(i));
-    if (!added) {
-      group->second |= kSeveralSpellings;
-    }
-  }
+  IndexFoldedNames(index, cache.folded);
   return true;
 }
 
@@ -253,6 +245,17 @@ const DirectoryIndex* DirectoryIndexes::LastListingOf(const std::string& hostPat
     }
   }
   return nullptr;
+}
+
+void IndexFoldedNames(DirectoryIndex& index, std::string& scratch) {
+  index.firstByFolded.reserve(index.names.size());
+  for (std::size_t i = 0; i < index.names.size(); ++i) {
+    FoldCaseInto(index.names[i], scratch);
+    const auto [group, added] = index.firstByFolded.try_emplace(scratch, static_cast<uint32_t>(i));
+    if (!added) {
+      group->second |= kSeveralSpellings;
+    }
+  }
 }
 
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {

@@ -79,6 +79,11 @@ class DirectoryIndexes {
   std::unique_ptr<State> state_;
 };
 
+// Fills the empty index.firstByFolded from index.names, in byte order;
+// `scratch` is work space whose storage is reused. A pure function of the
+// index, so an index of one's own may be built with it on any thread.
+void IndexFoldedNames(DirectoryIndex& index, std::string& scratch);
+
 // The entry that DOS name `name` (a match name) stands for: the one spelt
 // exactly so, otherwise the first one that equals it without regard to
 // ASCII letter case. Null when no entry matches.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/ascii_text.h"
-#include "base/cp437.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
+#include "dos/host_directory.h"
 
 namespace faprobe {
 
@@ -20,22 +20,9 @@ namespace {
 
 constexpr std::size_t kDriveCount = 26;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = AsciiLower(c);
-  return folded;
-}
-
 std::string Joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (path != "/") {
-    path.push_back('/');
-  }
-  path.append(name);
+  std::string path;
+  JoinHostPath(directory, name, path);
   return path;
 }
 
@@ -43,7 +30,7 @@ std::string Joined(std::string_view directory, std::string_view name) {
 // the path after it; false when the lookup makes no call for the path.
 bool TakeDrive(const DriveView& drives, std::string_view& rest, char& drive, bool& absolute) {
   bool explicitDrive = false;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+  if (StartsWithDrive(rest)) {
     explicitDrive = true;
     drive = AsciiUpper(rest[0]);
     rest.remove_prefix(2);
@@ -51,7 +38,7 @@ bool TakeDrive(const DriveView& drives, std::string_view& rest, char& drive, boo
       return false;  // a drive that does not exist: the lookup makes no call
     }
   }
-  absolute = !rest.empty() && IsSeparator(rest.front());
+  absolute = !rest.empty() && IsDosSeparator(rest.front());
   if (!explicitDrive || !absolute) {
     if (!drives.haveCurrent) {
       return false;
@@ -83,7 +70,7 @@ void TakeCurrentNames(std::string_view current, std::vector<std::string>& names)
 bool TakePathNames(std::string_view rest, std::vector<std::string>& names) {
   for (;;) {
     std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
+    while (end < rest.size() && !IsDosSeparator(rest[end])) {
       ++end;
     }
     const bool isLast = end == rest.size();
@@ -206,33 +193,18 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
   if (directory.empty() || stop.load(std::memory_order_relaxed)) {
     return;
   }
-  const std::shared_ptr<const Listing> listing = ListingOf(directory);
+  const std::shared_ptr<const DirectoryIndex> listing = ListingOf(directory);
   if (listing == nullptr || stop.load(std::memory_order_relaxed)) {
     return;
   }
   // The entry the name stands for: the lookup stats it. A name with no
   // entry costs the lookup no call of its own once the directory is listed.
-  // A name with bytes above 127 that matches nothing may stand for the
-  // entry spelt as its code page 437 form in UTF-8, as the lookup takes it.
-  const std::string* entry = MatchIn(*listing, last);
-  std::string converted;
-  if (entry == nullptr && HasHighBytes(last)) {
-    AppendCp437AsUtf8(last, converted);
-    entry = MatchIn(*listing, converted);
-  }
+  const std::string* entry = MatchRecordName(*listing, last);
   if (entry == nullptr) {
     return;
   }
   struct stat status {};
   (void)host_.Stat(Joined(directory, *entry), status);
-}
-
-const std::string* LookupWarmer::MatchIn(const Listing& listing, const std::string& name) {
-  if (const auto exact = listing.exact.find(name); exact != listing.exact.end()) {
-    return &*exact;
-  }
-  const auto found = listing.firstByFolded.find(Folded(name));
-  return found == listing.firstByFolded.end() ? nullptr : &found->second;
 }
 
 std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::string>& names,
@@ -261,16 +233,14 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
     std::string candidate = Joined(directory, name);
     struct stat status {};
     if (!host_.Stat(candidate, status)) {
-      const std::shared_ptr<const Listing> listing =
+      const std::shared_ptr<const DirectoryIndex> listing =
           errno == ENOENT ? ListLocked(directory) : nullptr;
-      const auto found = listing == nullptr
-                             ? std::unordered_map<std::string, std::string>::const_iterator{}
-                             : listing->firstByFolded.find(Folded(name));
-      if (listing == nullptr || found == listing->firstByFolded.end() || found->second == name) {
+      const std::string* found = listing == nullptr ? nullptr : MatchEntry(*listing, name);
+      if (found == nullptr || *found == name) {
         directory.clear();
         break;
       }
-      candidate = Joined(directory, found->second);
+      candidate = Joined(directory, *found);
       if (!host_.Stat(candidate, status)) {
         directory.clear();
         break;
@@ -286,28 +256,23 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
   return directory;
 }
 
-std::shared_ptr<const LookupWarmer::Listing> LookupWarmer::ListingOf(
-    const std::string& hostDirectory) {
+std::shared_ptr<const DirectoryIndex> LookupWarmer::ListingOf(const std::string& hostDirectory) {
   const std::lock_guard<std::mutex> lock(mutex_);
   return ListLocked(hostDirectory);
 }
 
-std::shared_ptr<const LookupWarmer::Listing> LookupWarmer::ListLocked(
-    const std::string& hostDirectory) {
+std::shared_ptr<const DirectoryIndex> LookupWarmer::ListLocked(const std::string& hostDirectory) {
   if (const auto known = listings_.find(hostDirectory); known != listings_.end()) {
     return known->second;
   }
-  std::shared_ptr<Listing> listing;
+  std::shared_ptr<DirectoryIndex> listing;
   std::vector<std::string> entries;
   if (host_.List(hostDirectory, entries)) {
     std::sort(entries.begin(), entries.end());
-    listing = std::make_shared<Listing>();
-    listing->exact.reserve(entries.size());
-    listing->firstByFolded.reserve(entries.size());
-    for (std::string& entry : entries) {
-      listing->firstByFolded.try_emplace(Folded(entry), entry);
-      listing->exact.insert(std::move(entry));
-    }
+    listing = std::make_shared<DirectoryIndex>();
+    listing->names = std::move(entries);
+    std::string folded;
+    IndexFoldedNames(*listing, folded);
   }
   // A directory that cannot be listed is not tried again by this warmer.
   listings_.emplace(hostDirectory, listing);

@@ -21,7 +21,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace faprobe {
@@ -36,6 +35,7 @@ struct DriveView {
 };
 
 class DriveTable;
+struct DirectoryIndex;
 
 // The drives of `drives` now. Reads the drive table: for the scan's own
 // thread only.
@@ -66,28 +66,22 @@ class LookupWarmer {
   void Warm(std::string_view dosPath, const std::atomic<bool>& stop) noexcept;
 
  private:
-  // A directory's entries, as the lookup matches names against them.
-  struct Listing {
-    std::unordered_set<std::string> exact;
-    std::unordered_map<std::string, std::string> firstByFolded;  // in byte order
-  };
-
   void WarmPath(std::string_view dosPath, const std::atomic<bool>& stop);
-  // The entry of `listing` spelt exactly as `name`, else the first in byte
-  // order that equals it without regard to ASCII letter case; null for none.
-  static const std::string* MatchIn(const Listing& listing, const std::string& name);
   // The host directory of the names, walked as a lookup walks them; empty
   // when there is none. Kept by the names' key.
   std::string HostDirectory(char drive, const std::vector<std::string>& names,
                             const std::atomic<bool>& stop);
-  std::shared_ptr<const Listing> ListingOf(const std::string& hostDirectory);
-  std::shared_ptr<const Listing> ListLocked(const std::string& hostDirectory);  // mutex_ held
+  // A directory's entries, indexed as the lookup matches names against
+  // them; the warmer's own, shared with no lookup.
+  std::shared_ptr<const DirectoryIndex> ListingOf(const std::string& hostDirectory);
+  std::shared_ptr<const DirectoryIndex> ListLocked(
+      const std::string& hostDirectory);  // mutex_ held
 
   const DriveView drives_;
   WarmerHost& host_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::string> directories_;  // key -> host directory or ""
-  std::unordered_map<std::string, std::shared_ptr<const Listing>> listings_;
+  std::unordered_map<std::string, std::shared_ptr<const DirectoryIndex>> listings_;
 };
 
 }  // namespace faprobe

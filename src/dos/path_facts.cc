@@ -17,8 +17,6 @@ namespace faprobe {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool IsDirectory(const std::string& hostPath) {
   struct stat status {};
   return !hostPath.empty() && stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -34,7 +32,7 @@ std::string WorkingDirectory() {
 std::string HostFormAsWritten(DriveTable& drives, std::string_view dosPath, char drive,
                               bool explicitDrive) {
   std::string_view rest = explicitDrive ? dosPath.substr(2) : dosPath;
-  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  const bool absolute = !rest.empty() && IsDosSeparator(rest.front());
   CurrentDosDirectory current{kHostRootDrive, {}};
   std::string out;
   if (!absolute && drives.GetCurrentDosDirectory(current) && current.drive == drive) {
@@ -44,7 +42,7 @@ std::string HostFormAsWritten(DriveTable& drives, std::string_view dosPath, char
   }
   bool separator = true;  // a separator comes before the next name
   for (const char c : rest) {
-    if (IsSeparator(c)) {
+    if (IsDosSeparator(c)) {
       separator = true;
       continue;
     }
@@ -113,7 +111,7 @@ void ExplainWildcard(HostFileSystem& files, const ResolvedDosPath& resolved, Loo
 void ExplainBadName(HostFileSystem& files, std::string_view dosPath, LookupFacts& facts) {
   facts.reason = MissReason::kNoSuchFile;
   std::size_t last = dosPath.size();
-  while (last > 0 && !IsSeparator(dosPath[last - 1]) && dosPath[last - 1] != ':') --last;
+  while (last > 0 && !IsDosSeparator(dosPath[last - 1]) && dosPath[last - 1] != ':') --last;
   const std::string_view name = dosPath.substr(last);
   if (name.empty() || name.front() != '.' || name == "." || name == "..") return;
   ResolvedDosPath directory;
@@ -153,9 +151,7 @@ DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath) {
   DosPathFacts facts;
   DriveTable& drives = files.drives;
   drives.Refresh();
-  const bool explicitDrive =
-      dosPath.size() >= 2 && dosPath[1] == ':' &&
-      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
+  const bool explicitDrive = StartsWithDrive(dosPath);
   if (explicitDrive) {
     facts.drive = AsciiUpper(dosPath[0]);
   } else {
