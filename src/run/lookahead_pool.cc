@@ -140,6 +140,11 @@ void LookaheadPool::WorkerLoop() {
   }
 }
 
+int LookaheadPool::WaitingWorkers() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return sleeping_;
+}
+
 void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
   if (workers_ == 0) {
     return;

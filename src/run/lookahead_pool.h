@@ -67,6 +67,10 @@ class LookaheadPool {
   int SlowItemsToStart() const { return slowItemsToStart_.load(std::memory_order_relaxed); }
   // Whether the workers take items now.
   bool Working() const { return working_.load(std::memory_order_relaxed); }
+  // Workers that wait for an item to take: all of them once the batch has
+  // none they may start (the window is used up, or they rest) and the items
+  // in work are done.
+  int WaitingWorkers();
 
   // Starts a batch of items 1 to `count`, done by `work`. A batch still
   // running is ended first.
