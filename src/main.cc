@@ -13,6 +13,7 @@
 #include "console/signals.h"
 #include "console/standard_handles.h"
 #include "run/end_run.h"
+#include "run/file_audit.h"
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_settings.h"
@@ -73,6 +74,19 @@ int main(int argc, char** argv) {
       return faprobe::kExitCannotCreate;
     }
     settings.report = &report;
+  }
+  faprobe::FileAudit audit;
+  if (options.audit) {
+    int fd = -1;
+    if (const int err = faprobe::OpenAuditFile(options.auditPath, fd); err != 0) {
+      faprobe::WriteAuditRefusal(options.auditPath, err);
+      return faprobe::kExitCannotCreate;
+    }
+    if (const int err = audit.Start(fd, options.auditPath); err != 0) {
+      faprobe::WriteAuditRefusal(options.auditPath, err);
+      return faprobe::kExitCannotCreate;
+    }
+    settings.audit = &audit;
   }
 
   const std::variant<RunEnding, RunError> outcome = Run(options, settings);

@@ -13,6 +13,7 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
+constexpr std::string_view kAuditPrefix = "--audit=";
 
 }  // namespace
 
@@ -32,6 +33,9 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
+    } else if (argument.starts_with(kAuditPrefix) && argument.size() > kAuditPrefix.size()) {
+      options.audit = true;
+      options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
       if (options.refused.empty()) options.refused = std::string(argument);
     } else {
@@ -77,6 +81,9 @@ std::string UsageText() {
          "  --version        show the program's name and version and end\n"
          "  --dry-run        the same run and output, but no file is written or created\n"
          "  --report=FILE    write one CSV row per processed record into FILE\n"
+         "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
+         "                   host files found for two records (duplicate) and the\n"
+         "                   entries no record can name (unmatchable) into FILE\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing,\n"
          "                   2 a configuration file not found, 3 stopped early\n"
          "\n"
@@ -89,8 +96,8 @@ std::string UsageText() {
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument, 73 a report that cannot\n"
-         "be made. Every end but a clean completion says why on standard error.\n"
+         "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
+         "cannot be made. Every end but a clean completion says why on standard error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
@@ -101,6 +108,8 @@ std::string RefusedOptionText(const std::string& argument) {
   std::string text;
   if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else if (argument == kAuditPrefix) {
+    text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
   } else {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);

@@ -16,8 +16,10 @@ struct LongOptions {
   bool strict = false;   // --strict
   bool report = false;   // --report=FILE
   std::string reportPath;
+  bool audit = false;  // --audit=FILE
+  std::string auditPath;
   // The first argument that begins with "--" and is none of the above
-  // (or --report= without a file); empty when there is none.
+  // (or --report= or --audit= without a file); empty when there is none.
   std::string refused;
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
