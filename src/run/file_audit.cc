@@ -70,7 +70,7 @@ std::string AreaWord(std::size_t count) { return count == 1 ? "area " : "areas "
 
 int OpenAuditFile(const std::string& path, int& fd) {
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
