@@ -13,6 +13,7 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
+constexpr std::string_view kReportDash = "--report=-";
 
 }  // namespace
 
@@ -30,6 +31,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
+      // "-" names no standard handle here, and a second report is a
+      // mistake, not a choice between two files.
+      if (argument == kReportDash || options.report) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.reportTwice = argument != kReportDash;
+        }
+        continue;
+      }
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
     } else if (argument.starts_with("--")) {
@@ -43,7 +53,9 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    (void)WriteAllBytes(STDERR_FILENO, RefusedOptionText(options.refused));
+    (void)WriteAllBytes(STDERR_FILENO, options.reportTwice
+                                           ? SecondReportText(options.reportPath, options.refused)
+                                           : RefusedOptionText(options.refused));
     return kExitUsage;
   }
   if (options.help) {
@@ -101,12 +113,25 @@ std::string RefusedOptionText(const std::string& argument) {
   std::string text;
   if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else if (argument == kReportDash) {
+    text =
+        "faprobe: --report=- is refused: the report is written to a named file, as in "
+        "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
   } else {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
     text += "'";
   }
   text += "; see faprobe --help\n";
+  return text;
+}
+
+std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
+  std::string text = "faprobe: one report only: --report=";
+  AppendVisibleHostText(reportPath, text);
+  text += " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
   return text;
 }
 

@@ -17,8 +17,10 @@ struct LongOptions {
   bool report = false;   // --report=FILE
   std::string reportPath;
   // The first argument that begins with "--" and is none of the above
-  // (or --report= without a file); empty when there is none.
+  // (or --report= without a file, --report=-, a second --report=FILE);
+  // empty when there is none.
   std::string refused;
+  bool reportTwice = false;  // `refused` is a second --report=FILE
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
@@ -26,7 +28,7 @@ struct LongOptions {
 
 // Splits argv into the long options and the remaining arguments. Only an
 // argument that is exactly one of the words counts (or begins with
-// "--report="); "-H", "--HELP" and "/--help" stay DOS text.
+// "--report=", once); "-H", "--HELP" and "/--help" stay DOS text.
 LongOptions ExtractLongOptions(int argc, const char* const* argv);
 
 // What --help writes on standard output.
@@ -35,6 +37,8 @@ std::string UsageText();
 std::string VersionText();
 // The line on standard error for a refused argument, with its hint.
 std::string RefusedOptionText(const std::string& argument);
+// The line for a second --report=FILE `argument` after --report=reportPath.
+std::string SecondReportText(const std::string& reportPath, const std::string& argument);
 
 // For --help, --version and a refused argument: writes the usage, the
 // version or the refusal and gives the exit code, before anything is read
