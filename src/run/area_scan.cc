@@ -255,8 +255,9 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                                 lengthInBytes(state.areaFile)));
+        NoteDuringScan(
+            state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                      lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
       }
       if (outcome != RecordOutcome::kDone) break;
     }

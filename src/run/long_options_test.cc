@@ -48,16 +48,14 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
       {{"-h"}, true, false, "", ""},
       {{"--help", "/M"}, true, false, "", "/M"},
       {{"--version"}, false, true, "", ""},
-      // Other spellings are DOS text, as before.
-      {{"-H", "/--help", "-help"}, false, false, "", "-H /--HELP -HELP"},
-      {{"x--help"}, false, false, "", "X--HELP"},
+      // Other spellings that do not begin with a dash are DOS text.
+      {{"/--help", "x--help", "x-H"}, false, false, "", "/--HELP X--HELP X-H"},
       {{"--HELP"}, false, false, "--HELP", ""},
       {{"--bogus", "--other", "/M"}, false, false, "--bogus", "/M"},
       {{"--"}, false, false, "--", ""},
       {{"--report"}, false, false, "--report", ""},
       {{"--report="}, false, false, "--report=", ""},
       {{"--dry-run=yes"}, false, false, "--dry-run=yes", ""},
-      {{"/M --help"}, false, false, "", "/M --HELP"},  // one argument with a blank
   };
   for (const Case& c : cases) {
     const LongOptions options = Extract(c.arguments);
@@ -67,6 +65,71 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
     EXPECT_EQ(options.refused, c.refused);
     EXPECT_EQ(CommandTextLeft(options), c.commandText);
   }
+}
+
+// A word of an argument that looks like an option is refused, so that an
+// option given in the wrong place, with the wrong dash or from another
+// program's habits never lets the run go on as though it had not been
+// given; DOS text with dashes in it is no such word.
+TEST(LongOptionsTest, WordsThatLookLikeOptionsAreRefusedWhereverTheyStand) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string refused;
+    std::string refusedIn;
+  };
+  const Case cases[] = {
+      {{"/S /D --dry-run"}, "--dry-run", "/S /D --dry-run"},
+      {{"/M\t--strict /S"}, "--strict", "/M\t--strict /S"},
+      {{"/S", "-n"}, "-n", ""},
+      {{"-v", "/M"}, "-v", ""},
+      {{"-H"}, "-H", ""},
+      {{"/S -help"}, "-help", "/S -help"},
+      {{"\xE2\x80\x94"
+        "dry-run"},
+       "\xE2\x80\x94"
+       "dry-run",
+       ""},  // em dash
+      {{"/S \xE2\x80\x93\xE2\x80\x93strict"},
+       "\xE2\x80\x93\xE2\x80\x93strict",
+       "/S \xE2\x80\x93\xE2\x80\x93strict"},     // two en dashes
+      {{"\xE2\x88\x92n"}, "\xE2\x88\x92n", ""},  // minus sign
+      {{"-n", "--bogus"}, "-n", ""},             // the first one
+      // DOS text with dashes in it.
+      {{"(A-C)", "/E -"}, "", ""},
+      {{"/S", "/E", "-", "-5", "--"}, "--", ""},
+      {{"/E D-E", "x\xE2\x80\x94y", "\xE2\x80\x94"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const LongOptions options = Extract(c.arguments);
+    EXPECT_EQ(options.refused, c.refused);
+    EXPECT_EQ(options.refusedIn, c.refusedIn);
+    EXPECT_EQ(AnswerWithoutRunning(options).has_value(), !c.refused.empty());
+  }
+}
+
+TEST(LongOptionsTest, ARefusedWordIsNamedWithWhatToDo) {
+  EXPECT_EQ(RefusedOptionText("--dry-run", "/S /D --dry-run"),
+            "faprobe: give --dry-run as its own argument, not inside '/S /D --dry-run'; see "
+            "faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--report=x.csv", "/S --report=x.csv"),
+            "faprobe: give --report=x.csv as its own argument, not inside '/S --report=x.csv'; "
+            "see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("-n"), "faprobe: unknown option '-n'; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("-q", "/S -q"), "faprobe: unknown option '-q'; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x94"
+                              "dry-run"),
+            "faprobe: unknown option '\xE2\x80\x94"
+            "dry-run': it begins with a dash that is not "
+            "'-'; type it as --dry-run; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x93\xE2\x80\x93"
+                              "strict"),
+            "faprobe: unknown option '\xE2\x80\x93\xE2\x80\x93"
+            "strict': it begins with a "
+            "dash that is not '-'; type it as --strict; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x94n"),
+            "faprobe: unknown option '\xE2\x80\x94n': it begins with a dash that is not '-'; see "
+            "faprobe --help\n");
 }
 
 TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndASecondReportOrADashIsRefused) {
