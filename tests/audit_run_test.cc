@@ -177,5 +177,76 @@ TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
       AuditLines(run.errors));
 }
 
+// The audit's file is opened by the report's rules, with the audit's own
+// header: what is refused is left as it was, and the run never starts.
+TEST(AuditRunTest, TheAuditFileIsRefusedAsTheReportIsAndNothingIsReadOrWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string errors;
+  };
+  const std::string notAnAudit = "it is not empty and does not begin with the audit's header";
+  const Case cases[] = {
+      {"the board's DATABASE.CFG",
+       {"--dry-run", "--audit=DATABASE.CFG"},
+       73,
+       "faprobe: cannot write the audit DATABASE.CFG: it is the board's DATABASE.CFG; nothing was "
+       "read or written\n"},
+      {"an area database",
+       {"--audit=DATA/OTHER.DAT"},
+       73,
+       "faprobe: cannot write the audit DATA/OTHER.DAT: " + notAnAudit +
+           "; nothing was read or written\n"},
+      {"an earlier report",
+       {"--audit=old-report.csv"},
+       73,
+       "faprobe: cannot write the audit old-report.csv: " + notAnAudit +
+           "; nothing was read or written\n"},
+      {"a dash",
+       {"--audit=-"},
+       64,
+       "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+       "--audit=audit.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n"},
+      {"a second audit",
+       {"--audit=a.csv", "--audit=b.csv"},
+       64,
+       "faprobe: one audit only: --audit=a.csv was given, and then '--audit=b.csv'; see faprobe "
+       "--help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AreaBoard board;
+    MakeAuditBoard(board);
+    WriteFile(board.bbs / "old-report.csv",
+              "area,title,record,path,outcome,size,modified,host_path,note\r\n");
+    const auto before = board.Files();
+    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(board.Files(), before);
+  }
+}
+
+TEST(AuditRunTest, AnEarlierAuditIsReplacedAndTheReportIsNeverTheAudit) {
+  AreaBoard board;
+  MakeAuditBoard(board);
+  WriteFile(board.bbs / "audit.csv",
+            std::string(kHeader) + "orphan,Z,Old,,C:\\OLD,/old,OLD,1,,\r\n");
+  const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "E"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string audit = ReadFile(board.bbs / "audit.csv");
+  EXPECT_EQ(audit.find("Old"), std::string::npos) << audit;
+  EXPECT_TRUE(audit.ends_with(SharedRows(board))) << audit;
+
+  // The report is made first; the same file is then no audit's to replace.
+  const ProgramRun same = board.Run({"--report=out.csv", "--audit=out.csv"}, NoEscapeKeys());
+  EXPECT_EQ(same.exitCode, 73);
+  EXPECT_EQ(same.errors,
+            "faprobe: cannot write the audit out.csv: it is not empty and does not begin with the "
+            "audit's header; nothing was read or written\n");
+}
+
 }  // namespace
 }  // namespace faprobe::test

@@ -12,14 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace faprobe {
+#include "base/file_identity.h"
 
-// Which file a host entry is: its device and inode.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+namespace faprobe {
 
 // The identity of directory `hostPath`; false with the host's error in
 // `hostError` when it cannot be stat'ed or is no directory.

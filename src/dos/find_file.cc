@@ -148,8 +148,7 @@ bool Take(LookupWork& work, std::string_view name, const struct stat& status, ui
   FoundHostFile& found = work.found;
   found.directory.assign(work.resolved.hostDirectory);
   found.name.assign(name);
-  found.device = status.st_dev;
-  found.inode = status.st_ino;
+  found.identity = {status.st_dev, status.st_ino};
   found.size = status.st_size;
   found.modified = status.st_mtim.tv_sec;
   return true;

@@ -2,8 +2,6 @@
 // its attribute, packed DOS time and date, size and name.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -11,6 +9,8 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+
+#include "base/file_identity.h"
 
 namespace faprobe {
 
@@ -37,9 +37,8 @@ struct FindResult {
 struct FoundHostFile {
   std::string directory;  // the host directory searched
   std::string name;       // the entry found in it
-  dev_t device = 0;       // the file's device and inode, links followed
-  ino_t inode = 0;
-  int64_t size = 0;  // all of it
+  FileIdentity identity;  // the file's, links followed
+  int64_t size = 0;       // all of it
   std::time_t modified = 0;
 };
 

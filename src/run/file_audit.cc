@@ -1,14 +1,8 @@
 #include "run/file_audit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "base/ascii_text.h"
-#include "console/redirected_output.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
@@ -68,49 +62,8 @@ std::string AreaWord(std::size_t count) { return count == 1 ? "area " : "areas "
 
 }  // namespace
 
-int OpenAuditFile(const std::string& path, int& fd) {
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  struct stat status {};
-  int err = fstat(fd, &status) != 0 ? errno : 0;
-  if (err == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    const std::string header = AuditHeader();
-    std::string start(header.size(), '\0');
-    const ssize_t got = pread(fd, start.data(), start.size(), 0);
-    if (got != static_cast<ssize_t>(start.size()) || start != header) err = kNotAnAudit;
-  }
-  if (err == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) err = errno;
-  if (err != 0) {
-    close(fd);
-    fd = -1;
-  }
-  return err;
-}
-
-void WriteAuditRefusal(const std::string& path, int err) {
-  std::string line = "faprobe: cannot write the audit ";
-  AppendVisibleHostText(path, line);
-  line += ": ";
-  if (err == kNotAnAudit) {
-    line += "it holds something else than an earlier audit";
-  } else {
-    AppendVisibleHostText(std::strerror(err), line);
-  }
-  line += "; nothing was read or written\n";
-  (void)WriteAllBytes(STDERR_FILENO, line);
-}
-
-FileAudit::~FileAudit() {
-  if (fd_ >= 0) close(fd_);
-}
-
-int FileAudit::Start(int fd, std::string path) {
-  fd_ = fd;
-  path_ = std::move(path);
-  return WriteAllBytes(fd_, AuditHeader());
+std::string FileAudit::Open(const std::string& path) {
+  return OpenCsvOutputFile(path, "audit", AuditHeader(), file_);
 }
 
 void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
@@ -202,8 +155,8 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   if (current_ == kNone) return;
   const std::size_t group = DirectoryOf(found.directory);
   if (group != kNone && !directories_[group].judged) directories_[group].named.insert(found.name);
-  const auto [first, added] = firstFound_.try_emplace(FileIdentity{found.device, found.inode},
-                                                      FirstRecord{current_, recordNumber});
+  const auto [first, added] =
+      firstFound_.try_emplace(found.identity, FirstRecord{current_, recordNumber});
   if (added) return;
   const Area& area = areas_[current_];
   std::string note = "same file as area ";
@@ -284,7 +237,9 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
 }
 
 void FileAudit::WriteRow(const AuditRow& row) {
-  if (const int err = WriteAllBytes(fd_, AuditLine(row)); err != 0) RaiseReportError(err, path_);
+  if (const int err = WriteCsvRow(file_, AuditLine(row)); err != 0) {
+    RaiseReportError(err, file_.path);
+  }
 }
 
 std::string FileAudit::EndLine() const {
@@ -295,7 +250,7 @@ std::string FileAudit::EndLine() const {
           std::to_string(counts_.directories) + " directories";
   if (!complete_) line += " so far";
   line += "; see ";
-  AppendVisibleHostText(path_, line);
+  AppendVisibleHostText(file_.path, line);
   line += '\n';
   return line;
 }

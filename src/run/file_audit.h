@@ -18,26 +18,17 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "dos/directory_listing.h"
 #include "dos/find_file.h"
+#include "run/csv_output_file.h"
 
 namespace faprobe {
 
 class HostFileSystem;
 struct AuditRow;
 struct DatabaseRecord;
-
-// Opens the audit's file for writing without following a symbolic link in
-// its last name and without blocking, and empties it only when it is empty
-// already or holds an earlier audit. Gives 0 with the descriptor in `fd`,
-// the host error that refused it, or kNotAnAudit.
-inline constexpr int kNotAnAudit = -1;
-int OpenAuditFile(const std::string& path, int& fd);
-// The line on standard error when the audit's file is refused.
-void WriteAuditRefusal(const std::string& path, int err);
 
 struct AuditCounts {
   int64_t orphans = 0;
@@ -56,15 +47,17 @@ struct FileIdentityHash {
 class FileAudit {
  public:
   FileAudit() = default;
-  ~FileAudit();
   FileAudit(const FileAudit&) = delete;
   FileAudit& operator=(const FileAudit&) = delete;
 
-  // The rows go to `fd` (open, empty and the audit's alone), named `path`
-  // in messages. Writes the header; gives 0 or the host error that refused
-  // the write.
-  int Start(int fd, std::string path);
-  const std::string& Path() const { return path_; }
+  // Opens `path` as the audit's file (by the rules of csv_output_file.h)
+  // and writes the header row. Gives an empty text, or the line for
+  // standard error that says why it was refused (the run then ends with
+  // kExitCannotCreate).
+  std::string Open(const std::string& path);
+  const std::string& Path() const { return file_.path; }
+  // The open file, to tell it apart from the board's files.
+  const CsvOutputFile& File() const { return file_; }
 
   // Before the scan, each chosen area in the order of DATABASE.CFG, and
   // whether /E excludes it.
@@ -116,8 +109,7 @@ class FileAudit {
   void Judge(Directory& directory, std::vector<std::string>& notes);
   void WriteRow(const AuditRow& row);
 
-  int fd_ = -1;
-  std::string path_;
+  CsvOutputFile file_;
   bool complete_ = false;
   AuditCounts counts_;
   std::vector<Area> areas_;

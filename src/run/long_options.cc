@@ -14,7 +14,21 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
+constexpr std::string_view kReportDash = "--report=-";
 constexpr std::string_view kAuditPrefix = "--audit=";
+constexpr std::string_view kAuditDash = "--audit=-";
+
+// The line for a second FILE of an option that takes one: `kind` is
+// "report" or "audit", `path` the first one's file.
+std::string OneFileOnlyText(std::string_view kind, const std::string& path,
+                            const std::string& argument) {
+  std::string text = "faprobe: one " + std::string(kind) + " only: --" + std::string(kind) + "=";
+  AppendVisibleHostText(path, text);
+  text += " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
+  return text;
+}
 
 // The dashes of Unicode that a document or a word processor puts where a
 // "-" was typed, in UTF-8: hyphen, non-breaking hyphen, figure dash, en
@@ -98,9 +112,26 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
+      // "-" names no standard handle here, and a second report is a
+      // mistake, not a choice between two files.
+      if (argument == kReportDash || options.report) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.reportTwice = argument != kReportDash;
+        }
+        continue;
+      }
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
     } else if (argument.starts_with(kAuditPrefix) && argument.size() > kAuditPrefix.size()) {
+      // As for the report: "-" is no file, and one audit is all there is.
+      if (argument == kAuditDash || options.audit) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.auditTwice = argument != kAuditDash;
+        }
+        continue;
+      }
       options.audit = true;
       options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
@@ -119,7 +150,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    (void)WriteAllBytes(STDERR_FILENO, RefusedOptionText(options.refused, options.refusedIn));
+    std::string text;
+    if (options.reportTwice) {
+      text = SecondReportText(options.reportPath, options.refused);
+    } else if (options.auditTwice) {
+      text = OneFileOnlyText("audit", options.auditPath, options.refused);
+    } else {
+      text = RefusedOptionText(options.refused, options.refusedIn);
+    }
+    (void)WriteAllBytes(STDERR_FILENO, text);
     return kExitUsage;
   }
   if (options.help) {
@@ -184,6 +223,14 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {
     text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
+  } else if (argument == kReportDash && inArgument.empty()) {
+    text =
+        "faprobe: --report=- is refused: the report is written to a named file, as in "
+        "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
+  } else if (argument == kAuditDash && inArgument.empty()) {
+    text =
+        "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+        "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
@@ -207,6 +254,10 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
   }
   text += "; see faprobe --help\n";
   return text;
+}
+
+std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
+  return OneFileOnlyText("report", reportPath, argument);
 }
 
 }  // namespace faprobe
