@@ -11,7 +11,8 @@ set(FAPROBE_OS_HEADER_PENDING
   dos/path_facts.cc
   hostdata/file_handle.cc hostdata/record_file.cc
   run/area_scan.cc run/end_run.cc run/ending_notice.cc run/long_options.cc run/lookahead.cc
-  run/lookahead_pool.cc run/lookahead_pool.h run/scan_report.cc)
+  run/lookahead_pool.cc run/lookahead_pool.h run/scan_report.cc run/csv_output_file.cc
+  main.cc)
 # Files that the Windows build leaves out: these and the files that use
 # them still build on Linux only.
 set(FAPROBE_LINUX_ONLY_SOURCES
@@ -23,4 +24,4 @@ set(FAPROBE_LINUX_ONLY_SOURCES
   hostdata/record_file.cc hostdata/file_handle.cc
   run/ending_notice.cc run/local_time_text.cc run/lookahead.cc run/lookahead_pool.cc
   run/scan_report.cc run/area_scan.cc run/run.cc run/start_up.cc run/end_run.cc
-  run/run_stop.cc run/run_summary.cc run/shrunk_database.cc)
+  run/run_stop.cc run/run_summary.cc run/shrunk_database.cc run/csv_output_file.cc)
