@@ -11,7 +11,7 @@ set(FAPROBE_OS_HEADER_PENDING
   dos/path_facts.cc
   hostdata/file_handle.cc hostdata/record_file.cc
   run/area_scan.cc run/end_run.cc run/ending_notice.cc run/long_options.cc run/lookahead.cc
-  run/lookahead_pool.cc run/lookahead_pool.h run/scan_report.cc run/csv_output_file.cc
+  run/lookahead_pool.cc run/lookahead_pool.h run/csv_output_file.cc
   main.cc)
 # Files that the Windows build leaves out: these and the files that use
 # them still build on Linux only.
