@@ -14,6 +14,7 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
+constexpr std::string_view kReportDash = "--report=-";
 
 // The dashes of Unicode that a document or a word processor puts where a
 // "-" was typed, in UTF-8: hyphen, non-breaking hyphen, figure dash, en
@@ -96,6 +97,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
+      // "-" names no standard handle here, and a second report is a
+      // mistake, not a choice between two files.
+      if (argument == kReportDash || options.report) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.reportTwice = argument != kReportDash;
+        }
+        continue;
+      }
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
     } else if (argument.starts_with("--")) {
@@ -114,7 +124,9 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    (void)WriteAllBytes(STDERR_FILENO, RefusedOptionText(options.refused, options.refusedIn));
+    (void)WriteAllBytes(STDERR_FILENO, options.reportTwice
+                                           ? SecondReportText(options.reportPath, options.refused)
+                                           : RefusedOptionText(options.refused, options.refusedIn));
     return kExitUsage;
   }
   if (options.help) {
@@ -173,6 +185,10 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
   const std::string plain = WithPlainDashes(argument);
   if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else if (argument == kReportDash && inArgument.empty()) {
+    text =
+        "faprobe: --report=- is refused: the report is written to a named file, as in "
+        "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
@@ -195,6 +211,15 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
     text += "'";
   }
   text += "; see faprobe --help\n";
+  return text;
+}
+
+std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
+  std::string text = "faprobe: one report only: --report=";
+  AppendVisibleHostText(reportPath, text);
+  text += " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
   return text;
 }
 

@@ -132,9 +132,23 @@ TEST(LongOptionsTest, ARefusedWordIsNamedWithWhatToDo) {
             "faprobe --help\n");
 }
 
-TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndTheLastOneWins) {
-  const LongOptions options = Extract({"--report=first.csv", "--report=Dir/A b\xE9.csv"});
-  EXPECT_EQ(options.reportPath, "Dir/A b\xE9.csv");
+TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndASecondReportOrADashIsRefused) {
+  const LongOptions one = Extract({"/M", "--report=Dir/A b\xE9.csv"});
+  EXPECT_EQ(one.reportPath, "Dir/A b\xE9.csv");
+  EXPECT_EQ(one.refused, "");
+  const LongOptions two = Extract({"--report=first.csv", "--report=Dir/A b\xE9.csv"});
+  EXPECT_EQ(two.refused, "--report=Dir/A b\xE9.csv");
+  EXPECT_TRUE(two.reportTwice);
+  EXPECT_EQ(SecondReportText(two.reportPath, two.refused),
+            "faprobe: one report only: --report=first.csv was given, and then "
+            "'--report=Dir/A b\\xE9.csv'; see faprobe --help\n");
+  const LongOptions dash = Extract({"--report=-"});
+  EXPECT_FALSE(dash.report);
+  EXPECT_EQ(dash.refused, "--report=-");
+  EXPECT_FALSE(dash.reportTwice);
+  EXPECT_EQ(RefusedOptionText(dash.refused),
+            "faprobe: --report=- is refused: the report is written to a named file, as in "
+            "--report=check.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n");
 }
 
 TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
