@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
-#include "dos/dos_date.h"
-#include "hostdata/records.h"
+#include "support/expected_records.h"
 
 namespace faprobe::bench {
 namespace {
@@ -44,42 +44,42 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// The stamp text of a file's modification time: packed as the DOS
-// directory keeps it (local time, seconds halved), then as text.
+// The stamp text of a file's modification time, made by the C library:
+// local time, the seconds rounded down to the even second that the DOS
+// directory keeps, as "Www Mmm DD, YYYY HH:MM:SS" (the C locale's names).
 std::string StampOf(int64_t mtime) {
   time_t seconds = static_cast<time_t>(mtime);
   tm local{};
   localtime_r(&seconds, &local);
-  auto packedDate = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
-                                          ((local.tm_mon + 1) << 5) | local.tm_mday);
-  auto packedTime =
-      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  return LongDateText(FileDateText(packedDate)) + " " + FileTimeText(packedTime);
+  local.tm_sec &= ~1;
+  char text[64];
+  size_t length = std::strftime(text, sizeof text, "%a %b %d, %Y %H:%M:%S", &local);
+  return std::string(text, length);
 }
 
-FileRecord Expected(const BoardShape& shape, int area, int n, bool foundByAnyCase) {
-  FileRecord record;
-  record.bytes = OriginalRecord(shape, area, n);
+std::string Expected(const BoardShape& shape, int area, int n, bool foundByAnyCase) {
+  FileRecordBytes original = OriginalRecord(shape, area, n);
+  std::string record(original.begin(), original.end());
   DiskFile file = FileOnDisk(shape, area, n);
   std::string recordName = RecordFileName(shape, area, n);
   size_t first = recordName.find_first_not_of(' ');
   size_t last = recordName.find_last_not_of(' ');
   bool exact = file.present && recordName.substr(first, last - first + 1) == file.diskName;
-  if (file.present && (foundByAnyCase || exact)) {
-    ApplyFoundRule(record);
-    if (shape.showSize) StoreFileSize(record, file.size);
-    if (shape.stampDate) StoreStampText(record, StampOf(file.mtime));
-  } else {
-    ApplyMissingRule(record);
-  }
-  return record;
+  if (!file.present || !(foundByAnyCase || exact)) return test::AfterMissing(std::move(record));
+  std::optional<int32_t> size;
+  if (shape.showSize) size = file.size;
+  std::string stamp;
+  if (shape.stampDate) stamp = StampOf(file.mtime);
+  return test::AfterFound(std::move(record), size,
+                          shape.stampDate ? std::optional<std::string_view>(stamp) : std::nullopt);
 }
 
-std::string FirstDifference(const uint8_t* actual, const FileRecord& expected) {
-  for (size_t i = 0; i < expected.bytes.size(); ++i) {
-    if (actual[i] != expected.bytes[i]) {
+std::string FirstDifference(const uint8_t* actual, const std::string& expected) {
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto wanted = static_cast<uint8_t>(expected[i]);
+    if (actual[i] != wanted) {
       return "byte " + std::to_string(i) + " is " + std::to_string(actual[i]) + ", expected " +
-             std::to_string(expected.bytes[i]);
+             std::to_string(wanted);
     }
   }
   return "no difference";
@@ -103,10 +103,10 @@ BoardCheck CheckAreaDatabases(const BoardShape& shape, const std::string& root,
       continue;
     }
     for (int n = 1; n <= shape.recordsPerArea; ++n) {
-      FileRecord expected = Expected(shape, area, n, foundByAnyCase);
+      std::string expected = Expected(shape, area, n, foundByAnyCase);
       const auto* actual =
           reinterpret_cast<const uint8_t*>(bytes.data()) + static_cast<size_t>(n - 1) * length;
-      if (std::memcmp(actual, expected.bytes.data(), length) != 0) {
+      if (std::memcmp(actual, expected.data(), length) != 0) {
         Note(check,
              path + " record " + std::to_string(n) + ": " + FirstDifference(actual, expected));
       }

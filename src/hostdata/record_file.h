@@ -44,6 +44,16 @@ struct RecordFile {
   std::size_t nextStored = 0;  // how many of its bytes lay within the file
   int nextError = 0;           // the host error that read met, 0 when none
   std::vector<uint8_t> nextBytes;
+  // Records 1 to writtenThrough were written back in place, in order, since
+  // the open, so every byte before the next record is data this handle
+  // wrote: a hole there, or a written byte that now reads as zero, is the
+  // mark of another program's cut. The last of them, as written.
+  int64_t writtenThrough = 0;
+  std::vector<uint8_t> writtenBytes;
+  // Set when a write in place grew back a cut and the file was cut again at
+  // the first hole below it: its length is then the other program's cut
+  // rounded up to the file system's block.
+  bool cutRoundedUp = false;
 };
 
 // Opens `path` (a DOS path, found through `files`) for record access, read
@@ -84,7 +94,17 @@ void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
 // nothing, when the file now ends before the record's end. The record after
 // it is read first (and kept for the next read of it): when any of its bytes
 // lie within the file, so does all of record n, and no other call is needed
-// to learn the file's length.
+// to learn the file's length before the write.
+//
+// Another program's cut can still land between that proof and the write,
+// and the write then grows the file again from the cut. The length after
+// the write tells: when it is below the one proved, the file was cut. A
+// write that grew it back is undone: the file is cut again where the other
+// program left it (rounded up to the file system's block, from the first
+// hole below the record), or, where no hole shows it, where the record
+// written before this one stops reading back; so no record written here
+// lies past the cut. The answer is then false, and the file's length is
+// the one the other program left.
 bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where = std::source_location::current());
 // Closes the file; closing a file that is not open does nothing.

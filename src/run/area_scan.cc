@@ -18,9 +18,11 @@
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
 #include "run/shrunk_database.h"
+#include "run/visible_text.h"
 
 namespace faprobe {
 
@@ -131,6 +133,25 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   }
 }
 
+// An area database that turns out to be one of the run's CSV files (a
+// report named after it that was empty or an earlier report) ends the run
+// before anything of the area is written or reported.
+RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) {
+    if (!IsSameFile(*output, state.areaFile.handle.get())) continue;
+    std::string line = "faprobe: the area database ";
+    AppendVisibleCp437(state.areaFile.path, line);
+    line += " of area ";
+    const char id = static_cast<char>(areaId(area));
+    AppendVisibleCp437(std::string_view(&id, 1), line);
+    line += " is the " + output->kind + " ";
+    AppendVisibleHostText(output->path, line);
+    line += "; the run ends before that area is written\n";
+    return OutputIsDatabaseEnding(std::move(line));
+  }
+  return std::nullopt;
+}
+
 // A completed run's warning when the area's directory is not there: every
 // file of it was counted missing for that reason alone.
 void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
@@ -221,6 +242,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     state.areaMissing = 0;
     const int64_t openedLength = OpenForScan(
         state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
     const int64_t recordCount = FileRecordCount(openedLength);
     // An excluded area ends at its first record: nothing to look ahead for.
     // The area's lookahead ends on every way out of the loop.
@@ -233,8 +255,9 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                                 lengthInBytes(state.areaFile)));
+        NoteDuringScan(
+            state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                      lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
       }
       if (outcome != RecordOutcome::kDone) break;
     }

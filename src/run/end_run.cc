@@ -10,6 +10,7 @@
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
 namespace faprobe {
@@ -63,6 +64,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
     case RunEndKind::kInputEnded:
     case RunEndKind::kSignal:
     case RunEndKind::kBreak:
+    case RunEndKind::kOutputIsDatabase:
       break;
   }
   return ending;
@@ -84,6 +86,8 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kInputEnded:
     case RunEndKind::kBreak:
       return strict ? kStrictStoppedEarly : 0;
+    case RunEndKind::kOutputIsDatabase:
+      return kExitCannotCreate;
   }
   return 0;
 }
@@ -109,6 +113,9 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       break;
     case RunEndKind::kConfigMissing:
       lines.push_back(ConfigNotFoundNotice(ending.missingFile, WorkingDirectory()));
+      break;
+    case RunEndKind::kOutputIsDatabase:
+      lines.push_back(ending.notice);
       break;
   }
   if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));

@@ -15,6 +15,9 @@ struct RunSettings {
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
+  // Every CSV file the run writes (the report among them), so that no
+  // area database of the run is written while it is one of them.
+  std::vector<const CsvOutputFile*> csvOutputs;
   // Lines for standard error that came up during the run while standard
   // error is the terminal the screen is drawn on: they wait for the end of
   // the run and come first below the screen's last output. Null: each

@@ -16,14 +16,12 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace faprobe::test {
 
 namespace fs = std::filesystem;
-
-// A text of exactly `width` bytes: cut, or filled with blanks.
-std::string Padded(std::string_view text, std::size_t width);
 
 // Record bytes. Every byte that FAPROBE does not name is filled with a
 // pattern, so that a test sees when such a byte changes.
@@ -33,9 +31,6 @@ std::string DatabaseRecordBytes(std::string_view baseName, std::string_view file
                                 std::string_view title, char areaId);
 // `seed` varies the pattern from record to record.
 std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int seed);
-
-void PutLe16(std::string& bytes, std::size_t offset, uint16_t value);
-void PutLe32(std::string& bytes, std::size_t offset, uint32_t value);
 
 struct Board {
   TempDir root;

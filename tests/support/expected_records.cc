@@ -1,7 +1,7 @@
 #include "support/expected_records.h"
 
-#include "support/board_builder.h"
 #include "support/board_layout.h"
+#include "support/record_bytes.h"
 
 namespace faprobe::test {
 
