@@ -320,6 +320,9 @@ std::vector<std::string> BaselineArguments(const Options& options, const BoardSh
   std::vector<std::string> arguments{options.baseline, root, AreaIds(shape)};
   if (shape.showSize) arguments.emplace_back("--size");
   if (shape.stampDate) arguments.emplace_back("--stamp");
+  // A board with names on disk in another letter case is measured against
+  // the least sound work for such names.
+  if (shape.otherCaseShare > 0) arguments.emplace_back("--other-case");
   return arguments;
 }
 
@@ -504,9 +507,11 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
       Measure base = Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile);
       if (!Succeeded(base, "baseline", result)) break;
       result.baseline.Add(base);
-      // The baseline does the same work as FAPROBE where every name on disk
-      // is spelt as in its record.
-      if (rep == 1 && options.smoke) Check(scenario, root, "baseline", false, result);
+      // The baseline finds a name in another letter case only where it
+      // does the other-case work.
+      if (rep == 1 && options.smoke) {
+        Check(scenario, root, "baseline", scenario.shape.otherCaseShare > 0, result);
+      }
     }
     if (scenario.terminal) {
       Restore(scenario.shape, root);
@@ -628,9 +633,13 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
     Target("1m same case: FAPROBE / baseline", Ratio(r1m->faprobe.Wall(), r1m->baseline.Wall()),
            1.3);
   }
+  if (r1mOther != nullptr && !r1mOther->baseline.runs.empty()) {
+    Target("1m other case: FAPROBE / other-case baseline",
+           Ratio(r1mOther->faprobe.Wall(), r1mOther->baseline.Wall()), 1.2);
+  }
   if (r1mOther != nullptr && r1m != nullptr && !r1m->baseline.runs.empty()) {
-    Target("1m other case: FAPROBE / same-case baseline",
-           Ratio(r1mOther->faprobe.Wall(), r1m->baseline.Wall()), 1.2);
+    std::printf("  %-58s %7.2f\n", "1m other case: FAPROBE / same-case baseline",
+                Ratio(r1mOther->faprobe.Wall(), r1m->baseline.Wall()));
   }
   for (const Result* warm : {r100k, r1m, r1mOther}) {
     if (warm == nullptr || warm->serial.runs.empty()) continue;

@@ -9,7 +9,7 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"

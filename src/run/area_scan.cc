@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,15 +169,21 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // Opens a file of the scan and answers its length. A dry run creates
 // nothing: a missing file is taken as empty, as when it has just been
 // created, and is left not open.
+// A missing file, or one the real run could not write, ends the dry run
+// with the error that the real run's open or write would meet, from the
+// same place.
 int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
                     bool configuration = false) {
+  const std::source_location where = std::source_location::current();
   if (state.settings.dryRun) {
-    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
+    return openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)
+               ? lengthInBytes(file)
+               : 0;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength);
+    openForReading(state.hostFiles, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength);
+    open(state.hostFiles, file, path, recordLength, where);
   }
   return lengthInBytes(file);
 }
@@ -225,9 +232,14 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ShowMissing(state, record);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back (and its database may not exist at all).
-  const bool written =
-      state.settings.dryRun || writeRecordInPlace(state.areaFile, recordNumber, record.bytes);
+  // A dry run writes nothing back, but ends where the write would fail.
+  const std::source_location writeBack = std::source_location::current();
+  bool written = true;
+  if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else {
+    written = writeRecordInPlace(state.areaFile, recordNumber, record.bytes, writeBack);
+  }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
 }

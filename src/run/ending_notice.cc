@@ -2,9 +2,8 @@
 
 #include <signal.h>
 
-#include <cstring>
-
 #include "base/error.h"
+#include "host/host_error.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -93,7 +92,7 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
   }
   if (concern.hostError != 0) {
     line += ": ";
-    AppendVisibleHostText(std::strerror(concern.hostError), line);
+    AppendVisibleHostText(HostErrorText(concern.hostError), line);
   }
   if (!concern.dosPath.empty()) line += DriveAdvice(concern.facts);
   if (errorNumber == kInputPastEndOfFile) {
