@@ -5,7 +5,6 @@
 // stat'ed through it, in the directory that was listed.
 #pragma once
 
-#include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
