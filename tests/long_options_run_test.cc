@@ -55,13 +55,18 @@ TEST(LongOptionsRunTest, HelpNamesTheOptionsTheDrivesAndTheManual) {
   }
 }
 
-TEST(LongOptionsRunTest, AnUnknownDoubleDashArgumentIsRefusedBeforeAnythingHappens) {
+TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAnythingHappens) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--bogus"},
                                                     {"/M", "--HELP"},
                                                     {"--report"},
                                                     {"--report="},
                                                     {"--help", "--dry-run=yes"},
-                                                    {"--"}}) {
+                                                    {"--"},
+                                                    {"/S /D --dry-run"},
+                                                    {"\xE2\x80\x94"
+                                                     "dry-run"},
+                                                    {"-n"},
+                                                    {"/S", "-v"}}) {
     SCOPED_TRACE(arguments.back());
     UntouchedBoard board;
     const auto before = board.Files();
@@ -76,12 +81,13 @@ TEST(LongOptionsRunTest, AnUnknownDoubleDashArgumentIsRefusedBeforeAnythingHappe
 }
 
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
-  // "-H" and "/--help" are no long options: the run goes on, and they are
-  // text that matches no DOS option.
+  // "/--help", "(A-C)" and "/E -" hold dashes but no word that begins with
+  // one and a letter: the run goes on, and they are text that matches no
+  // DOS option ("-" is no drive of the area).
   AreaBoard board;
   board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
-  const ProgramRun run = board.Run({"-H", "/--help"}, NoEscapeKeys());
+  const ProgramRun run = board.Run({"/--help", "(A-C)", "/E -"}, NoEscapeKeys());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
             Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,9 +19,11 @@
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
 #include "run/shrunk_database.h"
+#include "run/visible_text.h"
 
 namespace faprobe {
 
@@ -131,6 +134,25 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   }
 }
 
+// An area database that turns out to be one of the run's CSV files (a
+// report named after it that was empty or an earlier report) ends the run
+// before anything of the area is written or reported.
+RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) {
+    if (!IsSameFile(*output, state.areaFile.handle.get())) continue;
+    std::string line = "faprobe: the area database ";
+    AppendVisibleCp437(state.areaFile.path, line);
+    line += " of area ";
+    const char id = static_cast<char>(areaId(area));
+    AppendVisibleCp437(std::string_view(&id, 1), line);
+    line += " is the " + output->kind + " ";
+    AppendVisibleHostText(output->path, line);
+    line += "; the run ends before that area is written\n";
+    return OutputIsDatabaseEnding(std::move(line));
+  }
+  return std::nullopt;
+}
+
 // A completed run's warning when the area's directory is not there: every
 // file of it was counted missing for that reason alone.
 void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
@@ -147,15 +169,21 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // Opens a file of the scan and answers its length. A dry run creates
 // nothing: a missing file is taken as empty, as when it has just been
 // created, and is left not open.
+// A missing file, or one the real run could not write, ends the dry run
+// with the error that the real run's open or write would meet, from the
+// same place.
 int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
                     bool configuration = false) {
+  const std::source_location where = std::source_location::current();
   if (state.settings.dryRun) {
-    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
+    return openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)
+               ? lengthInBytes(file)
+               : 0;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength);
+    openForReading(state.hostFiles, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength);
+    open(state.hostFiles, file, path, recordLength, where);
   }
   return lengthInBytes(file);
 }
@@ -193,17 +221,44 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
       FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found && state.settings.audit != nullptr) {
+    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                      state.hostFiles.lookup.LastFound());
+  }
   if (found) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back (and its database may not exist at all).
-  const bool written =
-      state.settings.dryRun || writeRecordInPlace(state.areaFile, recordNumber, record.bytes);
+  // A dry run writes nothing back, but ends where the write would fail.
+  const std::source_location writeBack = std::source_location::current();
+  bool written = true;
+  if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else {
+    written = writeRecordInPlace(state.areaFile, recordNumber, record.bytes, writeBack);
+  }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
+}
+
+// The audit's plan: which chosen areas of DATABASE.CFG share which
+// directory, read before the scan so that a directory can be judged once
+// its last area is done. A terminating signal ends the walk at once.
+RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  DatabaseRecord area;
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return SignalEnding(signalNumber);
+    }
+    readRecord(state.configFile, n, area.bytes);
+    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
+    audit.PlanArea(state.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+  }
+  for (std::string& note : audit.PlanNotes()) NoteDuringScan(state, note);
+  return std::nullopt;
 }
 
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
@@ -217,9 +272,11 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
+    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
     state.areaMissing = 0;
     const int64_t openedLength = OpenForScan(
         state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
     const int64_t recordCount = FileRecordCount(openedLength);
     // An excluded area ends at its first record: nothing to look ahead for.
     // The area's lookahead ends on every way out of the loop.
@@ -232,12 +289,16 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                                 lengthInBytes(state.areaFile)));
+        NoteDuringScan(
+            state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                      lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
       }
       if (outcome != RecordOutcome::kDone) break;
     }
     CheckAreaDirectory(state, area);
+    if (state.settings.audit != nullptr) {
+      for (std::string& note : state.settings.audit->EndArea()) NoteDuringScan(state, note);
+    }
   }
   close(state.areaFile);
   return std::nullopt;
@@ -264,6 +325,9 @@ RunStop CheckEscape() {
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
+  if (FileAudit* audit = state.settings.audit) {
+    if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
+  }
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -272,6 +336,7 @@ RunStop ScanAreas(RunState& state) {
   for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
   }
+  if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

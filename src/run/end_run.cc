@@ -10,6 +10,7 @@
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
 namespace faprobe {
@@ -57,12 +58,14 @@ RunEnding DecidedEnding(const RunEnding& ending) {
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
+        signalled.auditFindings = ending.auditFindings;
         return signalled;
       }
       break;
     case RunEndKind::kInputEnded:
     case RunEndKind::kSignal:
     case RunEndKind::kBreak:
+    case RunEndKind::kOutputIsDatabase:
       break;
   }
   return ending;
@@ -77,13 +80,17 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && ending.counters.missing != 0 ? kStrictFilesMissing : 0;
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0)
+                 ? kStrictFilesMissing
+                 : 0;
     case RunEndKind::kConfigMissing:
       return strict ? kStrictConfigMissing : 0;
     case RunEndKind::kEscape:
     case RunEndKind::kInputEnded:
     case RunEndKind::kBreak:
       return strict ? kStrictStoppedEarly : 0;
+    case RunEndKind::kOutputIsDatabase:
+      return kExitCannotCreate;
   }
   return 0;
 }
@@ -110,8 +117,14 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
     case RunEndKind::kConfigMissing:
       lines.push_back(ConfigNotFoundNotice(ending.missingFile, WorkingDirectory()));
       break;
+    case RunEndKind::kOutputIsDatabase:
+      lines.push_back(ending.notice);
+      break;
   }
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 
@@ -128,7 +141,10 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
     concern.facts.hostPath = error.hostPath;
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 
