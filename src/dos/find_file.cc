@@ -66,7 +66,8 @@ struct FileLookup::Work {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
-  std::source_location where;  // the caller's call, for an error report
+  std::source_location where;    // the caller's call, for an error report
+  LookupFacts* facts = nullptr;  // filled when the caller asks for them
 };
 
 namespace {
@@ -146,6 +147,32 @@ bool Take(FindData& searchBlock, std::string_view name, const struct stat& statu
   return true;
 }
 
+// Why the lookup is missing its entry, for a caller that asked.
+void NoteMiss(LookupWork& work, MissReason reason) {
+  if (work.facts != nullptr) work.facts->reason = reason;
+}
+
+// The entry taken, at `hostPath` with `status`, for a caller that asked.
+void NoteFound(LookupWork& work, const std::string& hostPath, const struct stat& status) {
+  if (work.facts == nullptr) return;
+  work.facts->reason = MissReason::kNone;
+  work.facts->hostPath = hostPath;
+  work.facts->size = static_cast<int64_t>(status.st_size);
+  work.facts->modified = status.st_mtim.tv_sec;
+}
+
+// Take, with what it decided noted: `hostPath` is where the entry is.
+int16_t TakeNoted(LookupWork& work, std::string_view name, const std::string& hostPath,
+                  const struct stat& status, uint16_t mask) {
+  if (!Take(work.searchBlock, name, status, mask)) {
+    NoteMiss(work, name.front() == '.' && S_ISREG(status.st_mode) ? MissReason::kHidden
+                                                                  : MissReason::kNotRegularFile);
+    return kFileNotFound;
+  }
+  NoteFound(work, hostPath, status);
+  return kFound;
+}
+
 // The index of the path's directory; null with `code` set when it has none.
 const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
   const ResolvedDosPath& resolved = work.resolved;
@@ -156,6 +183,7 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
       code = kResolveAgain;
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
+      NoteMiss(work, MissReason::kNoSuchDirectory);
     } else {
       RaiseHostError(hostError, work.where);
     }
@@ -212,7 +240,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
     if (stat(work.hostPath.c_str(), &status) == 0) {
-      return Take(work.searchBlock, resolved.lastName, status, mask) ? kFound : kFileNotFound;
+      return TakeNoted(work, resolved.lastName, work.hostPath, status, mask);
     }
     if (!IsLookupMissError(errno)) {
       RaiseHostError(errno, work.where);
@@ -230,6 +258,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (entry == nullptr) {
     entry = MatchUtf8Form(*index, resolved.lastName);
   }
+  NoteMiss(work, MissReason::kNoSuchFile);
   if (entry == nullptr) {
     return kFileNotFound;
   }
@@ -240,7 +269,8 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!StatInIndexed(*index, resolved.hostDirectory, work, status)) {
     return kFileNotFound;
   }
-  return Take(work.searchBlock, work.entryName, status, mask) ? kFound : kFileNotFound;
+  if (work.facts != nullptr) JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);
+  return TakeNoted(work, work.entryName, work.hostPath, status, mask);
 }
 
 int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
@@ -250,18 +280,28 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
   if (index == nullptr) {
     return code;
   }
+  // Why nothing matched: a match that is no regular file tells more than
+  // a hidden one, which tells more than none.
+  MissReason miss = MissReason::kNoSuchFile;
   for (const std::string& name : index->names) {
-    if ((name.front() == '.' && (mask & kHidden) == 0) ||
-        !MatchesWildcard(resolved.lastName, name)) {
+    if (name.front() == '.' && (mask & kHidden) == 0) {
+      if (work.facts != nullptr && miss == MissReason::kNoSuchFile &&
+          MatchesWildcard(resolved.lastName, name)) {
+        miss = MissReason::kHidden;
+      }
+      continue;
+    }
+    if (!MatchesWildcard(resolved.lastName, name)) {
       continue;
     }
     struct stat status {};
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status, work.where) &&
-        Take(work.searchBlock, name, status, mask)) {
-      return kFound;
+    if (StatEntry(work.hostPath, status, work.where)) {
+      if (TakeNoted(work, name, work.hostPath, status, mask) == kFound) return kFound;
+      miss = MissReason::kNotRegularFile;
     }
   }
+  NoteMiss(work, miss);
   return kNoMoreFiles;
 }
 
@@ -273,19 +313,25 @@ int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
       case PathFault::kNone:
         break;
       case PathFault::kBadLastName:
+        NoteMiss(work, MissReason::kNotDosName);
         return kFileNotFound;
       case PathFault::kHostError:
         if (!IsLookupMissError(work.resolved.hostError)) {
           RaiseHostError(work.resolved.hostError, work.where);
         }
+        NoteMiss(work, MissReason::kNoSuchDirectory);
+        return kPathNotFoundCode;
+      case PathFault::kUnmappedDrive:
+        NoteMiss(work, MissReason::kNoSuchDrive);
         return kPathNotFoundCode;
       case PathFault::kBadDirectoryName:
       case PathFault::kTooLong:
-      case PathFault::kUnmappedDrive:
       case PathFault::kMissingDirectory:
+        NoteMiss(work, MissReason::kNoSuchDirectory);
         return kPathNotFoundCode;
     }
     if (work.resolved.lastName.empty()) {
+      NoteMiss(work, MissReason::kNotRegularFile);
       return kPathNotFoundCode;  // the path names a directory, not an entry in it
     }
     const int16_t code =
@@ -305,8 +351,15 @@ FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
 FileLookup::~FileLookup() = default;
 
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
-                         std::source_location where) {
+                         std::source_location where, LookupFacts* facts) {
   work_->where = where;
+  work_->facts = facts;
+  if (facts != nullptr) {
+    facts->reason = MissReason::kNoSuchFile;
+    facts->hostPath.clear();
+    facts->size = 0;
+    facts->modified = 0;
+  }
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }
@@ -328,6 +381,12 @@ int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResu
 int16_t FindFile(HostFileSystem& files, std::string_view path, const uint16_t& attributeMask,
                  FindResult& result, std::source_location where) {
   return files.lookup.Find(path, attributeMask, result, where);
+}
+
+int16_t FindFileWithFacts(HostFileSystem& files, std::string_view path,
+                          const uint16_t& attributeMask, FindResult& result, LookupFacts& facts,
+                          std::source_location where) {
+  return files.lookup.Find(path, attributeMask, result, where, &facts);
 }
 
 }  // namespace faprobe

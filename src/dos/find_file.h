@@ -8,6 +8,8 @@
 #include <source_location>
 #include <string_view>
 
+#include "dos/lookup_facts.h"
+
 namespace faprobe {
 
 class DirectoryIndexes;
@@ -40,9 +42,9 @@ class FileLookup {
   FileLookup(const FileLookup&) = delete;
   FileLookup& operator=(const FileLookup&) = delete;
 
-  // FindFile's lookup (see there).
+  // FindFile's lookup (see there); fills `facts` when it is not null.
   int16_t Find(std::string_view path, uint16_t attributeMask, FindResult& result,
-               std::source_location where);
+               std::source_location where, LookupFacts* facts = nullptr);
 
   struct Work;  // the path being looked up; only find_file.cc knows it
 
@@ -67,5 +69,12 @@ class FileLookup {
 // reported at `where`.
 int16_t FindFile(HostFileSystem& files, std::string_view path, const uint16_t& attributeMask,
                  FindResult& result, std::source_location where = std::source_location::current());
+// FindFile, which also fills `facts` from the same calls that gave its
+// answer (no call of its own): the host path, whole size and time of the
+// entry found, or why none was found. The result code alone decides; the
+// facts agree with it (kNone exactly when the code is 0).
+int16_t FindFileWithFacts(HostFileSystem& files, std::string_view path,
+                          const uint16_t& attributeMask, FindResult& result, LookupFacts& facts,
+                          std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

@@ -115,18 +115,19 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.outcome = outcome;
   const std::string_view path = state.lookupPath;
   row.path = path.substr(0, path.find('\0'));
-  LookupFacts facts;
+  // The facts are the scan's own lookup's: the row tells what decided the
+  // record's outcome, never what a later look would see.
+  const LookupFacts& facts = state.lookupFacts;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
+  } else if (outcome == ReportOutcome::kFound) {
+    row.size = facts.size;
+    row.modified = facts.modified;
+    row.hostPath = facts.hostPath;
+  } else if (facts.reason == MissReason::kNotDosName) {
+    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
   } else {
-    facts = ExplainLookup(state.hostFiles, state.lookupPath);
-    if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
-      row.size = facts.size;
-      row.modified = facts.modified;
-      row.hostPath = facts.hostPath;
-    } else if (outcome == ReportOutcome::kMissing) {
-      row.note = MissReasonText(facts.reason);
-    }
+    row.note = MissReasonText(facts.reason);
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -214,7 +215,11 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
-      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+      (WantsLookupFacts(state.settings)
+           ? FindFileWithFacts(state.hostFiles, state.lookupPath, state.lookupAttribute,
+                               state.findResult, state.lookupFacts)
+           : FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute,
+                      state.findResult)) == 0;
   if (found) {
     ShowFound(state, record);
   } else {

@@ -25,6 +25,10 @@ struct RunSettings {
   std::vector<std::string>* heldNotices = nullptr;
 };
 
+// Whether the scan's lookups hand out their facts (lookup_facts.h): the
+// rows of the report are made of them.
+inline bool WantsLookupFacts(const RunSettings& settings) { return settings.report != nullptr; }
+
 // The report's file name, empty without a report.
 inline std::string ReportPathOf(const RunSettings& settings) {
   return settings.report == nullptr ? std::string() : settings.report->Path();

@@ -9,6 +9,7 @@
 
 #include "dos/find_file.h"
 #include "dos/host_file_system.h"
+#include "dos/lookup_facts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/run_counters.h"
@@ -31,6 +32,7 @@ struct RunState {
   std::string lookupPath;        // always ends in one NUL
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
+  LookupFacts lookupFacts;  // of the scan's last lookup, when the settings want them
   std::string foundAreas;
   std::string areaList;
   bool areaListGiven = false;
