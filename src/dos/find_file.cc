@@ -9,12 +9,12 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
-#include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -66,8 +66,9 @@ struct FileLookup::Work {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
-  std::source_location where;    // the caller's call, for an error report
-  LookupFacts* facts = nullptr;  // filled when the caller asks for them
+  FoundHostFile found;
+  MissReason miss = MissReason::kNoSuchFile;
+  std::source_location where;  // the caller's call, for an error report
 };
 
 namespace {
@@ -116,18 +117,21 @@ void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, ui
   searchBlock[at] = static_cast<uint8_t>(mask);
 }
 
-// Takes entry `name` with its stat when the mask lets it be found.
-bool Take(FindData& searchBlock, std::string_view name, const struct stat& status, uint16_t mask) {
+// Takes entry `name` with its stat when the mask lets it be found; when
+// not, notes why.
+bool Take(LookupWork& work, std::string_view name, const struct stat& status, uint16_t mask) {
   uint8_t attribute = 0;
   if (S_ISREG(status.st_mode)) {
     attribute = kArchive;
   } else if (S_ISDIR(status.st_mode) && (mask & kDirectory) != 0) {
     attribute = kDirectory;
   } else {
+    work.miss = MissReason::kNotRegularFile;
     return false;  // devices, sockets, FIFOs; directories unless asked for
   }
   if (name.front() == '.') {
     if ((mask & kHidden) == 0) {
+      work.miss = MissReason::kHidden;
       return false;
     }
     attribute |= kHidden;
@@ -136,6 +140,7 @@ bool Take(FindData& searchBlock, std::string_view name, const struct stat& statu
     attribute |= kReadOnly;
   }
   const PackedDosStamp stamp = PackDosStamp(status.st_mtim.tv_sec);
+  FindData& searchBlock = work.searchBlock;
   searchBlock[kAttributeAt] = attribute;
   PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
   PutLittleEndian(searchBlock, kDateAt, stamp.date, 2);
@@ -144,33 +149,14 @@ bool Take(FindData& searchBlock, std::string_view name, const struct stat& statu
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
   std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
+  FoundHostFile& found = work.found;
+  found.directory.assign(work.resolved.hostDirectory);
+  found.name.assign(name);
+  found.identity = {status.st_dev, status.st_ino};
+  found.size = status.st_size;
+  found.modified = status.st_mtim.tv_sec;
+  work.miss = MissReason::kNone;
   return true;
-}
-
-// Why the lookup is missing its entry, for a caller that asked.
-void NoteMiss(LookupWork& work, MissReason reason) {
-  if (work.facts != nullptr) work.facts->reason = reason;
-}
-
-// The entry taken, at `hostPath` with `status`, for a caller that asked.
-void NoteFound(LookupWork& work, const std::string& hostPath, const struct stat& status) {
-  if (work.facts == nullptr) return;
-  work.facts->reason = MissReason::kNone;
-  work.facts->hostPath = hostPath;
-  work.facts->size = static_cast<int64_t>(status.st_size);
-  work.facts->modified = status.st_mtim.tv_sec;
-}
-
-// Take, with what it decided noted: `hostPath` is where the entry is.
-int16_t TakeNoted(LookupWork& work, std::string_view name, const std::string& hostPath,
-                  const struct stat& status, uint16_t mask) {
-  if (!Take(work.searchBlock, name, status, mask)) {
-    NoteMiss(work, name.front() == '.' && S_ISREG(status.st_mode) ? MissReason::kHidden
-                                                                  : MissReason::kNotRegularFile);
-    return kFileNotFound;
-  }
-  NoteFound(work, hostPath, status);
-  return kFound;
 }
 
 // The index of the path's directory; null with `code` set when it has none.
@@ -183,7 +169,7 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
       code = kResolveAgain;
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
-      NoteMiss(work, MissReason::kNoSuchDirectory);
+      work.miss = MissReason::kNoSuchDirectory;
     } else {
       RaiseHostError(hostError, work.where);
     }
@@ -240,7 +226,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
     if (stat(work.hostPath.c_str(), &status) == 0) {
-      return TakeNoted(work, resolved.lastName, work.hostPath, status, mask);
+      return Take(work, resolved.lastName, status, mask) ? kFound : kFileNotFound;
     }
     if (!IsLookupMissError(errno)) {
       RaiseHostError(errno, work.where);
@@ -258,7 +244,6 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (entry == nullptr) {
     entry = MatchUtf8Form(*index, resolved.lastName);
   }
-  NoteMiss(work, MissReason::kNoSuchFile);
   if (entry == nullptr) {
     return kFileNotFound;
   }
@@ -269,8 +254,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!StatInIndexed(*index, resolved.hostDirectory, work, status)) {
     return kFileNotFound;
   }
-  if (work.facts != nullptr) JoinHostPath(resolved.hostDirectory, work.entryName, work.hostPath);
-  return TakeNoted(work, work.entryName, work.hostPath, status, mask);
+  return Take(work, work.entryName, status, mask) ? kFound : kFileNotFound;
 }
 
 int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
@@ -285,8 +269,8 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
   MissReason miss = MissReason::kNoSuchFile;
   for (const std::string& name : index->names) {
     if (name.front() == '.' && (mask & kHidden) == 0) {
-      if (work.facts != nullptr && miss == MissReason::kNoSuchFile &&
-          MatchesWildcard(resolved.lastName, name)) {
+      // Matched only to say why, once, when nothing else is known.
+      if (miss == MissReason::kNoSuchFile && MatchesWildcard(resolved.lastName, name)) {
         miss = MissReason::kHidden;
       }
       continue;
@@ -297,11 +281,11 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
     struct stat status {};
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
     if (StatEntry(work.hostPath, status, work.where)) {
-      if (TakeNoted(work, name, work.hostPath, status, mask) == kFound) return kFound;
+      if (Take(work, name, status, mask)) return kFound;
       miss = MissReason::kNotRegularFile;
     }
   }
-  NoteMiss(work, miss);
+  work.miss = miss;
   return kNoMoreFiles;
 }
 
@@ -309,29 +293,30 @@ int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
   for (int attempt = 0;; ++attempt) {
     work.paths.Resolve(path, attempt == 0, work.resolved);
     WriteSearchState(work.searchBlock, work.resolved, mask);
+    work.miss = MissReason::kNoSuchFile;
     switch (work.resolved.fault) {
       case PathFault::kNone:
         break;
       case PathFault::kBadLastName:
-        NoteMiss(work, MissReason::kNotDosName);
+        work.miss = MissReason::kNotDosName;
         return kFileNotFound;
       case PathFault::kHostError:
         if (!IsLookupMissError(work.resolved.hostError)) {
           RaiseHostError(work.resolved.hostError, work.where);
         }
-        NoteMiss(work, MissReason::kNoSuchDirectory);
+        work.miss = MissReason::kNoSuchDirectory;
         return kPathNotFoundCode;
       case PathFault::kUnmappedDrive:
-        NoteMiss(work, MissReason::kNoSuchDrive);
+        work.miss = MissReason::kNoSuchDrive;
         return kPathNotFoundCode;
       case PathFault::kBadDirectoryName:
       case PathFault::kTooLong:
       case PathFault::kMissingDirectory:
-        NoteMiss(work, MissReason::kNoSuchDirectory);
+        work.miss = MissReason::kNoSuchDirectory;
         return kPathNotFoundCode;
     }
     if (work.resolved.lastName.empty()) {
-      NoteMiss(work, MissReason::kNotRegularFile);
+      work.miss = MissReason::kNotRegularFile;
       return kPathNotFoundCode;  // the path names a directory, not an entry in it
     }
     const int16_t code =
@@ -350,16 +335,14 @@ FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
 
 FileLookup::~FileLookup() = default;
 
+const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
+
+MissReason FileLookup::LastMiss() const { return work_->miss; }
+
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
-                         std::source_location where, LookupFacts* facts) {
+                         std::source_location where) {
   work_->where = where;
-  work_->facts = facts;
-  if (facts != nullptr) {
-    facts->reason = MissReason::kNoSuchFile;
-    facts->hostPath.clear();
-    facts->size = 0;
-    facts->modified = 0;
-  }
+  work_->miss = MissReason::kNoSuchFile;
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }
@@ -381,12 +364,6 @@ int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResu
 int16_t FindFile(HostFileSystem& files, std::string_view path, const uint16_t& attributeMask,
                  FindResult& result, std::source_location where) {
   return files.lookup.Find(path, attributeMask, result, where);
-}
-
-int16_t FindFileWithFacts(HostFileSystem& files, std::string_view path,
-                          const uint16_t& attributeMask, FindResult& result, LookupFacts& facts,
-                          std::source_location where) {
-  return files.lookup.Find(path, attributeMask, result, where, &facts);
 }
 
 }  // namespace faprobe

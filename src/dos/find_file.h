@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <source_location>
+#include <string>
 #include <string_view>
 
-#include "dos/lookup_facts.h"
+#include "base/file_identity.h"
+#include "dos/miss_reason.h"
 
 namespace faprobe {
 
@@ -30,6 +33,16 @@ struct FindResult {
   std::array<char, 12> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 };
 
+// The host file that a lookup found: what the run's own bookkeeping needs
+// of it beyond the FindResult.
+struct FoundHostFile {
+  std::string directory;  // the host directory searched
+  std::string name;       // the entry found in it
+  FileIdentity identity;  // the file's, links followed
+  int64_t size = 0;       // all of it
+  std::time_t modified = 0;
+};
+
 // The size of the find-data block: 21 bytes of search state, then the
 // attribute, packed time, packed date, size and NUL-ended name.
 inline constexpr std::size_t kFindDataSize = 43;
@@ -42,9 +55,16 @@ class FileLookup {
   FileLookup(const FileLookup&) = delete;
   FileLookup& operator=(const FileLookup&) = delete;
 
-  // FindFile's lookup (see there); fills `facts` when it is not null.
+  // FindFile's lookup (see there).
   int16_t Find(std::string_view path, uint16_t attributeMask, FindResult& result,
-               std::source_location where, LookupFacts* facts = nullptr);
+               std::source_location where);
+
+  // The host file of the last Find that gave 0; of no meaning after one
+  // that found nothing.
+  const FoundHostFile& LastFound() const;
+  // Why the last Find found nothing, told by the calls that gave its
+  // answer (no call of its own); kNone after one that gave 0.
+  MissReason LastMiss() const;
 
   struct Work;  // the path being looked up; only find_file.cc knows it
 
@@ -69,12 +89,5 @@ class FileLookup {
 // reported at `where`.
 int16_t FindFile(HostFileSystem& files, std::string_view path, const uint16_t& attributeMask,
                  FindResult& result, std::source_location where = std::source_location::current());
-// FindFile, which also fills `facts` from the same calls that gave its
-// answer (no call of its own): the host path, whole size and time of the
-// entry found, or why none was found. The result code alone decides; the
-// facts agree with it (kNone exactly when the code is 0).
-int16_t FindFileWithFacts(HostFileSystem& files, std::string_view path,
-                          const uint16_t& attributeMask, FindResult& result, LookupFacts& facts,
-                          std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

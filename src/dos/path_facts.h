@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/lookup_facts.h"
+#include "dos/miss_reason.h"
 
 namespace faprobe {
 

@@ -39,7 +39,7 @@ struct PathFactsTest : ::testing::Test {
   HostFileSystem files;  // reads the drives above at its first use
 };
 
-// The facts come from the lookup that gives the answer, so they agree
+// The reason comes from the lookup that gives the answer, so it agrees
 // with it: found exactly when the reason is kNone.
 TEST_F(PathFactsTest, TheLookupsFactsGiveItsReason) {
   struct Case {
@@ -69,14 +69,11 @@ TEST_F(PathFactsTest, TheLookupsFactsGiveItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    LookupFacts facts;
-    facts.reason = MissReason::kHidden;  // whatever the last lookup left
     FindResult result;
     const uint16_t mask = 0;
-    const int16_t code = FindFileWithFacts(files, c.path, mask, result, facts);
-    EXPECT_EQ(facts.reason, c.reason);
+    const int16_t code = FindFile(files, c.path, mask, result);
+    EXPECT_EQ(files.lookup.LastMiss(), c.reason);
     EXPECT_EQ(code == 0, c.reason == MissReason::kNone);
-    EXPECT_EQ(FindFile(files, c.path, mask, result), code);
   }
 }
 
@@ -98,16 +95,16 @@ TEST_F(PathFactsTest, AFoundFileHasItsHostPathSizeAndTime) {
   // exact stat, and through a wildcard.
   for (const char* path : {"C:\\files\\README.TXT", "C:\\files\\Readme.Txt", "C:\\FILES\\R*.*"}) {
     SCOPED_TRACE(path);
-    LookupFacts facts;
-    ASSERT_EQ(FindFileWithFacts(files, path, mask, result, facts), 0);
-    EXPECT_EQ(facts.reason, MissReason::kNone);
-    EXPECT_EQ(facts.hostPath, tree.Path("c/files/Readme.Txt"));
-    EXPECT_EQ(facts.size, 5);
-    EXPECT_EQ(facts.modified, status.st_mtim.tv_sec);
-    // A miss after it leaves nothing of the found file behind.
-    ASSERT_NE(FindFileWithFacts(files, "C:\\FILES\\GONE.ZIP", mask, result, facts), 0);
-    EXPECT_EQ(facts.hostPath, "");
-    EXPECT_EQ(facts.size, 0);
+    ASSERT_EQ(FindFile(files, path, mask, result), 0);
+    EXPECT_EQ(files.lookup.LastMiss(), MissReason::kNone);
+    const FoundHostFile& found = files.lookup.LastFound();
+    EXPECT_EQ(found.directory, tree.Path("c/files"));
+    EXPECT_EQ(found.name, "Readme.Txt");
+    EXPECT_EQ(found.size, 5);
+    EXPECT_EQ(found.modified, status.st_mtim.tv_sec);
+    // A miss after it says so.
+    ASSERT_NE(FindFile(files, "C:\\FILES\\GONE.ZIP", mask, result), 0);
+    EXPECT_EQ(files.lookup.LastMiss(), MissReason::kNoSuchFile);
   }
   EXPECT_EQ(MissReasonText(MissReason::kNone), "");
   EXPECT_EQ(MissReasonText(MissReason::kNoSuchDirectory), "no such directory");

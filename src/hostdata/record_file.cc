@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "dos/dos_path.h"
 
 namespace faprobe {
@@ -118,14 +118,38 @@ void OpenReadOnly(const std::string& hostPath, RecordFile& file) {
   errno = readError;
 }
 
+// What a dry run asks of a file that it opens in place of the real run.
+enum class DryCheck {
+  kNone,
+  kCreate,          // a missing file must be one the real run could create
+  kCreateAndWrite,  // that, and the host error a write to it would meet is kept
+};
+
+// The host error that refuses what `mode` asks of `hostPath` (access(2)
+// modes, for the process's own user and groups), 0 when it is allowed.
+int AccessRefusal(const std::string& hostPath, int mode) {
+  return faccessat(AT_FDCWD, hostPath.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// A missing file is created in its directory: that needs the rights to
+// write and search it, on a file system that may be written.
+void RequireCreatable(const std::string& hostPath, std::source_location where) {
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+  if (const int err = AccessRefusal(directory, W_OK | X_OK); err != 0) RaiseHostError(err, where);
+}
+
 // Opens the record file; false, with nothing created and nothing open,
 // when the file is missing and `create` is false.
 bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view path,
-                    uint16_t recordLength, bool readOnly, bool create, std::source_location where) {
+                    uint16_t recordLength, bool readOnly, bool create, std::source_location where,
+                    DryCheck check = DryCheck::kNone) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(files, path, where);
   if (!host.exists) {
+    if (check != DryCheck::kNone) RequireCreatable(host.path, where);
     if (!create) return false;
     CreateEmpty(host.path, where);
   }
@@ -148,6 +172,7 @@ bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view pa
     close(file);
     RaiseError(kPathFileAccessError, where);
   }
+  if (check == DryCheck::kCreateAndWrite) file.dryWriteRefused = AccessRefusal(host.path, W_OK);
   file.lastBytes.assign(recordLength, 0);
   file.path = std::string(path);
   file.recordLength = recordLength;
@@ -171,6 +196,21 @@ bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view pat
                    uint16_t recordLength, std::source_location where) {
   return ConcerningPath(
       path, [&] { return OpenRecordFile(files, file, path, recordLength, true, false, where); });
+}
+
+bool openForDryRun(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength, bool writes, std::source_location where) {
+  const DryCheck check = writes ? DryCheck::kCreateAndWrite : DryCheck::kCreate;
+  return ConcerningPath(path, [&] {
+    return OpenRecordFile(files, file, path, recordLength, true, false, where, check);
+  });
+}
+
+void checkWriteInPlace(const RecordFile& file, std::source_location where) {
+  ConcerningPath(file.path, [&] {
+    RequireOpen(file, where);
+    if (file.dryWriteRefused != 0) RaiseHostError(file.dryWriteRefused, where);
+  });
 }
 
 // The file operations themselves; the public ones below add the file's
@@ -410,6 +450,7 @@ void close(RecordFile& file) {
   file.nextError = 0;
   file.writtenThrough = 0;
   file.cutRoundedUp = false;
+  file.dryWriteRefused = 0;
 }
 
 }  // namespace faprobe

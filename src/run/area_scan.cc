@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,17 +118,19 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.path = path.substr(0, path.find('\0'));
   // The facts are the scan's own lookup's: the row tells what decided the
   // record's outcome, never what a later look would see.
-  const LookupFacts& facts = state.lookupFacts;
+  const FileLookup& lookup = state.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
   } else if (outcome == ReportOutcome::kFound) {
-    row.size = facts.size;
-    row.modified = facts.modified;
-    row.hostPath = facts.hostPath;
-  } else if (facts.reason == MissReason::kNotDosName) {
+    const FoundHostFile& found = lookup.LastFound();
+    row.size = found.size;
+    row.modified = found.modified;
+    JoinHostPath(found.directory, found.name, state.reportHostPath);
+    row.hostPath = state.reportHostPath;
+  } else if (lookup.LastMiss() == MissReason::kNotDosName) {
     row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
   } else {
-    row.note = MissReasonText(facts.reason);
+    row.note = MissReasonText(lookup.LastMiss());
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -169,15 +172,21 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // Opens a file of the scan and answers its length. A dry run creates
 // nothing: a missing file is taken as empty, as when it has just been
 // created, and is left not open.
+// A missing file, or one the real run could not write, ends the dry run
+// with the error that the real run's open or write would meet, from the
+// same place.
 int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
                     bool configuration = false) {
+  const std::source_location where = std::source_location::current();
   if (state.settings.dryRun) {
-    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
+    return openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)
+               ? lengthInBytes(file)
+               : 0;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength);
+    openForReading(state.hostFiles, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength);
+    open(state.hostFiles, file, path, recordLength, where);
   }
   return lengthInBytes(file);
 }
@@ -215,22 +224,45 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
-      (WantsLookupFacts(state.settings)
-           ? FindFileWithFacts(state.hostFiles, state.lookupPath, state.lookupAttribute,
-                               state.findResult, state.lookupFacts)
-           : FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute,
-                      state.findResult)) == 0;
+      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found && state.settings.audit != nullptr) {
+    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                      state.hostFiles.lookup.LastFound());
+  }
   if (found) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back (and its database may not exist at all).
-  const bool written =
-      state.settings.dryRun || writeRecordInPlace(state.areaFile, recordNumber, record.bytes);
+  // A dry run writes nothing back, but ends where the write would fail.
+  const std::source_location writeBack = std::source_location::current();
+  bool written = true;
+  if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else {
+    written = writeRecordInPlace(state.areaFile, recordNumber, record.bytes, writeBack);
+  }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
+}
+
+// The audit's plan: which chosen areas of DATABASE.CFG share which
+// directory, read before the scan so that a directory can be judged once
+// its last area is done. A terminating signal ends the walk at once.
+RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  DatabaseRecord area;
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return SignalEnding(signalNumber);
+    }
+    readRecord(state.configFile, n, area.bytes);
+    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
+    audit.PlanArea(state.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+  }
+  for (std::string& note : audit.PlanNotes()) NoteDuringScan(state, note);
+  return std::nullopt;
 }
 
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
@@ -244,6 +276,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
+    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
     state.areaMissing = 0;
     const int64_t openedLength = OpenForScan(
         state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
@@ -267,6 +300,9 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
       if (outcome != RecordOutcome::kDone) break;
     }
     CheckAreaDirectory(state, area);
+    if (state.settings.audit != nullptr) {
+      for (std::string& note : state.settings.audit->EndArea()) NoteDuringScan(state, note);
+    }
   }
   close(state.areaFile);
   return std::nullopt;
@@ -293,6 +329,9 @@ RunStop CheckEscape() {
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
+  if (FileAudit* audit = state.settings.audit) {
+    if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
+  }
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -301,6 +340,7 @@ RunStop ScanAreas(RunState& state) {
   for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
   }
+  if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

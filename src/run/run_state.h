@@ -9,7 +9,6 @@
 
 #include "dos/find_file.h"
 #include "dos/host_file_system.h"
-#include "dos/lookup_facts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/run_counters.h"
@@ -32,7 +31,7 @@ struct RunState {
   std::string lookupPath;        // always ends in one NUL
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
-  LookupFacts lookupFacts;  // of the scan's last lookup, when the settings want them
+  std::string reportHostPath;  // the host path of a found file's report row
   std::string foundAreas;
   std::string areaList;
   bool areaListGiven = false;

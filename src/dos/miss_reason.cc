@@ -1,4 +1,4 @@
-#include "dos/lookup_facts.h"
+#include "dos/miss_reason.h"
 
 namespace faprobe {
 

@@ -1,11 +1,8 @@
-// What one file lookup found, or why it found nothing, as the lookup's own
-// calls answered it: the facts that the report and the audit give for a
-// record, so that their rows can never disagree with the scan's outcome.
+// Why a file lookup found nothing, as the lookup's own calls answered it
+// (FileLookup::LastMiss): the note that the report gives for a missing
+// file, so that its row never disagrees with the scan's outcome.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
-#include <string>
 #include <string_view>
 
 namespace faprobe {
@@ -22,12 +19,5 @@ enum class MissReason {
 
 // The words of the report for a reason; empty for kNone.
 std::string_view MissReasonText(MissReason reason);
-
-struct LookupFacts {
-  MissReason reason = MissReason::kNoSuchFile;
-  std::string hostPath;  // found: the host file
-  int64_t size = 0;      // found: its size in bytes, all of it
-  std::time_t modified = 0;
-};
 
 }  // namespace faprobe
