@@ -58,6 +58,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
+        signalled.auditFindings = ending.auditFindings;
         return signalled;
       }
       break;
@@ -79,7 +80,9 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && ending.counters.missing != 0 ? kStrictFilesMissing : 0;
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0)
+                 ? kStrictFilesMissing
+                 : 0;
     case RunEndKind::kConfigMissing:
       return strict ? kStrictConfigMissing : 0;
     case RunEndKind::kEscape:
@@ -118,7 +121,10 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines.push_back(ending.notice);
       break;
   }
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 
@@ -135,7 +141,10 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
     concern.facts.hostPath = error.hostPath;
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 

@@ -122,9 +122,13 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
   return line;
 }
 
-std::string DryRunNotice(std::string_view reportPath) {
+std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath) {
   std::string line = std::string(kProgram) + "dry run: no file was written or created";
   if (!reportPath.empty()) line += " but the report " + VisibleHostText(reportPath);
+  if (!auditPath.empty()) {
+    line += reportPath.empty() ? " but the audit " : " and the audit ";
+    line += VisibleHostText(auditPath);
+  }
   line += "\n";
   return line;
 }
