@@ -12,6 +12,7 @@
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/environment.h"
 
 namespace faprobe {
 
@@ -23,8 +24,8 @@ bool IsDirectory(const std::string& hostPath) {
 }
 
 std::string WorkingDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) == nullptr ? std::string() : std::string(buffer);
+  std::string path;
+  return ReadWorkingDirectory(path) ? path : std::string();
 }
 
 // The path's names as written, below the directory it starts from: the
