@@ -116,18 +116,21 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.outcome = outcome;
   const std::string_view path = state.lookupPath;
   row.path = path.substr(0, path.find('\0'));
-  LookupFacts facts;
+  // The facts are the scan's own lookup's: the row tells what decided the
+  // record's outcome, never what a later look would see.
+  const FileLookup& lookup = state.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
+  } else if (outcome == ReportOutcome::kFound) {
+    const FoundHostFile& found = lookup.LastFound();
+    row.size = found.size;
+    row.modified = found.modified;
+    JoinHostPath(found.directory, found.name, state.reportHostPath);
+    row.hostPath = state.reportHostPath;
+  } else if (lookup.LastMiss() == MissReason::kNotDosName) {
+    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
   } else {
-    facts = ExplainLookup(state.hostFiles, state.lookupPath);
-    if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
-      row.size = facts.size;
-      row.modified = facts.modified;
-      row.hostPath = facts.hostPath;
-    } else if (outcome == ReportOutcome::kMissing) {
-      row.note = MissReasonText(facts.reason);
-    }
+    row.note = MissReasonText(lookup.LastMiss());
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
