@@ -269,6 +269,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
     const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
     if (outcome == RecordOutcome::kStopped) return stop;
     if (outcome == RecordOutcome::kCutShort) {
+      state.areaCutShort = true;
       NoteDuringScan(
           state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
                                     lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
