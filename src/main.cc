@@ -16,6 +16,7 @@
 #include "console/signals.h"
 #include "console/standard_handles.h"
 #include "run/end_run.h"
+#include "run/file_audit.h"
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_settings.h"
@@ -80,6 +81,15 @@ int main(int argc, char** argv) {
     }
     settings.report = &report;
     settings.csvOutputs.push_back(&report.File());
+  }
+  faprobe::FileAudit audit;
+  if (options.audit) {
+    if (const std::string refusal = audit.Open(options.auditPath); !refusal.empty()) {
+      (void)faprobe::WriteAllBytes(STDERR_FILENO, refusal);
+      return faprobe::kExitCannotCreate;
+    }
+    settings.audit = &audit;
+    settings.csvOutputs.push_back(&audit.File());
   }
 
   const std::variant<RunEnding, RunError> outcome = Run(options, settings);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "dos/dos_path.h"
 
 namespace faprobe {

@@ -116,18 +116,21 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.outcome = outcome;
   const std::string_view path = state.lookupPath;
   row.path = path.substr(0, path.find('\0'));
-  LookupFacts facts;
+  // The facts are the scan's own lookup's: the row tells what decided the
+  // record's outcome, never what a later look would see.
+  const FileLookup& lookup = state.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
+  } else if (outcome == ReportOutcome::kFound) {
+    const FoundHostFile& found = lookup.LastFound();
+    row.size = found.size;
+    row.modified = found.modified;
+    JoinHostPath(found.directory, found.name, state.reportHostPath);
+    row.hostPath = state.reportHostPath;
+  } else if (lookup.LastMiss() == MissReason::kNotDosName) {
+    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
   } else {
-    facts = ExplainLookup(state.hostFiles, state.lookupPath);
-    if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
-      row.size = facts.size;
-      row.modified = facts.modified;
-      row.hostPath = facts.hostPath;
-    } else if (outcome == ReportOutcome::kMissing) {
-      row.note = MissReasonText(facts.reason);
-    }
+    row.note = MissReasonText(lookup.LastMiss());
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -222,6 +225,10 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
       FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found && state.settings.audit != nullptr) {
+    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                      state.hostFiles.lookup.LastFound());
+  }
   if (found) {
     ShowFound(state, record);
   } else {
@@ -240,6 +247,24 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
 }
 
+// The audit's plan: which chosen areas of DATABASE.CFG share which
+// directory, read before the scan so that a directory can be judged once
+// its last area is done. A terminating signal ends the walk at once.
+RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  DatabaseRecord area;
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return SignalEnding(signalNumber);
+    }
+    readRecord(state.configFile, n, area.bytes);
+    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
+    audit.PlanArea(state.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+  }
+  for (std::string& note : audit.PlanNotes()) NoteDuringScan(state, note);
+  return std::nullopt;
+}
+
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
@@ -253,6 +278,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   CountOne(state.counters.directories);
 
   if (RunStop stop = CheckEscape()) return stop;
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
   state.areaMissing = 0;
   const int64_t openedLength = OpenForScan(
       state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
@@ -277,6 +303,9 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
     if (outcome != RecordOutcome::kDone) break;
   }
   CheckAreaDirectory(state, area);
+  if (state.settings.audit != nullptr) {
+    for (std::string& note : state.settings.audit->EndArea()) NoteDuringScan(state, note);
+  }
   close(state.areaFile);
   return std::nullopt;
 }
@@ -313,6 +342,9 @@ RunStop CheckWhilePassingOver(PassOverPoll& poll) {
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
+  if (FileAudit* audit = state.settings.audit) {
+    if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
+  }
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -322,6 +354,7 @@ RunStop ScanAreas(RunState& state) {
   for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, lookahead, n, poll)) return stop;
   }
+  if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

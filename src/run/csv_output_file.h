@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "hostdata/file_handle.h"
 
 namespace faprobe {
@@ -28,13 +29,6 @@ namespace faprobe {
 // The exit code when the file cannot be made (the usual code of a file
 // that cannot be created).
 inline constexpr int kExitCannotCreate = 73;
-
-// Which file a host file is, however it is named.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 // One of the board's files by the name the run gives it.
 struct BoardFile {

@@ -10,6 +10,7 @@
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "host/environment.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
@@ -24,9 +25,8 @@ constexpr int kStrictConfigMissing = 2;
 constexpr int kStrictStoppedEarly = 3;
 
 std::string WorkingDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) == nullptr ? std::string("the working directory")
-                                                  : std::string(buffer);
+  std::string path;
+  return ReadWorkingDirectory(path) ? path : std::string("the working directory");
 }
 
 // The lines go below the screen's last output: on a terminal whose cursor
@@ -58,6 +58,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
+        signalled.auditFindings = ending.auditFindings;
         return signalled;
       }
       break;
@@ -80,8 +81,10 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
       // An area cut short left records unchecked: not a clean bill either.
-      return strict && (ending.counters.missing != 0 || ending.areaCutShort) ? kStrictFilesMissing
-                                                                             : 0;
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
+                        ending.areaCutShort)
+                 ? kStrictFilesMissing
+                 : 0;
     case RunEndKind::kConfigMissing:
       return strict ? kStrictConfigMissing : 0;
     case RunEndKind::kEscape:
@@ -120,7 +123,10 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines.push_back(ending.notice);
       break;
   }
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 
@@ -137,7 +143,10 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
     concern.facts.hostPath = error.hostPath;
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 

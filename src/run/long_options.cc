@@ -15,6 +15,20 @@ namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
 constexpr std::string_view kReportDash = "--report=-";
+constexpr std::string_view kAuditPrefix = "--audit=";
+constexpr std::string_view kAuditDash = "--audit=-";
+
+// The line for a second FILE of an option that takes one: `kind` is
+// "report" or "audit", `path` the first one's file.
+std::string OneFileOnlyText(std::string_view kind, const std::string& path,
+                            const std::string& argument) {
+  std::string text = "faprobe: one " + std::string(kind) + " only: --" + std::string(kind) + "=";
+  AppendVisibleHostText(path, text);
+  text += " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
+  return text;
+}
 
 // The dashes of Unicode that a document or a word processor puts where a
 // "-" was typed, in UTF-8: hyphen, non-breaking hyphen, figure dash, en
@@ -66,7 +80,8 @@ std::string_view OptionLikeWord(std::string_view argument) {
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
          word == "--strict" ||
-         (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size());
+         (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
+         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
 }
 
 // The word as it would be with "-" for each dash of Unicode.
@@ -108,6 +123,17 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
       }
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
+    } else if (argument.starts_with(kAuditPrefix) && argument.size() > kAuditPrefix.size()) {
+      // As for the report: "-" is no file, and one audit is all there is.
+      if (argument == kAuditDash || options.audit) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.auditTwice = argument != kAuditDash;
+        }
+        continue;
+      }
+      options.audit = true;
+      options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
       if (options.refused.empty()) options.refused = std::string(argument);
     } else {
@@ -124,9 +150,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    (void)WriteAllBytes(STDERR_FILENO, options.reportTwice
-                                           ? SecondReportText(options.reportPath, options.refused)
-                                           : RefusedOptionText(options.refused, options.refusedIn));
+    std::string text;
+    if (options.reportTwice) {
+      text = SecondReportText(options.reportPath, options.refused);
+    } else if (options.auditTwice) {
+      text = OneFileOnlyText("audit", options.auditPath, options.refused);
+    } else {
+      text = RefusedOptionText(options.refused, options.refusedIn);
+    }
+    (void)WriteAllBytes(STDERR_FILENO, text);
     return kExitUsage;
   }
   if (options.help) {
@@ -160,8 +192,12 @@ std::string UsageText() {
          "  --version        show the program's name and version and end\n"
          "  --dry-run        the same run and output, but no file is written or created\n"
          "  --report=FILE    write one CSV row per processed record into FILE\n"
-         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing,\n"
-         "                   2 a configuration file not found, 3 stopped early\n"
+         "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
+         "                   host files found for two records (duplicate) and the\n"
+         "                   entries no record can name (unmatchable) into FILE\n"
+         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
+         "                   (or audit findings), 2 a configuration file not found,\n"
+         "                   3 stopped early\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
@@ -172,8 +208,8 @@ std::string UsageText() {
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument, 73 a report that cannot\n"
-         "be made. Every end but a clean completion says why on standard error.\n"
+         "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
+         "cannot be made. Every end but a clean completion says why on standard error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
@@ -185,10 +221,16 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
   const std::string plain = WithPlainDashes(argument);
   if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else if (argument == kAuditPrefix) {
+    text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
   } else if (argument == kReportDash && inArgument.empty()) {
     text =
         "faprobe: --report=- is refused: the report is written to a named file, as in "
         "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
+  } else if (argument == kAuditDash && inArgument.empty()) {
+    text =
+        "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+        "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
@@ -215,12 +257,7 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
 }
 
 std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
-  std::string text = "faprobe: one report only: --report=";
-  AppendVisibleHostText(reportPath, text);
-  text += " was given, and then '";
-  AppendVisibleHostText(argument, text);
-  text += "'; see faprobe --help\n";
-  return text;
+  return OneFileOnlyText("report", reportPath, argument);
 }
 
 }  // namespace faprobe

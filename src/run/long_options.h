@@ -16,8 +16,11 @@ struct LongOptions {
   bool strict = false;   // --strict
   bool report = false;   // --report=FILE
   std::string reportPath;
+  bool audit = false;  // --audit=FILE
+  std::string auditPath;
   // The first argument that begins with "--" and is none of the above
-  // (or --report= without a file, --report=-, a second --report=FILE), or
+  // (or --report= or --audit= without a file, --report=- or --audit=-, a
+  // second --report=FILE or --audit=FILE), or
   // the first blank-separated word of an argument that looks like an
   // option: a dash ("-", or a dash of Unicode such as an en or em dash) or
   // a run of them, then a letter. Empty when there is none.
@@ -25,6 +28,7 @@ struct LongOptions {
   // The whole argument when `refused` is only a word of it.
   std::string refusedIn;
   bool reportTwice = false;  // `refused` is a second --report=FILE
+  bool auditTwice = false;   // `refused` is a second --audit=FILE
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;

@@ -4,6 +4,7 @@
 // exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,8 @@ struct RunEnding {
   bool areaCutShort = false;
   // A completed run's warnings for standard error, one line each.
   std::vector<std::string> warnings;
+  // The rows of --audit=FILE: orphans, duplicates and unmatchable entries.
+  int64_t auditFindings = 0;
 };
 
 inline RunEnding EndingOf(RunEndKind kind) {

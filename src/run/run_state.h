@@ -31,6 +31,7 @@ struct RunState {
   std::string lookupPath;        // always ends in one NUL
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
+  std::string reportHostPath;  // the host path of a found file's report row
   std::string foundAreas;
   std::string areaList;
   bool areaListGiven = false;

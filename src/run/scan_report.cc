@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "base/error.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
