@@ -219,8 +219,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
     return RecordOutcome::kExcluded;
   }
-  AppendToDirectory(state.lookupPath, trimBlanks(fileName(record)));
-  state.lookupPath += '\0';
+  BuildLookupPath(state.lookupPath, area, record);
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
