@@ -264,44 +264,46 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
   return std::nullopt;
 }
 
-RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
+RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
-  if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
-    SetColor(state.colors.colorLabel, 0);
-    WriteText("Working on: ", false);
-    SetColor(state.colors.colorMain, 0);
-    WriteText(title(area), true);
-    CountOne(state.counters.directories);
+  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+    return CheckWhilePassingOver(poll);
+  }
+  SetColor(state.colors.colorLabel, 0);
+  WriteText("Working on: ", false);
+  SetColor(state.colors.colorMain, 0);
+  WriteText(title(area), true);
+  CountOne(state.counters.directories);
 
-    if (RunStop stop = CheckEscape()) return stop;
-    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
-    state.areaMissing = 0;
-    const int64_t openedLength = OpenForScan(
-        state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
-    const int64_t recordCount = FileRecordCount(openedLength);
-    // An excluded area ends at its first record: nothing to look ahead for.
-    // The area's lookahead ends on every way out of the loop.
-    const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
-    const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
-                              excluded ? 0 : recordCount);
-    for (int64_t n = 1; n <= recordCount; ++n) {
-      lookahead.Advance(n);
-      RunStop stop;
-      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
-      if (outcome == RecordOutcome::kStopped) return stop;
-      if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(
-            state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                      lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
-      }
-      if (outcome != RecordOutcome::kDone) break;
+  if (RunStop stop = CheckEscape()) return stop;
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
+  state.areaMissing = 0;
+  const int64_t openedLength = OpenForScan(
+      state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+  if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
+  const int64_t recordCount = FileRecordCount(openedLength);
+  // An excluded area ends at its first record: nothing to look ahead for.
+  // The area's lookahead ends on every way out of the loop.
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
+                            excluded ? 0 : recordCount);
+  for (int64_t n = 1; n <= recordCount; ++n) {
+    lookahead.Advance(n);
+    RunStop stop;
+    const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+    if (outcome == RecordOutcome::kStopped) return stop;
+    if (outcome == RecordOutcome::kCutShort) {
+      state.areaCutShort = true;
+      NoteDuringScan(
+          state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                    lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
     }
-    CheckAreaDirectory(state, area);
-    if (state.settings.audit != nullptr) {
-      for (std::string& note : state.settings.audit->EndArea()) NoteDuringScan(state, note);
-    }
+    if (outcome != RecordOutcome::kDone) break;
+  }
+  CheckAreaDirectory(state, area);
+  if (state.settings.audit != nullptr) {
+    for (std::string& note : state.settings.audit->EndArea()) NoteDuringScan(state, note);
   }
   close(state.areaFile);
   return std::nullopt;
@@ -325,6 +327,17 @@ RunStop CheckEscape() {
   return std::nullopt;
 }
 
+RunStop CheckWhilePassingOver(PassOverPoll& poll) {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  if (ConsoleInputRedirected()) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < poll.nextKeyPoll + kPassOverKeyPause) return std::nullopt;
+  poll.nextKeyPoll = now;
+  return CheckEscape();
+}
+
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
@@ -336,8 +349,9 @@ RunStop ScanAreas(RunState& state) {
   // them before the run goes on to its end.
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
+  PassOverPoll poll;
   for (int64_t n = 1; n < areaCount; ++n) {
-    if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
+    if (RunStop stop = ScanArea(state, lookahead, n, poll)) return stop;
   }
   if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);

@@ -80,7 +80,9 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0)
+      // An area cut short left records unchecked: not a clean bill either.
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
+                        ending.areaCutShort)
                  ? kStrictFilesMissing
                  : 0;
     case RunEndKind::kConfigMissing:

@@ -29,6 +29,7 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   RunEnding ending = RunSteps(state, commandText);
   ending.counters = state.counters;
   ending.warnings = std::move(state.warnings);
+  ending.areaCutShort = state.areaCutShort;
   if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }

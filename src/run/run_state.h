@@ -47,6 +47,7 @@ struct RunState {
   RunCounters counters;
   int64_t areaMissing = 0;            // files of the area being scanned found missing
   std::vector<std::string> warnings;  // for standard error, once the run completes
+  bool areaCutShort = false;          // an area database was cut short during the scan
 };
 
 }  // namespace faprobe
