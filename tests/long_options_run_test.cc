@@ -77,7 +77,7 @@ TEST(LongOptionsRunTest, AnUnknownDoubleDashArgumentIsRefusedBeforeAnythingHappe
 
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
   // "-H" and "/--help" are no long options: the run goes on, and they are
-  // text that matches no DOS option.
+  // text that matches no DOS option, which "/--help" is warned of.
   AreaBoard board;
   board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
@@ -87,7 +87,9 @@ TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
             Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
                 FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0));
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors,
+            "faprobe: warning: /--HELP is no option and does nothing; the options are /M, /E, "
+            "'/S ' and '/D ' (see faprobe --help)\n");
 }
 
 }  // namespace

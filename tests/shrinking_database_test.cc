@@ -85,7 +85,12 @@ TEST(ShrinkingDatabaseTest, RecordsPastTheNewEndAreNeitherShownCountedNorWritten
         "faprobe: C:\\BBS\\DATA\\MAIN    .dat: cut short during the scan, from " +
         std::to_string(board.mainBefore.size()) + " to " + std::to_string(c.cutTo) +
         " bytes; the area ends at the new end\n";
-    EXPECT_EQ(ReadFile(errors), expectedError);
+    // Beside the line of the cut: the warning of the board's last record,
+    // which holds an area, and the count of the files missing.
+    const std::string errorLines = ReadFile(errors);
+    EXPECT_TRUE(errorLines.starts_with("faprobe: warning: area A (Never visited)")) << errorLines;
+    EXPECT_NE(errorLines.find("\n" + expectedError + "faprobe: warning: "), std::string::npos)
+        << errorLines;
   }
 }
 

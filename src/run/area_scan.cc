@@ -1,7 +1,6 @@
 #include "run/area_scan.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -10,9 +9,9 @@
 
 #include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/redirected_output.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
+#include "dos/dos_path.h"
 #include "dos/find_file.h"
 #include "dos/path_facts.h"
 #include "hostdata/record_counts.h"
@@ -20,7 +19,10 @@
 #include "hostdata/records.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
+#include "run/progress_line.h"
+#include "run/scan_warnings.h"
 #include "run/shrunk_database.h"
+#include "run/stderr_line.h"
 
 namespace faprobe {
 
@@ -89,18 +91,6 @@ void ShowMissing(RunState& state, FileRecord& record) {
   CountOne(state.counters.missing);
 }
 
-// A line for standard error during the scan. On the terminal that shows
-// the screen it would land in the middle of the screen, out of the
-// renderer's sight, so it is held for the end of the run.
-void NoteDuringScan(RunState& state, std::string line) {
-  std::vector<std::string>* held = state.settings.heldNotices;
-  if (held != nullptr && !ConsoleOutputRedirected() && isatty(STDERR_FILENO) == 1) {
-    held->push_back(std::move(line));
-  } else {
-    (void)WriteAllBytes(STDERR_FILENO, line);
-  }
-}
-
 // The report's row for the record just shown, when there is a report.
 void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                   ReportOutcome outcome) {
@@ -144,20 +134,30 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
                                                 directory, facts, state.areaMissing));
 }
 
-// Opens a file of the scan and answers its length. A dry run creates
-// nothing: a missing file is taken as empty, as when it has just been
-// created, and is left not open.
-int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
-                    bool configuration = false) {
+// Opens a file of the scan and answers its length and whether the open
+// created it. A dry run creates nothing: a missing file is taken as
+// empty, as when it has just been created, and is left not open.
+OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view path,
+                           uint16_t recordLength, bool configuration = false) {
+  OpenedDatabase opened;
   if (state.settings.dryRun) {
-    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
+    if (openIfPresent(state.hostFiles, file, path, recordLength)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
   }
   if (configuration) {
     openForReading(state.hostFiles, file, path, recordLength);
   } else {
     open(state.hostFiles, file, path, recordLength);
   }
-  return lengthInBytes(file);
+  opened.length = lengthInBytes(file);
+  opened.created = file.created;
+  opened.hostPath = file.hostPath;
+  return opened;
 }
 
 // What became of one record of the area database.
@@ -208,9 +208,12 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 }
 
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
+  WriteProgressIfAsked(state);
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
+  state.areaIdsSeen[areaId(area)] = true;
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
+    state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
     SetColor(state.colors.colorLabel, 0);
     WriteText("Working on: ", false);
     SetColor(state.colors.colorMain, 0);
@@ -219,8 +222,11 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
 
     if (RunStop stop = CheckEscape()) return stop;
     state.areaMissing = 0;
-    const int64_t openedLength = OpenForScan(
-        state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
+    const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+    const OpenedDatabase opened =
+        OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+    CheckAreaDatabase(state, area, databasePath, opened);
+    const int64_t openedLength = opened.length;
     const int64_t recordCount = FileRecordCount(openedLength);
     // An excluded area ends at its first record: nothing to look ahead for.
     // The area's lookahead ends on every way out of the loop.
@@ -228,17 +234,19 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
                               excluded ? 0 : recordCount);
     for (int64_t n = 1; n <= recordCount; ++n) {
+      WriteProgressIfAsked(state);
       lookahead.Advance(n);
       RunStop stop;
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                                 lengthInBytes(state.areaFile)));
+        Warn(state,
+             ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
       }
       if (outcome != RecordOutcome::kDone) break;
     }
     CheckAreaDirectory(state, area);
+    if (state.areaMissing != 0) ++state.areasWithMissing;
   }
   close(state.areaFile);
   return std::nullopt;
@@ -264,7 +272,8 @@ RunStop CheckEscape() {
 
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
-      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
+      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
+  CheckLastDatabaseRecord(state, areaCount);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -273,6 +282,7 @@ RunStop ScanAreas(RunState& state) {
   for (int64_t n = 1; n < areaCount; ++n) {
     if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
   }
+  CheckChosenIdentifiers(state);
   WriteText("", true);
   return std::nullopt;
 }

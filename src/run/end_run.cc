@@ -77,7 +77,11 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && ending.counters.missing != 0 ? kStrictFilesMissing : 0;
+      // A warning says that something was not checked, was created or was
+      // ignored: a script learns it as it learns of files missing.
+      return strict && (ending.counters.missing != 0 || ending.warned || !ending.warnings.empty())
+                 ? kStrictFilesMissing
+                 : 0;
     case RunEndKind::kConfigMissing:
       return strict ? kStrictConfigMissing : 0;
     case RunEndKind::kEscape:

@@ -31,6 +31,8 @@ struct RunEnding {
   RunCounters counters;
   // A completed run's warnings for standard error, one line each.
   std::vector<std::string> warnings;
+  // Whether the run wrote (or held) a warning while it went on.
+  bool warned = false;
 };
 
 inline RunEnding EndingOf(RunEndKind kind) {
