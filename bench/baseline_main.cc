@@ -5,13 +5,23 @@
 // and one output line of the length of FAPROBE's redirected line, written
 // to standard output in large blocks.
 //
-// usage: faprobe_baseline ROOT IDS [--size] [--stamp]
+// With --other-case it does the least sound work for names that may be
+// spelt on disk in another letter case: each area directory is listed once
+// into a map of its lower-cased names (the exact spelling first when
+// several fold alike) and held open; then per record one pread, one stat of
+// the directory (which sees it renamed away or replaced), for a name the
+// map holds one stat of the entry through the directory's descriptor, and
+// one pwrite.
+//
+// usage: faprobe_baseline ROOT IDS [--size] [--stamp] [--other-case]
 //   ROOT is drive X: of the board, IDS the chosen area identifiers.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +29,8 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "support/board_layout.h"
@@ -109,20 +121,85 @@ std::string HostPath(const std::string& root, std::string_view dosPath) {
   std::exit(1);
 }
 
+void FoldInto(std::string_view name, std::string& folded) {
+  folded.assign(name);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// One directory, listed once: lower-cased name -> the entry it stands for
+// (the first in byte order; the exact spelling wins where several fold
+// alike), and the directory held open for the stats of its entries.
+struct FoldedDirectory {
+  int descriptor = -1;
+  std::unordered_map<std::string, std::string> byFolded;
+  std::unordered_set<std::string> severalSpellings;  // folded names of more than one entry
+  std::unordered_set<std::string> exact;             // every entry of those
+};
+
+void ListFolded(const std::string& path, FoldedDirectory& directory) {
+  directory.descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory.descriptor < 0) Fail(path);
+  DIR* listing = fdopendir(dup(directory.descriptor));
+  if (listing == nullptr) Fail(path);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  std::string folded;
+  for (const std::string& name : names) {
+    FoldInto(name, folded);
+    auto [at, added] = directory.byFolded.try_emplace(folded, name);
+    if (!added) {
+      directory.severalSpellings.insert(at->first);
+      directory.exact.insert(at->second);
+      directory.exact.insert(name);
+    }
+  }
+}
+
+// The entry `name` stands for, or null; `folded` is work space.
+const std::string* MatchFolded(const FoldedDirectory& directory, const std::string& name,
+                               std::string& folded) {
+  FoldInto(name, folded);
+  auto at = directory.byFolded.find(folded);
+  if (at == directory.byFolded.end()) return nullptr;
+  if (directory.severalSpellings.count(folded) != 0) {
+    if (auto exact = directory.exact.find(name); exact != directory.exact.end()) return &*exact;
+  }
+  return &at->second;
+}
+
+// Whether the record's file is there, by the least sound work for a name in
+// any letter case: the directory's stat, then the entry through its
+// descriptor.
+bool FoundInFolded(const std::string& hostDirectory, const FoldedDirectory& directory,
+                   const std::string& name, std::string& folded, struct stat& info) {
+  struct stat directoryInfo {};
+  if (stat(hostDirectory.c_str(), &directoryInfo) != 0) return false;
+  const std::string* entry = MatchFolded(directory, name, folded);
+  return entry != nullptr && fstatat(directory.descriptor, entry->c_str(), &info, 0) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: faprobe_baseline ROOT IDS [--size] [--stamp]\n", stderr);
+    std::fputs("usage: faprobe_baseline ROOT IDS [--size] [--stamp] [--other-case]\n", stderr);
     return 2;
   }
   std::string root = argv[1];
   std::string_view ids = argv[2];
   bool showSize = false;
   bool stampDate = false;
+  bool otherCase = false;
   for (int i = 3; i < argc; ++i) {
     showSize = showSize || std::string_view(argv[i]) == "--size";
     stampDate = stampDate || std::string_view(argv[i]) == "--stamp";
+    otherCase = otherCase || std::string_view(argv[i]) == "--other-case";
   }
   output.reserve(kOutputBlock + 256);
 
@@ -138,6 +215,8 @@ int main(int argc, char** argv) {
   uint8_t record[kFileRecordLength];
   std::string dosPath;
   std::string hostPath;
+  std::string recordName;
+  std::string foldedName;
   std::string stamp(40, ' ');
   for (size_t a = 0; a + 1 < areaCount; ++a) {
     if (pread(config, area, sizeof area, static_cast<off_t>(a * sizeof area)) !=
@@ -159,6 +238,11 @@ int main(int argc, char** argv) {
     std::string directory(Trim(std::string_view(reinterpret_cast<const char*>(area + 8), 32)));
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     const std::string hostDirectory = HostPath(root, directory);
+    // The directory itself, without the separator after it, as a lookup
+    // names it.
+    const std::string hostDirectoryItself = hostDirectory.substr(0, hostDirectory.size() - 1);
+    FoldedDirectory folded;
+    if (otherCase) ListFolded(hostDirectoryItself, folded);
 
     for (size_t n = 0; n < records; ++n) {
       const auto offset = static_cast<off_t>(n * kFileRecordLength);
@@ -168,9 +252,15 @@ int main(int argc, char** argv) {
       std::string_view name = Trim(std::string_view(
           reinterpret_cast<const char*>(record + layout::kFileName), layout::kFileNameWidth));
       dosPath.assign(directory).append(name).push_back('\0');
-      hostPath.assign(hostDirectory).append(name);
       struct stat info {};
-      bool found = stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+      bool found = false;
+      if (otherCase) {
+        recordName.assign(name);
+        found = FoundInFolded(hostDirectoryItself, folded, recordName, foldedName, info);
+      } else {
+        hostPath.assign(hostDirectory).append(name);
+        found = stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+      }
       ChangeRecord(record, found);
       if (found) {
         Emit("  Found    ");
@@ -208,6 +298,7 @@ int main(int argc, char** argv) {
       }
     }
     close(database);
+    if (folded.descriptor >= 0) close(folded.descriptor);
   }
   close(config);
   Emit("\r\n");

@@ -15,7 +15,29 @@
  *                               still has as it ends (1 when every other
  *                               thread was joined), N the names of those
  *                               other than the one that ends it, with a
- *                               comma between them ("-" for none)
+ *                               comma between them ("-" for none); then
+ *                                 incall K hung H
+ *                               K the threads among those inside a call
+ *                               of the model (a host call), H the fills of
+ *                               the hung name still in flight. Before it
+ *                               logs, the model waits up to 2 s for every
+ *                               other thread but those in a hung fill to
+ *                               end, so that a thread on its way out (after
+ *                               a fill of the delay) is not counted as
+ *                               left behind.
+ *   COLD_STORAGE_HANG=name      the fill of any path whose last name is
+ *                               this waits COLD_STORAGE_HANG_US (default
+ *                               30 s) instead of the delay: a file on a
+ *                               server that has stopped answering
+ *   COLD_STORAGE_HANG_NOTE=file created when such a fill begins
+ *   COLD_STORAGE_SIGNAL_AT=name the first touch by the main thread of a path
+ *                               whose last name is this sends the process
+ *                               COLD_STORAGE_SIGNAL (default SIGTERM); with
+ *                               COLD_STORAGE_SIGNAL_AFTER_HANG=1 only once
+ *                               a fill of the hung name is in flight (or
+ *                               after 10 s): a key or a signal that comes
+ *                               while another thread waits for the hung
+ *                               file
  *
  * A touch is a call of the stat family (stat, lstat, fstatat, statx),
  * open, openat, access or opendir on a path. The first touch of each path
@@ -41,6 +63,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -52,6 +75,8 @@
 #include <unistd.h>
 
 enum { kFilling = 1, kFilled = 2 };
+
+typedef int (*OpenatFnForNote)(int, const char *, int, ...);
 
 struct Entry {
   char *path; /* NULL for a free slot */
@@ -71,6 +96,15 @@ static long fills;
 static long waits;
 static long inFlight;
 static long mostInFlight;
+static long inCalls; /* threads inside a wrapped call */
+static long hungInFlight;
+static char hangName[256];
+static long hangMicroseconds = 30000000;
+static char hangNote[PATH_MAX];
+static char signalAt[256];
+static int signalNumber = SIGTERM;
+static int signalAfterHang;
+static int signalSent;
 
 static void Start(void) {
   const char *text = getenv("COLD_STORAGE_ROOT");
@@ -81,6 +115,52 @@ static void Start(void) {
   }
   const char *delay = getenv("COLD_STORAGE_DELAY_US");
   if (delay != NULL && *delay != '\0') delayMicroseconds = strtol(delay, NULL, 10);
+  const char *hang = getenv("COLD_STORAGE_HANG");
+  if (hang != NULL && strlen(hang) < sizeof hangName) strcpy(hangName, hang);
+  const char *hangTime = getenv("COLD_STORAGE_HANG_US");
+  if (hangTime != NULL && *hangTime != '\0') hangMicroseconds = strtol(hangTime, NULL, 10);
+  const char *note = getenv("COLD_STORAGE_HANG_NOTE");
+  if (note != NULL && strlen(note) < sizeof hangNote) strcpy(hangNote, note);
+  const char *at = getenv("COLD_STORAGE_SIGNAL_AT");
+  if (at != NULL && strlen(at) < sizeof signalAt) strcpy(signalAt, at);
+  const char *number = getenv("COLD_STORAGE_SIGNAL");
+  if (number != NULL && *number != '\0') signalNumber = (int)strtol(number, NULL, 10);
+  const char *afterHang = getenv("COLD_STORAGE_SIGNAL_AFTER_HANG");
+  signalAfterHang = afterHang != NULL && strcmp(afterHang, "1") == 0;
+}
+
+static int HasLastName(const char *key, const char *name) {
+  const char *last = strrchr(key, '/');
+  return name[0] != '\0' && last != NULL && strcmp(last + 1, name) == 0;
+}
+
+/* The main thread's first touch of the signal name sends the signal. */
+static void SignalAt(const char *key) {
+  if (!HasLastName(key, signalAt) || gettid() != getpid()) return;
+  pthread_mutex_lock(&lock);
+  const int first = !signalSent;
+  signalSent = 1;
+  pthread_mutex_unlock(&lock);
+  if (!first) return;
+  for (int i = 0; signalAfterHang && i < 10000; ++i) {
+    pthread_mutex_lock(&lock);
+    const long hung = hungInFlight;
+    pthread_mutex_unlock(&lock);
+    if (hung > 0) break;
+    struct timespec rest = {0, 1000000};
+    nanosleep(&rest, NULL);
+  }
+  kill(getpid(), signalNumber);
+}
+
+/* Notes that the hung fill has begun. */
+static void NoteHang(void) {
+  if (hangNote[0] == '\0') return;
+  static OpenatFnForNote realOpenat;
+  if (realOpenat == NULL) realOpenat = (OpenatFnForNote)dlsym(RTLD_NEXT, "openat");
+  if (realOpenat == NULL) return;
+  const int fd = realOpenat(AT_FDCWD, hangNote, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) close(fd);
 }
 
 static uint64_t Hash(const char *text) {
@@ -166,6 +246,7 @@ static void Touch(int dirfd, const char *path) {
   if (strncmp(key, root, rootLength) != 0 || (key[rootLength] != '\0' && key[rootLength] != '/'))
     goto done;
 
+  SignalAt(key);
   pthread_mutex_lock(&lock);
   if (!Grow()) {
     pthread_mutex_unlock(&lock);
@@ -182,10 +263,14 @@ static void Touch(int dirfd, const char *path) {
     ++used;
     ++fills;
     if (++inFlight > mostInFlight) mostInFlight = inFlight;
+    const int hung = HasLastName(key, hangName);
+    hungInFlight += hung;
     pthread_mutex_unlock(&lock);
-    Wait(delayMicroseconds);
+    if (hung) NoteHang();
+    Wait(hung ? hangMicroseconds : delayMicroseconds);
     pthread_mutex_lock(&lock);
     --inFlight;
+    hungInFlight -= hung;
     /* The table may have grown meanwhile: look the path up again. */
     Slot(table, capacity, key)->state = kFilled;
     pthread_cond_broadcast(&filled);
@@ -225,18 +310,43 @@ static int Threads(char *names, size_t size) {
   return count;
 }
 
+static long HungInFlight(void) {
+  pthread_mutex_lock(&lock);
+  const long hung = hungInFlight;
+  pthread_mutex_unlock(&lock);
+  return hung;
+}
+
 __attribute__((destructor)) static void Report(void) {
   const char *path = getenv("COLD_STORAGE_LOG");
   if (path == NULL) return;
   char names[1024];
-  const int threads = Threads(names, sizeof names);
+  int threads = Threads(names, sizeof names);
+  /* A thread on its way out is given a moment. */
+  for (int i = 0; i < 2000 && threads - 1 > HungInFlight(); ++i) {
+    Wait(1000);
+    threads = Threads(names, sizeof names);
+  }
   FILE *log = fopen(path, "a");
   if (log == NULL) return;
   pthread_mutex_lock(&lock);
-  fprintf(log, "fills %ld waits %ld inflight %ld threads %d names %s\n", fills, waits, mostInFlight,
-          threads, names);
+  fprintf(log, "fills %ld waits %ld inflight %ld threads %d names %s incall %ld hung %ld\n", fills,
+          waits, mostInFlight, threads, names, inCalls, hungInFlight);
   pthread_mutex_unlock(&lock);
   fclose(log);
+}
+
+/* Counts the threads inside a wrapped call. */
+static void Enter(void) {
+  pthread_mutex_lock(&lock);
+  ++inCalls;
+  pthread_mutex_unlock(&lock);
+}
+
+static void Leave(void) {
+  pthread_mutex_lock(&lock);
+  --inCalls;
+  pthread_mutex_unlock(&lock);
 }
 
 #define REAL(name, type)                                  \
@@ -259,8 +369,11 @@ typedef DIR *(*OpendirFn)(const char *);
 #define DEFINE_STAT(name)                        \
   int name(const char *path, struct stat *buf) { \
     REAL(name, StatFn)                           \
+    Enter();                                     \
     Touch(AT_FDCWD, path);                       \
-    return real(path, buf);                      \
+    const int result = real(path, buf);          \
+    Leave();                                     \
+    return result;                               \
   }
 DEFINE_STAT(stat)
 DEFINE_STAT(lstat)
@@ -268,15 +381,21 @@ DEFINE_STAT(lstat)
 #define DEFINE_FSTATAT(name)                                                    \
   int name(int dirfd, const char *path, struct stat *buf, int flags) {          \
     REAL(name, FstatatFn)                                                       \
+    Enter();                                                                    \
     if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) Touch(dirfd, path); \
-    return real(dirfd, path, buf, flags);                                       \
+    const int result = real(dirfd, path, buf, flags);                           \
+    Leave();                                                                    \
+    return result;                                                              \
   }
 DEFINE_FSTATAT(fstatat)
 
 int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *buf) {
   REAL(statx, StatxFn)
+  Enter();
   if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) Touch(dirfd, path);
-  return real(dirfd, path, flags, mask, buf);
+  const int result = real(dirfd, path, flags, mask, buf);
+  Leave();
+  return result;
 }
 
 // Declares `mode`, the third argument of open and openat, which is passed
@@ -290,12 +409,15 @@ int statx(int dirfd, const char *path, int flags, unsigned int mask, struct stat
     va_end(rest);                               \
   }
 
-#define DEFINE_OPEN(name)                      \
-  int name(const char *path, int flags, ...) { \
-    REAL(name, OpenFn)                         \
-    TAKE_MODE(flags)                           \
-    Touch(AT_FDCWD, path);                     \
-    return real(path, flags, mode);            \
+#define DEFINE_OPEN(name)                       \
+  int name(const char *path, int flags, ...) {  \
+    REAL(name, OpenFn)                          \
+    TAKE_MODE(flags)                            \
+    Enter();                                    \
+    Touch(AT_FDCWD, path);                      \
+    const int result = real(path, flags, mode); \
+    Leave();                                    \
+    return result;                              \
   }
 DEFINE_OPEN(open)
 DEFINE_OPEN(open64)
@@ -304,22 +426,31 @@ DEFINE_OPEN(open64)
   int name(int dirfd, const char *path, int flags, ...) { \
     REAL(name, OpenatFn)                                  \
     TAKE_MODE(flags)                                      \
+    Enter();                                              \
     Touch(dirfd, path);                                   \
-    return real(dirfd, path, flags, mode);                \
+    const int result = real(dirfd, path, flags, mode);    \
+    Leave();                                              \
+    return result;                                        \
   }
 DEFINE_OPENAT(openat)
 DEFINE_OPENAT(openat64)
 
 int access(const char *path, int mode) {
   REAL(access, AccessFn)
+  Enter();
   Touch(AT_FDCWD, path);
-  return real(path, mode);
+  const int result = real(path, mode);
+  Leave();
+  return result;
 }
 
 int faccessat(int dirfd, const char *path, int mode, int flags) {
   REAL(faccessat, FaccessatFn)
+  Enter();
   Touch(dirfd, path);
-  return real(dirfd, path, mode, flags);
+  const int result = real(dirfd, path, mode, flags);
+  Leave();
+  return result;
 }
 
 DIR *opendir(const char *path) {
@@ -329,6 +460,9 @@ DIR *opendir(const char *path) {
     errno = ENOSYS;
     return NULL;
   }
+  Enter();
   Touch(AT_FDCWD, path);
-  return real(path);
+  DIR *result = real(path);
+  Leave();
+  return result;
 }

@@ -1,4 +1,6 @@
 // FAPROBE: checks the file areas of a ZORV board against the disk.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -10,9 +12,11 @@
 
 #include "base/error.h"
 #include "console/console.h"
+#include "console/redirected_output.h"
 #include "console/signals.h"
 #include "console/standard_handles.h"
 #include "run/end_run.h"
+#include "run/file_audit.h"
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_settings.h"
@@ -63,16 +67,29 @@ int main(int argc, char** argv) {
   const char* noColor = std::getenv("NO_COLOR");
   settings.noColor = noColor != nullptr && *noColor != '\0';
   // The report is made before the run starts, so a report that cannot be
-  // written stops everything before the board is touched.
+  // written stops everything before the board is touched. The signals are
+  // noted from here on: a report's reader that does not read never keeps
+  // a signal from ending the run.
   std::vector<std::string> heldNotices;
   settings.heldNotices = &heldNotices;
+  faprobe::InstallSignalHandlers();
   faprobe::ScanReport report;
   if (options.report) {
-    if (const int err = report.Open(options.reportPath); err != 0) {
-      faprobe::WriteReportRefusal(options.reportPath, err);
+    if (const std::string refusal = report.Open(options.reportPath); !refusal.empty()) {
+      (void)faprobe::WriteAllBytes(STDERR_FILENO, refusal);
       return faprobe::kExitCannotCreate;
     }
     settings.report = &report;
+    settings.csvOutputs.push_back(&report.File());
+  }
+  faprobe::FileAudit audit;
+  if (options.audit) {
+    if (const std::string refusal = audit.Open(options.auditPath); !refusal.empty()) {
+      (void)faprobe::WriteAllBytes(STDERR_FILENO, refusal);
+      return faprobe::kExitCannotCreate;
+    }
+    settings.audit = &audit;
+    settings.csvOutputs.push_back(&audit.File());
   }
 
   const std::variant<RunEnding, RunError> outcome = Run(options, settings);

@@ -55,13 +55,18 @@ TEST(LongOptionsRunTest, HelpNamesTheOptionsTheDrivesAndTheManual) {
   }
 }
 
-TEST(LongOptionsRunTest, AnUnknownDoubleDashArgumentIsRefusedBeforeAnythingHappens) {
+TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAnythingHappens) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--bogus"},
                                                     {"/M", "--HELP"},
                                                     {"--report"},
                                                     {"--report="},
                                                     {"--help", "--dry-run=yes"},
-                                                    {"--"}}) {
+                                                    {"--"},
+                                                    {"/S /D --dry-run"},
+                                                    {"\xE2\x80\x94"
+                                                     "dry-run"},
+                                                    {"-n"},
+                                                    {"/S", "-v"}}) {
     SCOPED_TRACE(arguments.back());
     UntouchedBoard board;
     const auto before = board.Files();
@@ -76,12 +81,14 @@ TEST(LongOptionsRunTest, AnUnknownDoubleDashArgumentIsRefusedBeforeAnythingHappe
 }
 
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
-  // "-H" and "/--help" are no long options: the run goes on, and they are
-  // text that matches no DOS option, which "/--help" is warned of.
+  // "/--help", "(A-C)" and "/E -" hold dashes but no word that begins with
+  // one and a letter: the run goes on, and they are text that matches no
+  // DOS option ("-" is no drive of the area); "/--help" and the list that
+  // the groups override are warned of.
   AreaBoard board;
   board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
-  const ProgramRun run = board.Run({"-H", "/--help"}, NoEscapeKeys());
+  const ProgramRun run = board.Run({"/--help", "(A-C)", "/E -"}, NoEscapeKeys());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
             Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
@@ -89,7 +96,9 @@ TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0));
   EXPECT_EQ(run.errors,
             "faprobe: warning: /--HELP is no option and does nothing; the options are /M, /E, "
-            "'/S ' and '/D ' (see faprobe --help)\n");
+            "'/S ' and '/D ' (see faprobe --help)\n"
+            "faprobe: warning: the area list (A-C) on the command line is not used: DBGROUP.CFG "
+            "lists file-area groups, and they choose the areas A\n");
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ struct ColdLog {
   long inFlight = -1;  // the most lookups in flight at once
   int threads = -1;    // threads left as the process ended
   std::string names;   // the names of those but the one that ended it
+  long inCall = -1;    // of those, the ones in a host call
+  long hung = -1;      // fills of the hung name still in flight at the end
 };
 
 struct LookaheadRun {
@@ -103,7 +105,8 @@ class LookaheadRunTest : public ::testing::Test {
 
   std::vector<std::string> Environment(std::optional<int> workers,
                                        const std::vector<std::string>& faults = {},
-                                       bool cold = true) {
+                                       bool cold = true,
+                                       const std::vector<std::string>& model = {}) {
     std::vector<std::string> environment = BoardEnvironment(board);
     if (!cold) {
       environment.push_back("FAPROBE_LOOKAHEAD=" + std::to_string(workers.value_or(0)));
@@ -123,6 +126,7 @@ class LookaheadRunTest : public ::testing::Test {
     environment.push_back("COLD_STORAGE_LOG=" + LogPath().string());
     if (workers) environment.push_back("FAPROBE_LOOKAHEAD=" + std::to_string(*workers));
     environment.insert(environment.end(), faults.begin(), faults.end());
+    environment.insert(environment.end(), model.begin(), model.end());
     return environment;
   }
 
@@ -139,9 +143,10 @@ class LookaheadRunTest : public ::testing::Test {
     LookaheadRun result{std::move(run), {}, {}, {}};
     const std::string log = fs::exists(LogPath()) ? ReadFile(LogPath()) : "";
     char names[1024] = "";
-    std::sscanf(log.c_str(), "fills %ld waits %ld inflight %ld threads %d names %1023s",
+    std::sscanf(log.c_str(),
+                "fills %ld waits %ld inflight %ld threads %d names %1023s incall %ld hung %ld",
                 &result.cold.fills, &result.cold.waits, &result.cold.inFlight, &result.cold.threads,
-                names);
+                names, &result.cold.inCall, &result.cold.hung);
     result.cold.names = names;
     result.look = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
     result.more = ReadFile(board.bbs / "DATA" / "MORE.DAT");
@@ -149,11 +154,13 @@ class LookaheadRunTest : public ::testing::Test {
   }
 
   LookaheadRun Run(std::optional<int> workers, const std::string& input,
-                   const std::vector<std::string>& faults = {}) {
+                   const std::vector<std::string>& faults = {},
+                   const std::vector<std::string>& model = {}) {
     Restore();
     const fs::path inputPath = board.root.path / "keys";
     WriteFile(inputPath, input);
-    return Finish(RunFaprobe(board.bbs, {"/S /D "}, inputPath, Environment(workers, faults)));
+    return Finish(
+        RunFaprobe(board.bbs, {"/S /D "}, inputPath, Environment(workers, faults, true, model)));
   }
 
   // Both runs wrote the same bytes and left the same records.
@@ -220,6 +227,30 @@ TEST_F(LookaheadRunTest, AnErrorReportWithWorkersBusyIsTheSame) {
   EXPECT_NE(without.run.output.find("Disk full"), std::string::npos);
   ExpectSameRun(with, without);
   ExpectBusyAndJoined(with);
+}
+
+TEST_F(LookaheadRunTest, AWorkerStuckOnAFileAheadNeverHoldsUpTheEnd) {
+  // F0300.ZIP is on a server that has stopped answering: its first lookup
+  // waits 20 s. A signal comes as the scan looks up F0288.ZIP, twelve
+  // records before it; with the lookahead on, only once a worker waits for
+  // F0300.ZIP. The run ends there, as without the lookahead, and leaves the
+  // worker in its call behind.
+  const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
+  const std::vector<std::string> model = {"COLD_STORAGE_HANG=F0300.ZIP",
+                                          "COLD_STORAGE_HANG_US=20000000",
+                                          "COLD_STORAGE_SIGNAL_AT=F0288.ZIP"};
+  std::vector<std::string> afterHang = model;
+  afterHang.emplace_back("COLD_STORAGE_SIGNAL_AFTER_HANG=1");
+  const LookaheadRun without = Run(0, keys, {}, model);
+  const LookaheadRun with = Run(std::nullopt, keys, {}, afterHang);
+  ASSERT_EQ(without.run.exitCode, 128 + SIGTERM);
+  EXPECT_EQ(without.cold.hung, 0);
+  ExpectSameRun(with, without);
+  EXPECT_EQ(with.cold.hung, 1) << "the end waited for the worker's lookup";
+  // The one thread left is the worker in that lookup.
+  EXPECT_EQ(with.cold.names, LookaheadPool::kThreadName);
+  EXPECT_EQ(with.cold.inCall, 1);
+  EXPECT_EQ(with.run.output.find("F0300.ZIP"), std::string::npos);
 }
 
 class LookaheadSignalTest : public LookaheadRunTest {

@@ -2,11 +2,16 @@
 // The database never grows back: the records past the new end are neither
 // shown, counted nor written, standard error gets one line naming the
 // database with both lengths, and the run goes on with the next area.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/board_builder.h"
@@ -26,6 +31,20 @@ std::size_t Count(const std::string& text, const std::string& piece) {
     ++count;
   }
   return count;
+}
+
+// Standard error without the warnings of the board (its last record holds
+// an area, and half its files are missing): the lines of the cut.
+std::string WithoutWarnings(const std::string& errors) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < errors.size()) {
+    const std::size_t end = std::min(errors.find('\n', at), errors.size() - 1) + 1;
+    const std::string_view line = std::string_view(errors).substr(at, end - at);
+    if (!line.starts_with("faprobe: warning: ")) kept += line;
+    at = end;
+  }
+  return kept;
 }
 
 struct CutCase {
@@ -85,13 +104,138 @@ TEST(ShrinkingDatabaseTest, RecordsPastTheNewEndAreNeitherShownCountedNorWritten
         "faprobe: C:\\BBS\\DATA\\MAIN    .dat: cut short during the scan, from " +
         std::to_string(board.mainBefore.size()) + " to " + std::to_string(c.cutTo) +
         " bytes; the area ends at the new end\n";
-    // Beside the line of the cut: the warning of the board's last record,
-    // which holds an area, and the count of the files missing.
-    const std::string errorLines = ReadFile(errors);
-    EXPECT_TRUE(errorLines.starts_with("faprobe: warning: area A (Never visited)")) << errorLines;
-    EXPECT_NE(errorLines.find("\n" + expectedError + "faprobe: warning: "), std::string::npos)
-        << errorLines;
+    EXPECT_EQ(WithoutWarnings(ReadFile(errors)), expectedError);
   }
+}
+
+// The cut rounded up to the file system's block of `path`.
+std::size_t RoundedUpToBlock(const fs::path& path, std::size_t cut) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || status.st_blksize <= 0) return cut;
+  const auto block = static_cast<std::size_t>(status.st_blksize);
+  return (cut + block - 1) / block * block;
+}
+
+// What a cut that overlapped a write-back may leave: no longer than the cut
+// rounded up to the block, no shorter than the cut, and nothing but the
+// zeros of the cut past it, so no record written by the run lies there.
+// The records below the cut are whole and updated. "" when sound.
+std::string CheckLeftByCut(const FaultBoard& board, std::size_t cut) {
+  const std::string after = ReadFile(MainDatabase(board));
+  if (after.size() < cut || after.size() > RoundedUpToBlock(MainDatabase(board), cut)) {
+    return "cut to " + std::to_string(cut) + " but left " + std::to_string(after.size());
+  }
+  if (after.find_first_not_of('\0', cut) != std::string::npos) {
+    return "bytes other than the cut's zeros past the cut at " + std::to_string(cut);
+  }
+  const std::size_t whole = cut / kFileRecordBytes;
+  if (LeadingUpdated(board.mainUpdated, after) != static_cast<long>(whole)) {
+    return "not every record below the cut is updated";
+  }
+  if (after.compare(whole * kFileRecordBytes, cut - whole * kFileRecordBytes, board.mainBefore,
+                    whole * kFileRecordBytes, cut - whole * kFileRecordBytes) != 0) {
+    return "the piece of a record before the cut changed";
+  }
+  return "";
+}
+
+std::string CutLine(const FaultBoard& board, std::size_t left, bool roundedUp) {
+  return "faprobe: C:\\BBS\\DATA\\MAIN    .dat: cut short during the scan, from " +
+         std::to_string(board.mainBefore.size()) + " to " + std::to_string(left) + " bytes" +
+         (roundedUp ? " (the cut, rounded up to the file system's block)" : "") +
+         "; the area ends at the new end\n";
+}
+
+struct RaceCase {
+  const char* name;
+  int writeAt;        // the write-back the cut lands just before
+  std::size_t cutTo;  // where the other program cuts the database
+  std::size_t left;   // the length the run leaves
+  bool roundedUp;     // whether that is the cut rounded up to the block
+};
+
+// The other program's cut lands after the scan has shown that the file
+// holds the record and before the record's write, which then grows the
+// file again from the cut. The fault shim places the cut there every time.
+TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsNotGrownBack) {
+  constexpr int kWriteAt = 40;
+  const std::size_t start = (kWriteAt - 1) * kFileRecordBytes;
+  const std::vector<RaceCase> cases = {
+      {"to nothing", kWriteAt, 0, 0, false},
+      {"far below the record", kWriteAt, 5 * kFileRecordBytes + 100, 0, true},
+      {"inside the record written before", kWriteAt, start - 300, start - 300, false},
+      {"at the written record's end", kWriteAt, start + kFileRecordBytes, start + kFileRecordBytes,
+       false},
+  };
+  for (const RaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultBoard board;
+    MakeFaultBoard(board, 200, kSecondRecords);
+    const std::size_t left = c.roundedUp ? RoundedUpToBlock(MainDatabase(board), c.cutTo) : c.left;
+    const fs::path input = board.root.path / "input";
+    WriteFile(input, std::string(1000, 'x'));
+    const ProgramRun run =
+        RunFaprobe(board.bbs, {}, input,
+                   FaultEnvironment(board, {"FAULT_SHIM_WRITE_AT=" + std::to_string(c.writeAt),
+                                            "FAULT_SHIM_WRITE_MODE=cut",
+                                            "FAULT_SHIM_CUT_TO=" + std::to_string(c.cutTo)}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(MainDatabase(board)).size(), left);
+    EXPECT_EQ(CheckLeftByCut(board, c.cutTo), "");
+    EXPECT_TRUE(ReadFile(SecondDatabase(board)) == board.secondUpdated);
+    EXPECT_EQ(WithoutWarnings(run.errors), CutLine(board, left, c.roundedUp));
+  }
+}
+
+// Another program truncates a large database for real while the scan
+// writes it back, at a moment of its own; whatever the timing, the file is
+// never grown back past the cut. The database is flushed to disk first, so
+// the truncate has blocks to free and takes long enough to overlap writes.
+TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
+  constexpr int kTrials = 24;
+  constexpr int kLarge = 100000;
+  const std::vector<std::size_t> cuts = {0, 1000 * kFileRecordBytes, 1000 * kFileRecordBytes + 100,
+                                         37 * 4096};
+  FaultBoard board;
+  MakeFaultBoard(board, kLarge, kSecondRecords);
+  const fs::path input = board.root.path / "input";
+  WriteFile(input, std::string(200000, 'x'));
+  std::mt19937 random(16);
+  int cutSeen = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const std::size_t cut = cuts[static_cast<std::size_t>(trial) % cuts.size()];
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", cut to " + std::to_string(cut));
+    WriteFile(MainDatabase(board), board.mainBefore);
+    WriteFile(SecondDatabase(board), board.secondBefore);
+    const int database = open(MainDatabase(board).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(database, 0);
+    ASSERT_EQ(fsync(database), 0);
+    close(database);
+
+    ProgramRun run;
+    std::thread scan([&] { run = RunFaprobe(board.bbs, {}, input, BoardEnvironment(board)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + random() % 60));
+    const int truncated = truncate(MainDatabase(board).c_str(), static_cast<off_t>(cut));
+    scan.join();
+    ASSERT_EQ(truncated, 0);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::size_t left = ReadFile(MainDatabase(board)).size();
+    const std::string cutLines = WithoutWarnings(run.errors);
+    if (cutLines.empty()) {  // the scan was over before the cut
+      EXPECT_EQ(left, cut);
+      continue;
+    }
+    ++cutSeen;
+    EXPECT_EQ(CheckLeftByCut(board, cut), "");
+    // A cut on a block's edge grown back and cut again there is told as
+    // rounded up, like any other; one seen before a write is told as it is.
+    if (left != cut || cutLines != CutLine(board, left, true)) {
+      EXPECT_EQ(cutLines, CutLine(board, left, left != cut));
+    }
+  }
+  // Most cuts land while the scan runs; a machine too fast for the delays
+  // would otherwise let the test prove nothing.
+  EXPECT_GE(cutSeen, kTrials / 2);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "console/signals.h"
 
 namespace faprobe {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "console/signals.h"
 
 namespace faprobe {

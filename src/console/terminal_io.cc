@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "console/key_decoder.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"

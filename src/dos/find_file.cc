@@ -9,7 +9,7 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
@@ -66,6 +66,7 @@ struct FileLookup::Work {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
+  FoundHostFile found;
   std::source_location where;  // the caller's call, for an error report
 };
 
@@ -116,7 +117,7 @@ void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, ui
 }
 
 // Takes entry `name` with its stat when the mask lets it be found.
-bool Take(FindData& searchBlock, std::string_view name, const struct stat& status, uint16_t mask) {
+bool Take(LookupWork& work, std::string_view name, const struct stat& status, uint16_t mask) {
   uint8_t attribute = 0;
   if (S_ISREG(status.st_mode)) {
     attribute = kArchive;
@@ -135,6 +136,7 @@ bool Take(FindData& searchBlock, std::string_view name, const struct stat& statu
     attribute |= kReadOnly;
   }
   const PackedDosStamp stamp = PackDosStamp(status.st_mtim.tv_sec);
+  FindData& searchBlock = work.searchBlock;
   searchBlock[kAttributeAt] = attribute;
   PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
   PutLittleEndian(searchBlock, kDateAt, stamp.date, 2);
@@ -143,6 +145,12 @@ bool Take(FindData& searchBlock, std::string_view name, const struct stat& statu
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
   std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
+  FoundHostFile& found = work.found;
+  found.directory.assign(work.resolved.hostDirectory);
+  found.name.assign(name);
+  found.identity = {status.st_dev, status.st_ino};
+  found.size = status.st_size;
+  found.modified = status.st_mtim.tv_sec;
   return true;
 }
 
@@ -212,7 +220,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
     if (stat(work.hostPath.c_str(), &status) == 0) {
-      return Take(work.searchBlock, resolved.lastName, status, mask) ? kFound : kFileNotFound;
+      return Take(work, resolved.lastName, status, mask) ? kFound : kFileNotFound;
     }
     if (!IsLookupMissError(errno)) {
       RaiseHostError(errno, work.where);
@@ -240,7 +248,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!StatInIndexed(*index, resolved.hostDirectory, work, status)) {
     return kFileNotFound;
   }
-  return Take(work.searchBlock, work.entryName, status, mask) ? kFound : kFileNotFound;
+  return Take(work, work.entryName, status, mask) ? kFound : kFileNotFound;
 }
 
 int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
@@ -257,8 +265,7 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
     }
     struct stat status {};
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status, work.where) &&
-        Take(work.searchBlock, name, status, mask)) {
+    if (StatEntry(work.hostPath, status, work.where) && Take(work, name, status, mask)) {
       return kFound;
     }
   }
@@ -303,6 +310,8 @@ FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
     : work_(std::make_unique<Work>(paths, directories, findData_)) {}
 
 FileLookup::~FileLookup() = default;
+
+const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
 
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                          std::source_location where) {

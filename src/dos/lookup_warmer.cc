@@ -136,7 +136,9 @@ class RealHost final : public WarmerHost {
 }  // namespace
 
 WarmerHost& RealWarmerHost() {
-  static RealHost host;
+  // Never destroyed: a worker left in a host call as the process ends may
+  // still come back to it while the statics are taken down.
+  static RealHost& host = *new RealHost;
   return host;
 }
 
@@ -233,14 +235,23 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
     std::string candidate = Joined(directory, name);
     struct stat status {};
     if (!host_.Stat(candidate, status)) {
+      const bool missing = errno == ENOENT;
+      // After a host call, as before each: a batch ended meanwhile makes no
+      // call more.
+      if (stop.load(std::memory_order_relaxed)) {
+        return {};
+      }
       const std::shared_ptr<const DirectoryIndex> listing =
-          errno == ENOENT ? ListLocked(directory) : nullptr;
+          missing ? ListLocked(directory) : nullptr;
       const std::string* found = listing == nullptr ? nullptr : MatchEntry(*listing, name);
       if (found == nullptr || *found == name) {
         directory.clear();
         break;
       }
       candidate = Joined(directory, *found);
+      if (stop.load(std::memory_order_relaxed)) {
+        return {};
+      }
       if (!host_.Stat(candidate, status)) {
         directory.clear();
         break;

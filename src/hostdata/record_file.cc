@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/host_error.h"
 #include "dos/dos_path.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -120,15 +120,39 @@ void OpenReadOnly(const std::string& hostPath, RecordFile& file) {
   errno = readError;
 }
 
+// What a dry run asks of a file that it opens in place of the real run.
+enum class DryCheck {
+  kNone,
+  kCreate,          // a missing file must be one the real run could create
+  kCreateAndWrite,  // that, and the host error a write to it would meet is kept
+};
+
+// The host error that refuses what `mode` asks of `hostPath` (access(2)
+// modes, for the process's own user and groups), 0 when it is allowed.
+int AccessRefusal(const std::string& hostPath, int mode) {
+  return faccessat(AT_FDCWD, hostPath.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// A missing file is created in its directory: that needs the rights to
+// write and search it, on a file system that may be written.
+void RequireCreatable(const std::string& hostPath, std::source_location where) {
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+  if (const int err = AccessRefusal(directory, W_OK | X_OK); err != 0) RaiseHostError(err, where);
+}
+
 // Opens the record file; false, with nothing created and nothing open,
 // when the file is missing and `create` is false.
 bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view path,
-                    uint16_t recordLength, bool readOnly, bool create, std::source_location where) {
+                    uint16_t recordLength, bool readOnly, bool create, std::source_location where,
+                    DryCheck check = DryCheck::kNone) {
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(files, path, where);
   bool created = false;
   if (!host.exists) {
+    if (check != DryCheck::kNone) RequireCreatable(host.path, where);
     if (!create) return false;
     created = CreateEmpty(host.path, where);
   }
@@ -151,6 +175,7 @@ bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view pa
     close(file);
     RaiseError(kPathFileAccessError, where);
   }
+  if (check == DryCheck::kCreateAndWrite) file.dryWriteRefused = AccessRefusal(host.path, W_OK);
   file.lastBytes.assign(recordLength, 0);
   file.path = std::string(path);
   file.hostPath = host.path;
@@ -176,6 +201,21 @@ bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view pat
                    uint16_t recordLength, std::source_location where) {
   return ConcerningPath(
       path, [&] { return OpenRecordFile(files, file, path, recordLength, true, false, where); });
+}
+
+bool openForDryRun(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength, bool writes, std::source_location where) {
+  const DryCheck check = writes ? DryCheck::kCreateAndWrite : DryCheck::kCreate;
+  return ConcerningPath(path, [&] {
+    return OpenRecordFile(files, file, path, recordLength, true, false, where, check);
+  });
+}
+
+void checkWriteInPlace(const RecordFile& file, std::source_location where) {
+  ConcerningPath(file.path, [&] {
+    RequireOpen(file, where);
+    if (file.dryWriteRefused != 0) RaiseHostError(file.dryWriteRefused, where);
+  });
 }
 
 // The file operations themselves; the public ones below add the file's
@@ -242,6 +282,7 @@ static void WriteRecordOf(RecordFile& file, int64_t n, std::span<const uint8_t> 
   RequireRecord(file, n, record.size(), where);
   if (file.writeRefused != 0) RaiseHostError(file.writeRefused, where);
   file.nextRead = 0;  // bytes held from before this write may be out of date
+  file.writtenThrough = 0;
 
   // The record goes out in one write. Should the host store only part of it
   // (a signal, or the disk filling up), the rest is written at once after
@@ -264,27 +305,7 @@ static void WriteRecordOf(RecordFile& file, int64_t n, std::span<const uint8_t> 
   }
 }
 
-// Whether the file still holds all of record n: read from the record after
-// it when that is readable (a byte of it within the file shows that record
-// n lies wholly within), else from the end of the file. The bytes read are
-// kept for the next read of that record, which follows the write at once in
-// a scan, so the proof costs no call of its own.
-static bool HoldsRecord(RecordFile& file, int64_t n, std::size_t size, std::source_location where) {
-  file.nextRead = 0;
-  if (file.readRefused == 0 && n < std::numeric_limits<off_t>::max() / file.recordLength) {
-    file.nextBytes.resize(size);
-    const ssize_t got = ReadAt(file, RecordOffset(file, n + 1), file.nextBytes);
-    file.nextError = got < 0 ? errno : 0;
-    if (got > 0) {
-      file.nextRead = n + 1;
-      file.nextStored = static_cast<std::size_t>(got);
-      return true;
-    }
-    // A failed read is the answer of the next record's read, as when that
-    // read was made after the write. Either way, or with nothing after
-    // record n, the length comes from the end of the file.
-    if (got < 0) file.nextRead = n + 1;
-  }
+static off_t EndOfFile(const RecordFile& file, std::source_location where) {
   // Record files are read and written at explicit offsets only, so moving
   // the descriptor's own offset does no harm. A stat would also ask for the
   // file's times, and a kernel that keeps times to the nanosecond once they
@@ -293,18 +314,110 @@ static bool HoldsRecord(RecordFile& file, int64_t n, std::size_t size, std::sour
   // per record, a quarter of the scan's time.
   const off_t length = ::lseek(file.handle.get(), 0, SEEK_END);
   if (length < 0) RaiseHostError(errno, where);
-  return length >= RecordOffset(file, n) + static_cast<off_t>(size);
+  return length;
+}
+
+// The length the file is shown to have, at least the end of record n, or
+// -1 when it ends before that: read from the record after it when that is
+// readable (a byte of it within the file shows that record n lies wholly
+// within), else from the end of the file. The bytes read are kept for the
+// next read of that record, which follows the write at once in a scan, so
+// the proof costs no call of its own.
+static off_t ProvedLength(RecordFile& file, int64_t n, std::size_t size,
+                          std::source_location where) {
+  file.nextRead = 0;
+  if (file.readRefused == 0 && n < std::numeric_limits<off_t>::max() / file.recordLength) {
+    file.nextBytes.resize(size);
+    const ssize_t got = ReadAt(file, RecordOffset(file, n + 1), file.nextBytes);
+    file.nextError = got < 0 ? errno : 0;
+    if (got > 0) {
+      file.nextRead = n + 1;
+      file.nextStored = static_cast<std::size_t>(got);
+      return RecordOffset(file, n + 1) + static_cast<off_t>(got);
+    }
+    // A failed read is the answer of the next record's read, as when that
+    // read was made after the write. Either way, or with nothing after
+    // record n, the length comes from the end of the file.
+    if (got < 0) file.nextRead = n + 1;
+  }
+  const off_t length = EndOfFile(file, where);
+  return length >= RecordOffset(file, n) + static_cast<off_t>(size) ? length : -1;
+}
+
+// Where the record written before record n stops reading back as it was
+// written, with nothing but zeros from there on: the cut lies at or below
+// that byte, and the zeros are what the cut and the write after it left.
+// -1 when the record reads back as written, was changed otherwise, or was
+// not written by this handle just before.
+static off_t WrittenRecordEndsAt(const RecordFile& file, int64_t n) {
+  if (n < 2 || file.writtenThrough != n - 1 || file.writtenBytes.size() != file.recordLength) {
+    return -1;
+  }
+  std::vector<uint8_t> now(file.recordLength, 0);
+  const off_t start = RecordOffset(file, n - 1);
+  if (ReadAt(file, start, now) < 0) return -1;
+  const auto differs = std::mismatch(now.begin(), now.end(), file.writtenBytes.begin());
+  if (differs.first == now.end()) return -1;
+  if (!std::all_of(differs.first, now.end(), [](uint8_t byte) { return byte == 0; })) return -1;
+  return start + static_cast<off_t>(differs.first - now.begin());
+}
+
+// Where a cut that the write of record n grew back left the file, or -1
+// when nothing shows one. The record written before it must have lost its
+// bytes from some point on; records 1 to n - 1 were all written by this
+// handle, so the bytes before record n were all data, and a hole lower
+// still is the cut rounded up to the file system's block.
+static off_t GrownBackFrom(RecordFile& file, int64_t n) {
+  const off_t lost = WrittenRecordEndsAt(file, n);
+  if (lost < 0) return -1;
+  const off_t hole = ::lseek(file.handle.get(), 0, SEEK_HOLE);
+  if (hole < 0 || hole >= lost) return lost;
+  file.cutRoundedUp = hole > 0;  // a cut to nothing is no cut rounded up
+  return hole;
+}
+
+// After the write of record n into a file proved `proved` bytes long:
+// whether the file still holds all of the record as the other program left
+// it. A file grown back from a cut is cut again there, and the answer is
+// false; so it is when the cut came after the write and took part of it.
+static bool SettleAfterWrite(RecordFile& file, int64_t n, std::size_t size, off_t proved,
+                             std::source_location where) {
+  const off_t end = RecordOffset(file, n) + static_cast<off_t>(size);
+  const off_t now = EndOfFile(file, where);
+  if (now >= proved && proved > end) return true;
+  // Cut, or the record was the file's last (where the length cannot show a
+  // cut that the write grew back). The record after it, held from before
+  // the write, may be gone.
+  if (now < proved) file.nextRead = 0;
+  if (now != end) return now > end;
+  const off_t cut = GrownBackFrom(file, n);
+  if (cut < 0) return true;
+  file.nextRead = 0;
+  if (EndOfFile(file, where) > cut) {
+    int done = 0;
+    do {
+      done = ::ftruncate(file.handle.get(), cut);
+    } while (done != 0 && errno == EINTR);
+    if (done != 0) RaiseHostError(errno, where);
+  }
+  return false;
 }
 
 static bool WriteRecordInPlaceOf(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                                  std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
-  if (!HoldsRecord(file, n, record.size(), where)) return false;
+  const off_t proved = ProvedLength(file, n, record.size(), where);
+  if (proved < 0) return false;
   const int64_t next = file.nextRead;
+  const int64_t writtenBefore = file.writtenThrough;
   WriteRecordOf(file, n, record, where);
   file.nextRead = next;
-  return true;
+  file.writtenThrough = writtenBefore;
+  const bool holds = SettleAfterWrite(file, n, record.size(), proved, where);
+  file.writtenThrough = holds && writtenBefore == n - 1 ? n : 0;
+  if (holds) file.writtenBytes.assign(record.begin(), record.end());
+  return holds;
 }
 
 int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
@@ -341,6 +454,9 @@ void close(RecordFile& file) {
   file.nextStored = 0;
   file.nextError = 0;
   file.created = false;
+  file.writtenThrough = 0;
+  file.cutRoundedUp = false;
+  file.dryWriteRefused = 0;
 }
 
 }  // namespace faprobe

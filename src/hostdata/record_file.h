@@ -46,6 +46,19 @@ struct RecordFile {
   std::size_t nextStored = 0;  // how many of its bytes lay within the file
   int nextError = 0;           // the host error that read met, 0 when none
   std::vector<uint8_t> nextBytes;
+  // Records 1 to writtenThrough were written back in place, in order, since
+  // the open, so every byte before the next record is data this handle
+  // wrote: a hole there, or a written byte that now reads as zero, is the
+  // mark of another program's cut. The last of them, as written.
+  int64_t writtenThrough = 0;
+  std::vector<uint8_t> writtenBytes;
+  // Set when a write in place grew back a cut and the file was cut again at
+  // the first hole below it: its length is then the other program's cut
+  // rounded up to the file system's block.
+  bool cutRoundedUp = false;
+  // Opened by openForDryRun: the host error that the real run's write of a
+  // record would meet, 0 when it would be allowed.
+  int dryWriteRefused = 0;
 };
 
 // Opens `path` (a DOS path, found through `files`) for record access, read
@@ -67,6 +80,20 @@ void openForReading(HostFileSystem& files, RecordFile& file, std::string_view pa
 bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view path,
                    uint16_t recordLength,
                    std::source_location where = std::source_location::current());
+// Opens an existing file as openIfPresent does, in place of the real run's
+// open for a dry run, and meets the refusals that the real run would meet,
+// without creating or changing anything: a missing file whose directory
+// does not let the real run create it raises the error of that creation
+// (and otherwise answers false, the file not open); with `writes`, the
+// file keeps the host error that the real run's write to it would meet,
+// for checkWriteInPlace.
+bool openForDryRun(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength, bool writes,
+                   std::source_location where = std::source_location::current());
+// The dry run's stand-in for writeRecordInPlace: writes nothing, and raises
+// the error that the real run's write of a record would raise.
+void checkWriteInPlace(const RecordFile& file,
+                       std::source_location where = std::source_location::current());
 // The file's current length in bytes, however long the file is.
 int64_t lengthInBytes(const RecordFile& file,
                       std::source_location where = std::source_location::current());
@@ -86,7 +113,17 @@ void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
 // nothing, when the file now ends before the record's end. The record after
 // it is read first (and kept for the next read of it): when any of its bytes
 // lie within the file, so does all of record n, and no other call is needed
-// to learn the file's length.
+// to learn the file's length before the write.
+//
+// Another program's cut can still land between that proof and the write,
+// and the write then grows the file again from the cut. The length after
+// the write tells: when it is below the one proved, the file was cut. A
+// write that grew it back is undone: the file is cut again where the other
+// program left it (rounded up to the file system's block, from the first
+// hole below the record), or, where no hole shows it, where the record
+// written before this one stops reading back; so no record written here
+// lies past the cut. The answer is then false, and the file's length is
+// the one the other program left.
 bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where = std::source_location::current());
 // Closes the file; closing a file that is not open does nothing.

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,12 +18,14 @@
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
 #include "run/progress_line.h"
 #include "run/scan_warnings.h"
 #include "run/shrunk_database.h"
 #include "run/stderr_line.h"
+#include "run/visible_text.h"
 
 namespace faprobe {
 
@@ -121,6 +124,25 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   }
 }
 
+// An area database that turns out to be one of the run's CSV files (a
+// report named after it that was empty or an earlier report) ends the run
+// before anything of the area is written or reported.
+RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) {
+    if (!IsSameFile(*output, state.areaFile.handle.get())) continue;
+    std::string line = "faprobe: the area database ";
+    AppendVisibleCp437(state.areaFile.path, line);
+    line += " of area ";
+    const char id = static_cast<char>(areaId(area));
+    AppendVisibleCp437(std::string_view(&id, 1), line);
+    line += " is the " + output->kind + " ";
+    AppendVisibleHostText(output->path, line);
+    line += "; the run ends before that area is written\n";
+    return OutputIsDatabaseEnding(std::move(line));
+  }
+  return std::nullopt;
+}
+
 // A completed run's warning when the area's directory is not there: every
 // file of it was counted missing for that reason alone.
 void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
@@ -137,11 +159,15 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // Opens a file of the scan and answers its length and whether the open
 // created it. A dry run creates nothing: a missing file is taken as
 // empty, as when it has just been created, and is left not open.
+// A missing file, or one the real run could not write, ends the dry run
+// with the error that the real run's open or write would meet, from the
+// same place.
 OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view path,
                            uint16_t recordLength, bool configuration = false) {
+  const std::source_location where = std::source_location::current();
   OpenedDatabase opened;
   if (state.settings.dryRun) {
-    if (openIfPresent(state.hostFiles, file, path, recordLength)) {
+    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
       opened.length = lengthInBytes(file);
     } else {
       opened.created = true;
@@ -150,9 +176,9 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
     return opened;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength);
+    openForReading(state.hostFiles, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength);
+    open(state.hostFiles, file, path, recordLength, where);
   }
   opened.length = lengthInBytes(file);
   opened.created = file.created;
@@ -194,17 +220,44 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
       FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found && state.settings.audit != nullptr) {
+    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                      state.hostFiles.lookup.LastFound());
+  }
   if (found) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back (and its database may not exist at all).
-  const bool written =
-      state.settings.dryRun || writeRecordInPlace(state.areaFile, recordNumber, record.bytes);
+  // A dry run writes nothing back, but ends where the write would fail.
+  const std::source_location writeBack = std::source_location::current();
+  bool written = true;
+  if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else {
+    written = writeRecordInPlace(state.areaFile, recordNumber, record.bytes, writeBack);
+  }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
+}
+
+// The audit's plan: which chosen areas of DATABASE.CFG share which
+// directory, read before the scan so that a directory can be judged once
+// its last area is done. A terminating signal ends the walk at once.
+RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  DatabaseRecord area;
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return SignalEnding(signalNumber);
+    }
+    readRecord(state.configFile, n, area.bytes);
+    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
+    audit.PlanArea(state.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+  }
+  for (std::string& note : audit.PlanNotes()) NoteDuringRun(state, note);
+  return std::nullopt;
 }
 
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
@@ -221,10 +274,12 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
+    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
     state.areaMissing = 0;
     const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
     const OpenedDatabase opened =
         OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
     CheckAreaDatabase(state, area, databasePath, opened);
     const int64_t openedLength = opened.length;
     const int64_t recordCount = FileRecordCount(openedLength);
@@ -240,13 +295,16 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
       const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
       if (outcome == RecordOutcome::kStopped) return stop;
       if (outcome == RecordOutcome::kCutShort) {
-        Warn(state,
-             ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
+        Warn(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                       lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
       }
       if (outcome != RecordOutcome::kDone) break;
     }
     CheckAreaDirectory(state, area);
     if (state.areaMissing != 0) ++state.areasWithMissing;
+    if (state.settings.audit != nullptr) {
+      for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
+    }
   }
   close(state.areaFile);
   return std::nullopt;
@@ -274,6 +332,9 @@ RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
   CheckLastDatabaseRecord(state, areaCount);
+  if (FileAudit* audit = state.settings.audit) {
+    if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
+  }
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -283,6 +344,7 @@ RunStop ScanAreas(RunState& state) {
     if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
   }
   CheckChosenIdentifiers(state);
+  if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
 namespace faprobe {
@@ -57,12 +58,14 @@ RunEnding DecidedEnding(const RunEnding& ending) {
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
+        signalled.auditFindings = ending.auditFindings;
         return signalled;
       }
       break;
     case RunEndKind::kInputEnded:
     case RunEndKind::kSignal:
     case RunEndKind::kBreak:
+    case RunEndKind::kOutputIsDatabase:
       break;
   }
   return ending;
@@ -79,7 +82,8 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
       // its largest value.
       // A warning says that something was not checked, was created or was
       // ignored: a script learns it as it learns of files missing.
-      return strict && (ending.counters.missing != 0 || ending.warned || !ending.warnings.empty())
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
+                        ending.warned || !ending.warnings.empty())
                  ? kStrictFilesMissing
                  : 0;
     case RunEndKind::kConfigMissing:
@@ -88,6 +92,8 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kInputEnded:
     case RunEndKind::kBreak:
       return strict ? kStrictStoppedEarly : 0;
+    case RunEndKind::kOutputIsDatabase:
+      return kExitCannotCreate;
   }
   return 0;
 }
@@ -114,8 +120,14 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
     case RunEndKind::kConfigMissing:
       lines.push_back(ConfigNotFoundNotice(ending.missingFile, WorkingDirectory()));
       break;
+    case RunEndKind::kOutputIsDatabase:
+      lines.push_back(ending.notice);
+      break;
   }
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 
@@ -132,7 +144,10 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
     concern.facts.hostPath = error.hostPath;
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 

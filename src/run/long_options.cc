@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/version.h"
@@ -13,6 +14,87 @@ namespace faprobe {
 namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
+constexpr std::string_view kReportDash = "--report=-";
+constexpr std::string_view kAuditPrefix = "--audit=";
+constexpr std::string_view kAuditDash = "--audit=-";
+
+// The line for a second FILE of an option that takes one: `kind` is
+// "report" or "audit", `path` the first one's file.
+std::string OneFileOnlyText(std::string_view kind, const std::string& path,
+                            const std::string& argument) {
+  std::string text = "faprobe: one " + std::string(kind) + " only: --" + std::string(kind) + "=";
+  AppendVisibleHostText(path, text);
+  text += " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
+  return text;
+}
+
+// The dashes of Unicode that a document or a word processor puts where a
+// "-" was typed, in UTF-8: hyphen, non-breaking hyphen, figure dash, en
+// dash, em dash, horizontal bar, minus sign, small em dash, small
+// hyphen-minus and fullwidth hyphen-minus.
+constexpr std::string_view kOtherDashes[] = {
+    "\xE2\x80\x90", "\xE2\x80\x91", "\xE2\x80\x92", "\xE2\x80\x93", "\xE2\x80\x94",
+    "\xE2\x80\x95", "\xE2\x88\x92", "\xEF\xB9\x98", "\xEF\xB9\xA3", "\xEF\xBC\x8D",
+};
+
+// The length of the dash at the start of `text`: 1 for "-", the length of
+// a dash of Unicode, 0 when it starts with none.
+std::size_t DashAt(std::string_view text, bool& other) {
+  if (text.starts_with('-')) return 1;
+  for (const std::string_view dash : kOtherDashes) {
+    if (text.starts_with(dash)) {
+      other = true;
+      return dash.size();
+    }
+  }
+  return 0;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Whether the word looks like an option: one dash or more, then a letter.
+// `other` tells whether a dash of Unicode is among them.
+bool LooksLikeOption(std::string_view word, bool& other) {
+  std::size_t at = 0;
+  while (const std::size_t dash = DashAt(word.substr(at), other)) at += dash;
+  return at > 0 && at < word.size() && IsAsciiLetter(word[at]);
+}
+
+// The first blank-separated word of `argument` that looks like an option,
+// or an empty view.
+std::string_view OptionLikeWord(std::string_view argument) {
+  constexpr std::string_view kBlanks = " \t";
+  std::size_t start = argument.find_first_not_of(kBlanks);
+  while (start != std::string_view::npos) {
+    const std::size_t end = std::min(argument.find_first_of(kBlanks, start), argument.size());
+    const std::string_view word = argument.substr(start, end - start);
+    bool other = false;
+    if (LooksLikeOption(word, other)) return word;
+    start = argument.find_first_not_of(kBlanks, end);
+  }
+  return {};
+}
+
+bool IsLongOption(std::string_view word) {
+  return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
+         word == "--strict" ||
+         (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
+         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
+}
+
+// The word as it would be with "-" for each dash of Unicode.
+std::string WithPlainDashes(std::string_view word) {
+  std::string plain;
+  while (!word.empty()) {
+    bool other = false;
+    const std::size_t dash = DashAt(word, other);
+    plain += dash > 0 ? '-' : word.front();
+    word.remove_prefix(dash > 0 ? dash : 1);
+  }
+  return plain;
+}
 
 }  // namespace
 
@@ -30,11 +112,36 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
+      // "-" names no standard handle here, and a second report is a
+      // mistake, not a choice between two files.
+      if (argument == kReportDash || options.report) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.reportTwice = argument != kReportDash;
+        }
+        continue;
+      }
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
+    } else if (argument.starts_with(kAuditPrefix) && argument.size() > kAuditPrefix.size()) {
+      // As for the report: "-" is no file, and one audit is all there is.
+      if (argument == kAuditDash || options.audit) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.auditTwice = argument != kAuditDash;
+        }
+        continue;
+      }
+      options.audit = true;
+      options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
       if (options.refused.empty()) options.refused = std::string(argument);
     } else {
+      const std::string_view word = OptionLikeWord(argument);
+      if (!word.empty() && options.refused.empty()) {
+        options.refused = std::string(word);
+        if (word.size() != argument.size()) options.refusedIn = std::string(argument);
+      }
       options.remaining.push_back(argv[i]);
     }
   }
@@ -43,7 +150,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    (void)WriteAllBytes(STDERR_FILENO, RefusedOptionText(options.refused));
+    std::string text;
+    if (options.reportTwice) {
+      text = SecondReportText(options.reportPath, options.refused);
+    } else if (options.auditTwice) {
+      text = OneFileOnlyText("audit", options.auditPath, options.refused);
+    } else {
+      text = RefusedOptionText(options.refused, options.refusedIn);
+    }
+    (void)WriteAllBytes(STDERR_FILENO, text);
     return kExitUsage;
   }
   if (options.help) {
@@ -77,8 +192,12 @@ std::string UsageText() {
          "  --version        show the program's name and version and end\n"
          "  --dry-run        the same run and output, but no file is written or created\n"
          "  --report=FILE    write one CSV row per processed record into FILE\n"
-         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing,\n"
-         "                   2 a configuration file not found, 3 stopped early\n"
+         "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
+         "                   host files found for two records (duplicate) and the\n"
+         "                   entries no record can name (unmatchable) into FILE\n"
+         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
+         "                   (or audit findings), 2 a configuration file not found,\n"
+         "                   3 stopped early\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
@@ -89,18 +208,45 @@ std::string UsageText() {
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument, 73 a report that cannot\n"
-         "be made. Every end but a clean completion says why on standard error.\n"
+         "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
+         "cannot be made. Every end but a clean completion says why on standard error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
 
 std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
 
-std::string RefusedOptionText(const std::string& argument) {
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument) {
   std::string text;
+  const std::string plain = WithPlainDashes(argument);
   if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else if (argument == kAuditPrefix) {
+    text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
+  } else if (argument == kReportDash && inArgument.empty()) {
+    text =
+        "faprobe: --report=- is refused: the report is written to a named file, as in "
+        "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
+  } else if (argument == kAuditDash && inArgument.empty()) {
+    text =
+        "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+        "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
+  } else if (plain != argument) {
+    text = "faprobe: unknown option '";
+    AppendVisibleHostText(argument, text);
+    text += "': it begins with a dash that is not '-'";
+    // A word processor makes one dash of two.
+    const std::string meant = IsLongOption(plain) ? plain : "-" + plain;
+    if (IsLongOption(meant)) {
+      text += "; type it as ";
+      AppendVisibleHostText(meant, text);
+    }
+  } else if (IsLongOption(argument) && !inArgument.empty()) {
+    text = "faprobe: give ";
+    AppendVisibleHostText(argument, text);
+    text += " as its own argument, not inside '";
+    AppendVisibleHostText(inArgument, text);
+    text += "'";
   } else {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
@@ -108,6 +254,10 @@ std::string RefusedOptionText(const std::string& argument) {
   }
   text += "; see faprobe --help\n";
   return text;
+}
+
+std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
+  return OneFileOnlyText("report", reportPath, argument);
 }
 
 }  // namespace faprobe

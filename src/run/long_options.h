@@ -16,9 +16,19 @@ struct LongOptions {
   bool strict = false;   // --strict
   bool report = false;   // --report=FILE
   std::string reportPath;
+  bool audit = false;  // --audit=FILE
+  std::string auditPath;
   // The first argument that begins with "--" and is none of the above
-  // (or --report= without a file); empty when there is none.
+  // (or --report= or --audit= without a file, --report=- or --audit=-, a
+  // second --report=FILE or --audit=FILE), or
+  // the first blank-separated word of an argument that looks like an
+  // option: a dash ("-", or a dash of Unicode such as an en or em dash) or
+  // a run of them, then a letter. Empty when there is none.
   std::string refused;
+  // The whole argument when `refused` is only a word of it.
+  std::string refusedIn;
+  bool reportTwice = false;  // `refused` is a second --report=FILE
+  bool auditTwice = false;   // `refused` is a second --audit=FILE
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
@@ -26,15 +36,21 @@ struct LongOptions {
 
 // Splits argv into the long options and the remaining arguments. Only an
 // argument that is exactly one of the words counts (or begins with
-// "--report="); "-H", "--HELP" and "/--help" stay DOS text.
+// "--report=", once). Of the rest, a word that looks like an option is refused,
+// so a mistyped or misplaced option never lets the run go on as though it
+// had not been given: "--HELP", "-n", "'/S /D --dry-run'" and "\u2014dry-run"
+// are refused, while DOS text such as "/--help", "(A-C)" and "/E -" is not.
 LongOptions ExtractLongOptions(int argc, const char* const* argv);
 
 // What --help writes on standard output.
 std::string UsageText();
 // What --version writes on standard output.
 std::string VersionText();
-// The line on standard error for a refused argument, with its hint.
-std::string RefusedOptionText(const std::string& argument);
+// The line on standard error for a refused argument (or a refused word
+// inside the argument `inArgument`), with its hint.
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument = {});
+// The line for a second --report=FILE `argument` after --report=reportPath.
+std::string SecondReportText(const std::string& reportPath, const std::string& argument);
 
 // For --help, --version and a refused argument: writes the usage, the
 // version or the refusal and gives the exit code, before anything is read

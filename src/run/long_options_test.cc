@@ -24,12 +24,14 @@ std::string CommandTextLeft(const LongOptions& options) {
 }
 
 TEST(LongOptionsTest, ExactWordsAreTakenOutBeforeTheCommandTextIsJoined) {
-  const LongOptions options =
-      Extract({"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv", "/D", ""});
+  const LongOptions options = Extract(
+      {"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv", "/D", "--audit=a.csv", ""});
   EXPECT_TRUE(options.dryRun);
   EXPECT_TRUE(options.strict);
   EXPECT_TRUE(options.report);
   EXPECT_EQ(options.reportPath, "out.csv");
+  EXPECT_TRUE(options.audit);
+  EXPECT_EQ(options.auditPath, "a.csv");
   EXPECT_FALSE(options.help);
   EXPECT_FALSE(options.version);
   EXPECT_EQ(options.refused, "");
@@ -48,16 +50,16 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
       {{"-h"}, true, false, "", ""},
       {{"--help", "/M"}, true, false, "", "/M"},
       {{"--version"}, false, true, "", ""},
-      // Other spellings are DOS text, as before.
-      {{"-H", "/--help", "-help"}, false, false, "", "-H /--HELP -HELP"},
-      {{"x--help"}, false, false, "", "X--HELP"},
+      // Other spellings that do not begin with a dash are DOS text.
+      {{"/--help", "x--help", "x-H"}, false, false, "", "/--HELP X--HELP X-H"},
       {{"--HELP"}, false, false, "--HELP", ""},
       {{"--bogus", "--other", "/M"}, false, false, "--bogus", "/M"},
       {{"--"}, false, false, "--", ""},
       {{"--report"}, false, false, "--report", ""},
       {{"--report="}, false, false, "--report=", ""},
+      {{"--audit"}, false, false, "--audit", ""},
+      {{"--audit="}, false, false, "--audit=", ""},
       {{"--dry-run=yes"}, false, false, "--dry-run=yes", ""},
-      {{"/M --help"}, false, false, "", "/M --HELP"},  // one argument with a blank
   };
   for (const Case& c : cases) {
     const LongOptions options = Extract(c.arguments);
@@ -69,16 +71,96 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
   }
 }
 
-TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndTheLastOneWins) {
-  const LongOptions options = Extract({"--report=first.csv", "--report=Dir/A b\xE9.csv"});
-  EXPECT_EQ(options.reportPath, "Dir/A b\xE9.csv");
+// A word of an argument that looks like an option is refused, so that an
+// option given in the wrong place, with the wrong dash or from another
+// program's habits never lets the run go on as though it had not been
+// given; DOS text with dashes in it is no such word.
+TEST(LongOptionsTest, WordsThatLookLikeOptionsAreRefusedWhereverTheyStand) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string refused;
+    std::string refusedIn;
+  };
+  const Case cases[] = {
+      {{"/S /D --dry-run"}, "--dry-run", "/S /D --dry-run"},
+      {{"/M\t--strict /S"}, "--strict", "/M\t--strict /S"},
+      {{"/S", "-n"}, "-n", ""},
+      {{"-v", "/M"}, "-v", ""},
+      {{"-H"}, "-H", ""},
+      {{"/S -help"}, "-help", "/S -help"},
+      {{"\xE2\x80\x94"
+        "dry-run"},
+       "\xE2\x80\x94"
+       "dry-run",
+       ""},  // em dash
+      {{"/S \xE2\x80\x93\xE2\x80\x93strict"},
+       "\xE2\x80\x93\xE2\x80\x93strict",
+       "/S \xE2\x80\x93\xE2\x80\x93strict"},     // two en dashes
+      {{"\xE2\x88\x92n"}, "\xE2\x88\x92n", ""},  // minus sign
+      {{"-n", "--bogus"}, "-n", ""},             // the first one
+      // DOS text with dashes in it.
+      {{"(A-C)", "/E -"}, "", ""},
+      {{"/S", "/E", "-", "-5", "--"}, "--", ""},
+      {{"/E D-E", "x\xE2\x80\x94y", "\xE2\x80\x94"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const LongOptions options = Extract(c.arguments);
+    EXPECT_EQ(options.refused, c.refused);
+    EXPECT_EQ(options.refusedIn, c.refusedIn);
+    EXPECT_EQ(AnswerWithoutRunning(options).has_value(), !c.refused.empty());
+  }
+}
+
+TEST(LongOptionsTest, ARefusedWordIsNamedWithWhatToDo) {
+  EXPECT_EQ(RefusedOptionText("--dry-run", "/S /D --dry-run"),
+            "faprobe: give --dry-run as its own argument, not inside '/S /D --dry-run'; see "
+            "faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--report=x.csv", "/S --report=x.csv"),
+            "faprobe: give --report=x.csv as its own argument, not inside '/S --report=x.csv'; "
+            "see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("-n"), "faprobe: unknown option '-n'; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("-q", "/S -q"), "faprobe: unknown option '-q'; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x94"
+                              "dry-run"),
+            "faprobe: unknown option '\xE2\x80\x94"
+            "dry-run': it begins with a dash that is not "
+            "'-'; type it as --dry-run; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x93\xE2\x80\x93"
+                              "strict"),
+            "faprobe: unknown option '\xE2\x80\x93\xE2\x80\x93"
+            "strict': it begins with a "
+            "dash that is not '-'; type it as --strict; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x94n"),
+            "faprobe: unknown option '\xE2\x80\x94n': it begins with a dash that is not '-'; see "
+            "faprobe --help\n");
+}
+
+TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndASecondReportOrADashIsRefused) {
+  const LongOptions one = Extract({"/M", "--report=Dir/A b\xE9.csv"});
+  EXPECT_EQ(one.reportPath, "Dir/A b\xE9.csv");
+  EXPECT_EQ(one.refused, "");
+  const LongOptions two = Extract({"--report=first.csv", "--report=Dir/A b\xE9.csv"});
+  EXPECT_EQ(two.refused, "--report=Dir/A b\xE9.csv");
+  EXPECT_TRUE(two.reportTwice);
+  EXPECT_EQ(SecondReportText(two.reportPath, two.refused),
+            "faprobe: one report only: --report=first.csv was given, and then "
+            "'--report=Dir/A b\\xE9.csv'; see faprobe --help\n");
+  const LongOptions dash = Extract({"--report=-"});
+  EXPECT_FALSE(dash.report);
+  EXPECT_EQ(dash.refused, "--report=-");
+  EXPECT_FALSE(dash.reportTwice);
+  EXPECT_EQ(RefusedOptionText(dash.refused),
+            "faprobe: --report=- is refused: the report is written to a named file, as in "
+            "--report=check.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n");
 }
 
 TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
   const std::string usage = UsageText();
-  for (const char* word : {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version",
-                           "--dry-run", "--report=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC",
-                           "NO_COLOR", "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
+  for (const char* word :
+       {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version", "--dry-run",
+        "--report=FILE", "--audit=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC", "NO_COLOR",
+        "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   for (const char c : usage) {
@@ -101,6 +183,11 @@ TEST(LongOptionsTest, VersionAndRefusalTexts) {
             "faprobe: unknown option '--\\x1B[2J'; see faprobe --help\n");
   EXPECT_EQ(RefusedOptionText("--report="),
             "faprobe: --report= needs a file name, as in --report=check.csv; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--audit="),
+            "faprobe: --audit= needs a file name, as in --audit=audit.csv; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--audit=x.csv", "/S --audit=x.csv"),
+            "faprobe: give --audit=x.csv as its own argument, not inside '/S --audit=x.csv'; "
+            "see faprobe --help\n");
 }
 
 }  // namespace

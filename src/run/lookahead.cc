@@ -22,8 +22,16 @@ namespace {
 // workers may hold for a moment (one listing each).
 constexpr rlim_t kDescriptorsKeptFree = 64;
 
-// What the workers of one area share; read only once built.
+// What the workers of one area share; read only once built. The last
+// worker to let it go closes the descriptor: a worker may come back from a
+// long host call after the area's scan is over.
 struct AreaWork {
+  AreaWork() = default;
+  AreaWork(const AreaWork&) = delete;
+  AreaWork& operator=(const AreaWork&) = delete;
+  ~AreaWork() {
+    if (readOnly >= 0) ::close(readOnly);
+  }
   int readOnly = -1;
   std::string directory;  // the area's file path without blanks at either end
   std::unique_ptr<LookupWarmer> warmer;
@@ -72,7 +80,7 @@ int LookaheadWorkersFromEnvironment() {
 
 Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int64_t>(workers) * 2) {}
 
-Lookahead::~Lookahead() { EndArea(); }
+Lookahead::~Lookahead() = default;  // the pool ends the batch
 
 void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
                           std::string_view areaDirectory, int64_t recordCount) {
@@ -83,12 +91,11 @@ void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
   // A descriptor of the workers' own, opened anew on the scan's file, read
   // only: its offset and its closing are no concern of the scan's.
   const std::string self = "/proc/self/fd/" + std::to_string(areaFile.handle.get());
-  readOnly_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
-  if (readOnly_ < 0) {
+  auto area = std::make_shared<AreaWork>();
+  area->readOnly = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  if (area->readOnly < 0) {
     return;
   }
-  auto area = std::make_shared<AreaWork>();
-  area->readOnly = readOnly_;
   area->directory.assign(trimBlanks(areaDirectory));
   area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives));
   pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
@@ -97,11 +104,7 @@ void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
 }
 
 void Lookahead::EndArea() {
-  pool_.EndBatch();  // no worker reads the descriptor after this
-  if (readOnly_ >= 0) {
-    ::close(readOnly_);
-    readOnly_ = -1;
-  }
+  pool_.EndBatch();  // returns at once; the workers in an item stop after their host call
 }
 
 }  // namespace faprobe

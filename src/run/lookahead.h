@@ -48,12 +48,13 @@ class Lookahead {
                  int64_t recordCount);
   // The scan is at record n, before its lookup.
   void Advance(int64_t recordNumber) { pool_.Advance(recordNumber); }
-  // The area's scan is over: the workers stop, the descriptor is closed.
+  // The area's scan is over: no record of it is started any more, and the
+  // workers' descriptor of it is closed once no worker is in a record (at
+  // once when none is). Never waits for a worker.
   void EndArea();
 
  private:
   LookaheadPool pool_;
-  int readOnly_ = -1;  // the workers' descriptor of the area database
 };
 
 // Ends the area's lookahead on every way out of the area's scan.

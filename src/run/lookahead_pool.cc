@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace faprobe {
@@ -22,24 +24,159 @@ constexpr std::size_t kWorkerStack = std::size_t{256} * 1024;
 constexpr int kSlowItemsToStart = 2;
 constexpr int kMostSlowItemsToStart = 64;
 
+struct Batch {
+  int64_t count = 0;
+  LookaheadWork work;
+  std::atomic<bool> stop{false};
+};
+
+}  // namespace
+
+// Everything a worker touches, held by the pool and by every worker alike,
+// so that a worker that comes back from a long host call after the pool is
+// gone still finds it.
+struct LookaheadPool::Shared {
+  explicit Shared(int64_t itemWindow) : window(itemWindow) {}
+
+  const int64_t window;
+  std::mutex mutex;
+  std::condition_variable wake;      // workers wait here for items or the end
+  bool closing = false;              // the pool is being destroyed
+  std::shared_ptr<Batch> batch;      // null between batches
+  int64_t next = 1;                  // the next item to start, unless the scan is past it
+  std::atomic<int64_t> position{0};  // the item the scan has reached
+  int64_t limit = 0;                 // the last item that may be started
+  int sleeping = 0;                  // workers waiting on wake
+  std::vector<char> inItem;          // per worker: in an item now
+  int64_t fastInARow = 0;            // items in a row that took less than kSlowItem
+  bool metSlowStorage = false;       // an item took kSlowItem or longer since the start
+  // Slow scan items in a row that start the workers; written with mutex
+  // held, read by the scan's thread without it.
+  std::atomic<int> slowItemsToStart{kSlowItemsToStart};
+  std::atomic<bool> working{false};  // written with mutex held
+};
+
+namespace {
+
+using Shared = LookaheadPool::Shared;
+
+// What a worker thread starts with.
+struct WorkerStart {
+  std::shared_ptr<Shared> shared;
+  std::size_t index = 0;
+};
+
+bool CanTake(const Shared& shared) {  // with shared.mutex held
+  if (!shared.working.load(std::memory_order_relaxed) || shared.batch == nullptr ||
+      shared.batch->stop.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
+  return item <= std::min(shared.limit, shared.batch->count);
+}
+
+// With shared.mutex held: the storage answers at once after a window's
+// worth of fast items, and the workers rest until the scan is slow again.
+void NoteItemTime(Shared& shared, std::chrono::steady_clock::duration took) {
+  if (took >= LookaheadPool::kSlowItem) {
+    shared.fastInARow = 0;
+    shared.metSlowStorage = true;
+  } else if (++shared.fastInARow >= shared.window &&
+             shared.working.load(std::memory_order_relaxed)) {
+    shared.working.store(false, std::memory_order_relaxed);
+    const int needed = shared.slowItemsToStart.load(std::memory_order_relaxed);
+    shared.slowItemsToStart.store(
+        shared.metSlowStorage ? kSlowItemsToStart : std::min(needed * 2, kMostSlowItemsToStart),
+        std::memory_order_relaxed);
+  }
+}
+
+void WorkerLoop(Shared& shared, std::size_t index) {
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  for (;;) {
+    while (!shared.closing && !CanTake(shared)) {
+      ++shared.sleeping;
+      shared.wake.wait(lock);
+      --shared.sleeping;
+    }
+    if (shared.closing) {
+      return;
+    }
+    std::shared_ptr<Batch> batch = shared.batch;
+    const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
+    shared.next = item + 1;
+    shared.inItem[index] = 1;
+    // One wake passes the news on: the scan wakes one worker when the
+    // window moves, and each worker that takes an item wakes the next.
+    if (shared.sleeping > 0 && CanTake(shared)) {
+      shared.wake.notify_one();
+    }
+    lock.unlock();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      batch->work(item, batch->stop);
+    } catch (...) {
+      // The work only prepares; what it could not do, the scan does itself.
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    const bool ended = batch->stop.load(std::memory_order_relaxed);
+    batch.reset();  // the last holder of an ended batch lets its work go
+    lock.lock();
+    shared.inItem[index] = 0;
+    if (!ended) {
+      NoteItemTime(shared, took);  // an ended batch says nothing of the storage now
+    }
+  }
+}
+
+void* ThreadMain(void* argument) {
+  pthread_setname_np(pthread_self(), LookaheadPool::kThreadName);
+  const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
+  try {
+    WorkerLoop(*start->shared, start->index);
+  } catch (...) {
+    // A worker that cannot go on just ends; the scan does not need it.
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 LookaheadPool::LookaheadPool(int workers, int64_t window)
-    : workers_(std::max(workers, 0)), window_(std::max<int64_t>(window, 1)) {}
+    : workers_(std::max(workers, 0)),
+      window_(std::max<int64_t>(window, 1)),
+      shared_(std::make_shared<Shared>(window_)) {}
 
 LookaheadPool::~LookaheadPool() {
+  std::vector<pthread_t> join;
+  std::vector<pthread_t> leave;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    closing_ = true;
-    if (batch_ != nullptr) {
-      batch_->stop.store(true, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->closing = true;
+    if (shared_->batch != nullptr) {
+      shared_->batch->stop.store(true, std::memory_order_relaxed);
+      shared_->batch.reset();
+    }
+    // A worker not in an item takes none now and ends at once; one in an
+    // item may be in a host call that does not come back for a long time.
+    for (std::size_t i = 0; i < threads_.size(); ++i) {
+      (shared_->inItem[i] != 0 ? leave : join).push_back(threads_[i]);
     }
   }
-  wake_.notify_all();
-  for (pthread_t thread : threads_) {
+  shared_->wake.notify_all();
+  for (pthread_t thread : join) {
     pthread_join(thread, nullptr);
   }
+  for (pthread_t thread : leave) {
+    pthread_detach(thread);
+  }
 }
+
+int LookaheadPool::SlowItemsToStart() const {
+  return shared_->slowItemsToStart.load(std::memory_order_relaxed);
+}
+
+bool LookaheadPool::Working() const { return shared_->working.load(std::memory_order_relaxed); }
 
 void LookaheadPool::MakeThreads() {
   // The workers start with every signal blocked, so that a signal for the
@@ -54,90 +191,25 @@ void LookaheadPool::MakeThreads() {
   if (haveAttributes) {
     pthread_attr_setstacksize(&attributes, kWorkerStack);
   }
+  {
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->inItem.assign(static_cast<std::size_t>(workers_), 0);
+  }
   threads_.reserve(static_cast<std::size_t>(workers_));
   for (int i = 0; i < workers_; ++i) {
+    auto start = std::make_unique<WorkerStart>(WorkerStart{shared_, threads_.size()});
     pthread_t thread;
-    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &LookaheadPool::ThreadMain,
-                       this) != 0) {
+    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &ThreadMain, start.get()) !=
+        0) {
       break;  // fewer workers; the scan does not depend on them
     }
+    (void)start.release();  // the thread owns it now
     threads_.push_back(thread);
   }
   if (haveAttributes) {
     pthread_attr_destroy(&attributes);
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void* LookaheadPool::ThreadMain(void* pool) {
-  pthread_setname_np(pthread_self(), kThreadName);
-  try {
-    static_cast<LookaheadPool*>(pool)->WorkerLoop();
-  } catch (...) {
-    // A worker that cannot go on just ends; the scan does not need it.
-  }
-  return nullptr;
-}
-
-bool LookaheadPool::CanTake() const {
-  if (!working_.load(std::memory_order_relaxed) || batch_ == nullptr ||
-      batch_->stop.load(std::memory_order_relaxed)) {
-    return false;
-  }
-  const int64_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
-  return item <= std::min(limit_, batch_->count);
-}
-
-void LookaheadPool::NoteItemTime(std::chrono::steady_clock::duration took) {
-  if (took >= kSlowItem) {
-    fastInARow_ = 0;
-    metSlowStorage_ = true;
-  } else if (++fastInARow_ >= window_ && working_.load(std::memory_order_relaxed)) {
-    // The storage answers at once: the workers rest until the scan is slow
-    // again.
-    working_.store(false, std::memory_order_relaxed);
-    const int needed = slowItemsToStart_.load(std::memory_order_relaxed);
-    slowItemsToStart_.store(
-        metSlowStorage_ ? kSlowItemsToStart : std::min(needed * 2, kMostSlowItemsToStart),
-        std::memory_order_relaxed);
-  }
-}
-
-void LookaheadPool::WorkerLoop() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    while (!closing_ && !CanTake()) {
-      ++sleeping_;
-      wake_.wait(lock);
-      --sleeping_;
-    }
-    if (closing_) {
-      return;
-    }
-    std::shared_ptr<Batch> batch = batch_;
-    const int64_t item = std::max(next_, position_.load(std::memory_order_relaxed) + 1);
-    next_ = item + 1;
-    ++busy_;
-    // One wake passes the news on: the scan wakes one worker when the
-    // window moves, and each worker that takes an item wakes the next.
-    if (sleeping_ > 0 && CanTake()) {
-      wake_.notify_one();
-    }
-    lock.unlock();
-    const auto started = std::chrono::steady_clock::now();
-    try {
-      batch->work(item, batch->stop);
-    } catch (...) {
-      // The work only prepares; what it could not do, the scan does itself.
-    }
-    const auto took = std::chrono::steady_clock::now() - started;
-    batch.reset();
-    lock.lock();
-    NoteItemTime(took);
-    if (--busy_ == 0) {
-      idle_.notify_all();
-    }
-  }
 }
 
 void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
@@ -147,20 +219,20 @@ void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
   EndBatch();
   bool wake = false;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    batch_ = std::make_shared<Batch>();
-    batch_->count = count;
-    batch_->work = std::move(work);
-    next_ = 1;
-    position_.store(0, std::memory_order_relaxed);
-    limit_ = window_;
-    wake = working_.load(std::memory_order_relaxed) && sleeping_ > 0;
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->batch = std::make_shared<Batch>();
+    shared_->batch->count = count;
+    shared_->batch->work = std::move(work);
+    shared_->next = 1;
+    shared_->position.store(0, std::memory_order_relaxed);
+    shared_->limit = window_;
+    wake = shared_->working.load(std::memory_order_relaxed) && shared_->sleeping > 0;
   }
   moveAt_ = std::max<int64_t>(window_ / 2, 1);
   lastAdvance_ = std::chrono::steady_clock::now();
   slowInARow_ = 0;
   if (wake) {
-    wake_.notify_all();
+    shared_->wake.notify_all();
   }
 }
 
@@ -172,27 +244,28 @@ void LookaheadPool::StartWorking() {
     MakeThreads();
   }
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    working_.store(true, std::memory_order_relaxed);
-    fastInARow_ = 0;
-    metSlowStorage_ = false;
-    limit_ = position_.load(std::memory_order_relaxed) + window_;
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->working.store(true, std::memory_order_relaxed);
+    shared_->fastInARow = 0;
+    shared_->metSlowStorage = false;
+    shared_->limit = shared_->position.load(std::memory_order_relaxed) + window_;
   }
-  moveAt_ = position_.load(std::memory_order_relaxed) + std::max<int64_t>(window_ / 2, 1);
-  wake_.notify_all();
+  moveAt_ = shared_->position.load(std::memory_order_relaxed) + std::max<int64_t>(window_ / 2, 1);
+  shared_->wake.notify_all();
 }
 
 void LookaheadPool::Advance(int64_t position) {
   if (workers_ == 0) {
     return;
   }
-  position_.store(position, std::memory_order_relaxed);
-  if (!working_.load(std::memory_order_relaxed)) {
+  Shared& shared = *shared_;
+  shared.position.store(position, std::memory_order_relaxed);
+  if (!shared.working.load(std::memory_order_relaxed)) {
     // Resting: the scan's own pace tells when the storage has turned slow.
     const auto now = std::chrono::steady_clock::now();
     slowInARow_ = now - lastAdvance_ >= kSlowItem ? slowInARow_ + 1 : 0;
     lastAdvance_ = now;
-    if (slowInARow_ >= slowItemsToStart_.load(std::memory_order_relaxed)) {
+    if (slowInARow_ >= shared.slowItemsToStart.load(std::memory_order_relaxed)) {
       slowInARow_ = 0;
       StartWorking();
     }
@@ -205,12 +278,12 @@ void LookaheadPool::Advance(int64_t position) {
   moveAt_ = position + std::max<int64_t>(window_ / 2, 1);
   bool wake = false;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    limit_ = position + window_;
-    wake = sleeping_ > 0;
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.limit = position + window_;
+    wake = shared.sleeping > 0;
   }
   if (wake) {
-    wake_.notify_one();
+    shared.wake.notify_one();
   }
   // When the workers come to rest, the scan's pace is measured from here.
   lastAdvance_ = std::chrono::steady_clock::now();
@@ -220,13 +293,12 @@ void LookaheadPool::EndBatch() {
   if (workers_ == 0) {
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (batch_ == nullptr) {
+  const std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (shared_->batch == nullptr) {
     return;
   }
-  batch_->stop.store(true, std::memory_order_relaxed);
-  batch_.reset();
-  idle_.wait(lock, [this] { return busy_ == 0; });
+  shared_->batch->stop.store(true, std::memory_order_relaxed);
+  shared_->batch.reset();  // workers still in an item hold it until they come back
 }
 
 }  // namespace faprobe

@@ -20,22 +20,23 @@
 // first time they are needed.
 //
 // The pool is used from one thread only (the scan's). Ending a batch, and
-// destroying the pool, stop the workers at once: no new item is started,
-// and the call returns as soon as the items in work have given up (an item
-// stops at its next look at the flag, after the host call it is in). The
-// destructor joins every worker, so no thread outlives the pool, whichever
-// way the run leaves the scope that holds it.
+// destroying the pool, never wait for a worker that is in an item: no new
+// item is started, and an item in work stops at its next look at the flag,
+// after the host call it is in, however long that call takes (a lookup on
+// a share whose server has gone away may take minutes). The state the
+// workers use is shared with them, so a worker that comes back late finds
+// it still there. The destructor joins every worker that is not in an item
+// (those end at once) and leaves the others to end by themselves: no thread
+// of the pool outlives the pool but one that was in a host call then.
 #pragma once
 
 #include <pthread.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace faprobe {
@@ -64,9 +65,9 @@ class LookaheadPool {
   // The number of worker threads made so far.
   int Threads() const { return static_cast<int>(threads_.size()); }
   // Slow scan items in a row that start the workers now.
-  int SlowItemsToStart() const { return slowItemsToStart_.load(std::memory_order_relaxed); }
+  int SlowItemsToStart() const;
   // Whether the workers take items now.
-  bool Working() const { return working_.load(std::memory_order_relaxed); }
+  bool Working() const;
 
   // Starts a batch of items 1 to `count`, done by `work`. A batch still
   // running is ended first.
@@ -80,43 +81,21 @@ class LookaheadPool {
   // when they are not made yet.
   void StartWorking();
 
-  // Ends the current batch: no item of it is started any more, and the call
-  // returns once no worker is in one. Does nothing without a batch.
+  // Ends the current batch: no item of it is started any more, and its
+  // items in work see their stop flag turn true. Returns at once, without
+  // waiting for them; what the work holds must be its own (shared with it),
+  // since the work may end after the call. Does nothing without a batch.
   void EndBatch();
 
- private:
-  struct Batch {
-    int64_t count = 0;
-    LookaheadWork work;
-    std::atomic<bool> stop{false};
-  };
+  struct Shared;  // what the workers share with the pool; only lookahead_pool.cc knows it
 
-  static void* ThreadMain(void* pool);
+ private:
   void MakeThreads();
-  void WorkerLoop();
-  bool CanTake() const;                                         // with mutex_ held
-  void NoteItemTime(std::chrono::steady_clock::duration took);  // with mutex_ held
 
   const int workers_;
   const int64_t window_;
   std::vector<pthread_t> threads_;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;      // workers wait here for items or the end
-  std::condition_variable idle_;      // EndBatch waits here for items in work
-  bool closing_ = false;              // the pool is being destroyed
-  std::shared_ptr<Batch> batch_;      // null between batches
-  int64_t next_ = 1;                  // the next item to start, unless the scan is past it
-  std::atomic<int64_t> position_{0};  // the item the scan has reached
-  int64_t limit_ = 0;                 // the last item that may be started
-  int busy_ = 0;                      // workers in an item
-  int sleeping_ = 0;                  // workers waiting on wake_
-  int64_t fastInARow_ = 0;            // items in a row that took less than kSlowItem
-  bool metSlowStorage_ = false;       // an item took kSlowItem or longer since the start
-  // Slow scan items in a row that start the workers; written with mutex_
-  // held, read by the scan's thread without it.
-  std::atomic<int> slowItemsToStart_{2};
-  std::atomic<bool> working_{false};  // written with mutex_ held
+  std::shared_ptr<Shared> shared_;
 
   // Kept by the scan's thread only.
   int64_t moveAt_ = 0;  // the position at which the window is moved next

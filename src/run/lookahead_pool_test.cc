@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -123,22 +125,79 @@ TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
   }
 }
 
-TEST(LookaheadPoolTest, EndBatchStopsBusyWorkersAndWaitsForThem) {
-  Log log;
+// A host call that does not come back until the test lets it: a lookup on
+// a share whose server has stopped answering.
+struct StuckCall {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool free = false;
+  std::atomic<int> inside{0};
+  std::atomic<int> left{0};
+  void Enter() {
+    ++inside;
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [this] { return free; });
+    --inside;
+    ++left;
+  }
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      free = true;
+    }
+    released.notify_all();
+  }
+  bool Released() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return free;
+  }
+};
+
+// Lets the stuck call go after a few seconds at the latest, so that a pool
+// that waits for it fails the test instead of hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::shared_ptr<StuckCall> stuck)
+      : thread_([stuck] {
+          for (int i = 0; i < 5000 && !stuck->Released(); ++i) std::this_thread::sleep_for(1ms);
+          stuck->Release();
+        }) {}
+  ~Watchdog() { thread_.join(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+TEST(LookaheadPoolTest, EndBatchStopsTheWorkersAndNeverWaitsForOneInACall) {
+  // Workers that look at the flag stop at their next look; one stuck in a
+  // call is not waited for, and the others take the next batch meanwhile.
+  auto stuck = std::make_shared<StuckCall>();
+  const Watchdog watchdog(stuck);
+  auto log = std::make_shared<Log>();
   LookaheadPool pool(3, 16);
   pool.StartWorking();
-  pool.BeginBatch(1000, [&log](int64_t, const std::atomic<bool>& stop) {
-    ++log.running;
+  pool.BeginBatch(1000, [stuck, log](int64_t item, const std::atomic<bool>& stop) {
+    if (item == 1) {
+      stuck->Enter();
+      return;
+    }
+    ++log->running;
     while (!stop) std::this_thread::sleep_for(100us);
-    --log.running;
+    --log->running;
   });
-  ASSERT_TRUE(WaitFor([&] { return log.running == 3; }));
-  pool.EndBatch();
-  EXPECT_EQ(log.running, 0);
-  // The workers are free again for the next batch.
+  ASSERT_TRUE(WaitFor([&] { return stuck->inside == 1 && log->running == 2; }));
+  pool.EndBatch();  // returns with item 1 still in its call
+  EXPECT_EQ(stuck->inside, 1);
+  EXPECT_TRUE(WaitFor([&] { return log->running == 0; }));
   std::atomic<int> done{0};
   pool.BeginBatch(5, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   EXPECT_TRUE(WaitFor([&] { return done == 5; }));
+  EXPECT_EQ(stuck->inside, 1);
+  stuck->Release();
+  EXPECT_TRUE(WaitFor([&] { return stuck->left == 1; }));
+  pool.EndBatch();
 }
 
 TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
@@ -153,28 +212,42 @@ TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
   });
   ASSERT_TRUE(WaitFor([&] { return oldRunning == 2; }));
   pool.BeginBatch(3, [&](int64_t, const std::atomic<bool>&) { ++newDone; });
-  EXPECT_EQ(oldRunning, 0);
+  EXPECT_TRUE(WaitFor([&] { return oldRunning == 0; }));
   EXPECT_TRUE(WaitFor([&] { return newDone == 3; }));
 }
 
-TEST(LookaheadPoolTest, DestroyingThePoolStopsAndJoinsEveryWorker) {
+TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall) {
+  auto stuck = std::make_shared<StuckCall>();
+  const Watchdog watchdog(stuck);
   const int before = ThreadCount();
   ASSERT_GT(before, 0);
-  Log log;
+  auto log = std::make_shared<Log>();
   {
     LookaheadPool pool(6, 32);
     EXPECT_EQ(ThreadCount(), before) << "threads are made when they are needed";
     pool.StartWorking();
     EXPECT_EQ(ThreadCount(), before + 6);
-    pool.BeginBatch(1000, [&log](int64_t, const std::atomic<bool>& stop) {
-      ++log.running;
+    pool.BeginBatch(1000, [stuck, log](int64_t item, const std::atomic<bool>& stop) {
+      if (item == 3) {
+        stuck->Enter();
+        return;
+      }
+      ++log->running;
       while (!stop) std::this_thread::sleep_for(100us);
-      --log.running;
+      --log->running;
     });
-    ASSERT_TRUE(WaitFor([&] { return log.running == 6; }));
+    ASSERT_TRUE(WaitFor([&] { return stuck->inside == 1 && log->running == 5; }));
   }  // the way out of a scan that ESC, a signal or an error report ends
-  EXPECT_EQ(log.running, 0);
-  EXPECT_EQ(ThreadCount(), before);
+  // Back without the stuck worker; the ones that looked at the flag are
+  // ended, or end at once.
+  EXPECT_EQ(stuck->inside, 1);
+  EXPECT_TRUE(WaitFor([&] { return log->running == 0 && ThreadCount() == before + 1; }));
+  // Its call comes back after the pool is gone: the worker finds what it
+  // shares still there, and ends by itself.
+  // (The watchdog may end as well once the call is let go.)
+  stuck->Release();
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before; }));
+  EXPECT_EQ(stuck->left, 1);
 }
 
 TEST(LookaheadPoolTest, AnExceptionInTheWorkIsDroppedAndTheWorkGoesOn) {

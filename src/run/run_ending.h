@@ -4,8 +4,10 @@
 // exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/run_counters.h"
@@ -13,18 +15,20 @@
 namespace faprobe {
 
 enum class RunEndKind {
-  kCompleted,      // the summary was shown
-  kEscape,         // ESC at a key poll of the scan
-  kInputEnded,     // redirected input ended at a key poll of the scan
-  kSignal,         // a terminating signal, acted on at a safe point
-  kBreak,          // Ctrl+C or Ctrl+Break at the area prompt
-  kConfigMissing,  // DBGROUP.CFG or SYSPATHS.CFG not in the current directory
+  kCompleted,         // the summary was shown
+  kEscape,            // ESC at a key poll of the scan
+  kInputEnded,        // redirected input ended at a key poll of the scan
+  kSignal,            // a terminating signal, acted on at a safe point
+  kBreak,             // Ctrl+C or Ctrl+Break at the area prompt
+  kConfigMissing,     // DBGROUP.CFG or SYSPATHS.CFG not in the current directory
+  kOutputIsDatabase,  // an area database is a CSV file that the run writes
 };
 
 struct RunEnding {
   RunEndKind kind = RunEndKind::kCompleted;
   int signalNumber = 0;     // kSignal: the signal that ended the run
   std::string missingFile;  // kConfigMissing: the name of the file not found
+  std::string notice;       // kOutputIsDatabase: the line for standard error
   // The counts when the run ended. At a key poll of the scan, `processed`
   // already counts the record being looked at; `found` and `missing` count
   // the records written back.
@@ -33,6 +37,8 @@ struct RunEnding {
   std::vector<std::string> warnings;
   // Whether the run wrote (or held) a warning while it went on.
   bool warned = false;
+  // The rows of --audit=FILE: orphans, duplicates and unmatchable entries.
+  int64_t auditFindings = 0;
 };
 
 inline RunEnding EndingOf(RunEndKind kind) {
@@ -50,6 +56,12 @@ inline RunEnding SignalEnding(int signalNumber) {
 inline RunEnding ConfigMissingEnding(std::string_view fileName) {
   RunEnding ending = EndingOf(RunEndKind::kConfigMissing);
   ending.missingFile = std::string(fileName);
+  return ending;
+}
+
+inline RunEnding OutputIsDatabaseEnding(std::string notice) {
+  RunEnding ending = EndingOf(RunEndKind::kOutputIsDatabase);
+  ending.notice = std::move(notice);
   return ending;
 }
 

@@ -1,15 +1,9 @@
 #include "run/scan_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 
 #include "base/error.h"
-#include "base/host_error.h"
-#include "console/redirected_output.h"
+#include "host/host_error.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -75,46 +69,10 @@ void RaiseReportError(int err, const std::string& path, std::source_location whe
   throw error;
 }
 
-void WriteReportRefusal(const std::string& path, int err) {
-  std::string line = "faprobe: cannot write the report ";
-  AppendVisibleHostText(path, line);
-  line += ": ";
-  AppendVisibleHostText(std::strerror(err), line);
-  line += "; nothing was read or written\n";
-  (void)WriteAllBytes(STDERR_FILENO, line);
+std::string ScanReport::Open(const std::string& path) {
+  return OpenCsvOutputFile(path, "report", ReportHeader(), file_);
 }
 
-ScanReport::~ScanReport() { Close(); }
-
-int ScanReport::Open(const std::string& path) {
-  Close();
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  fd_ = fd;
-  path_ = path;
-  return Write(ReportHeader());
-}
-
-int ScanReport::Add(const ReportRow& row) { return Write(ReportLine(row)); }
-
-int ScanReport::Write(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
-void ScanReport::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+int ScanReport::Add(const ReportRow& row) { return WriteCsvRow(file_, ReportLine(row)); }
 
 }  // namespace faprobe

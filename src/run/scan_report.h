@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/csv_output_file.h"
+
 namespace faprobe {
 
 enum class ReportOutcome { kFound, kMissing, kSkipped };
@@ -45,33 +47,22 @@ std::string CsvField(std::string_view text);
 [[noreturn]] void RaiseReportError(int err, const std::string& path,
                                    std::source_location where = std::source_location::current());
 
-// The line on standard error when the report cannot be made, and the exit
-// code then (the usual code of a file that cannot be created).
-void WriteReportRefusal(const std::string& path, int err);
-inline constexpr int kExitCannotCreate = 73;
-
-// The report file. Its rows go straight to the file, one write each.
+// The report file (csv_output_file.h: how it is opened and refused). Its
+// rows go straight to the file, one write each, whole or not at all.
 class ScanReport {
  public:
-  ScanReport() = default;
-  ~ScanReport();
-  ScanReport(const ScanReport&) = delete;
-  ScanReport& operator=(const ScanReport&) = delete;
-
-  // Creates (or empties) `path` and writes the header row. Gives 0, or the
-  // host error that refused it.
-  int Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
-  const std::string& Path() const { return path_; }
+  // Opens `path` as the report and writes the header row. Gives an empty
+  // text, or the line for standard error that says why it was refused
+  // (the run then ends with kExitCannotCreate).
+  std::string Open(const std::string& path);
+  const std::string& Path() const { return file_.path; }
+  // The open file, to tell it apart from the board's files.
+  const CsvOutputFile& File() const { return file_; }
   // Writes one row. Gives 0, or the host error that refused the write.
   int Add(const ReportRow& row);
-  void Close();
 
  private:
-  int Write(const std::string& bytes);
-
-  int fd_ = -1;
-  std::string path_;
+  CsvOutputFile file_;
 };
 
 }  // namespace faprobe

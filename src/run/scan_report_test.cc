@@ -139,8 +139,10 @@ TEST(ScanReportTest, EachRowIsInTheFileAsSoonAsItIsAdded) {
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "out.csv").string();
   {
-    std::ofstream old(path);
-    old << "old contents that are much longer than the header row of the report\n";
+    // An earlier report, longer than the new one: emptied, then written.
+    std::ofstream old(path, std::ios::binary);
+    old << ReportHeader()
+        << "A,old title of an earlier run,1,C:\\OLD.ZIP,missing,,,,no such file\r\n";
   }
   auto contents = [&path] {
     std::ifstream in(path, std::ios::binary);
@@ -149,7 +151,7 @@ TEST(ScanReportTest, EachRowIsInTheFileAsSoonAsItIsAdded) {
     return all.str();
   };
   ScanReport report;
-  ASSERT_EQ(report.Open(path), 0);
+  ASSERT_EQ(report.Open(path), "");
   EXPECT_EQ(contents(), ReportHeader());
   ReportRow row;
   row.areaId = 'A';
@@ -157,8 +159,7 @@ TEST(ScanReportTest, EachRowIsInTheFileAsSoonAsItIsAdded) {
   row.path = "X";
   ASSERT_EQ(report.Add(row), 0);
   EXPECT_EQ(contents(), ReportHeader() + ReportLine(row));
-  report.Close();
-  EXPECT_NE(report.Open((dir / "no" / "such" / "dir.csv").string()), 0);
+  EXPECT_NE(report.Open((dir / "no" / "such" / "dir.csv").string()), "");
   std::filesystem::remove_all(dir);
 }
 

@@ -2,7 +2,8 @@
 
 namespace faprobe {
 
-std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength) {
+std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength,
+                               bool roundedUp) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string line = "faprobe: ";
   for (const char c : dosPath) {
@@ -19,7 +20,9 @@ std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, i
   line += std::to_string(openedLength);
   line += " to ";
   line += std::to_string(nowLength);
-  line += " bytes; the area ends at the new end\n";
+  line += " bytes";
+  if (roundedUp) line += " (the cut, rounded up to the file system's block)";
+  line += "; the area ends at the new end\n";
   return line;
 }
 

@@ -15,6 +15,11 @@
  *                             "vanish": before it, the file's directory is
  *                                      renamed to FAULT_SHIM_VANISH_TO; the
  *                                      write itself goes through
+ *                             "cut":   before it, the file is cut to
+ *                                      FAULT_SHIM_CUT_TO bytes, as another
+ *                                      program's truncate landing just
+ *                                      before the write; the write itself
+ *                                      goes through
  *   FAULT_SHIM_SHORT_BYTES=k  bytes a short write stores (default 100)
  *   FAULT_SHIM_READ_ONLY=1    opening a database for writing fails with
  *                             EACCES, as for a read-only file
@@ -104,6 +109,9 @@ static ssize_t Decide(int fd, size_t count, off_t offset) {
       *slash = '\0';
       rename(path, to);
     }
+  }
+  if (n == at && strcmp(mode, "cut") == 0) {
+    if (ftruncate(fd, (off_t)EnvNumber("FAULT_SHIM_CUT_TO", 0)) != 0) return -1;
   }
   return (ssize_t)count;
 }

@@ -1,8 +1,8 @@
-#include "base/host_error.h"
-
 #include <cerrno>
+#include <cstring>
 
 #include "base/error.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -58,6 +58,8 @@ bool IsMissingEntryError(int err) {
 bool IsLookupMissError(int err) {
   return IsMissingEntryError(err) || err == EACCES || err == EPERM;
 }
+
+std::string HostErrorText(int err) { return std::strerror(err); }
 
 void RaiseHostError(int err, std::source_location where) {
   throw RunError(ErrorNumberForHostError(err), ErrorAddressOf(where), err);

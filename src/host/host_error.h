@@ -1,13 +1,14 @@
-// The one place that knows the host's error codes: errno values become the
-// error numbers of the run.
+// The one place that knows the host's error codes: a host error (errno on
+// a POSIX host, the system error code on Windows) becomes the error number
+// of the run.
 #pragma once
 
 #include <source_location>
+#include <string>
 
 namespace faprobe {
 
-// The error number for a host error `err` (an errno value) of a file
-// operation.
+// The error number for a host error `err` of a file operation.
 int ErrorNumberForHostError(int err);
 
 // Whether host error `err` means that a name of the path is not there in a
@@ -17,6 +18,9 @@ bool IsMissingEntryError(int err);
 // Whether a lookup that met host error `err` answers "not found" instead of
 // ending the run: the entry is missing or may not be seen.
 bool IsLookupMissError(int err);
+
+// The host's own words for `err`, for the line on standard error.
+std::string HostErrorText(int err);
 
 // Raises the error number for `err`.
 [[noreturn]] void RaiseHostError(int err,

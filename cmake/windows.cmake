@@ -1,0 +1,45 @@
+# The native Windows build, cross-built with cmake/mingw-w64-x86_64.cmake:
+# the program's libraries, the tests that run there, their runs under wine
+# through ctest, and the zip.
+#
+# The files that still call the host directly (cmake/host_pending.cmake)
+# are left out, and with them the tests that need them.
+list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+
+# Every program of the build runs under wine in a prefix of the build's own.
+find_program(FAPROBE_WINE NAMES wine wine64 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_SOURCE_DIR}/cmake/wine_run.sh
+    ${CMAKE_BINARY_DIR}/wine-prefix ${FAPROBE_WINE})
+
+function(faprobe_windows_tests)
+  # GoogleTest from Debian's source package, built by the cross compiler.
+  set(FAPROBE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${FAPROBE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(tests
+    base/ascii_text_test.cc base/cp437_test.cc
+    console/format_test.cc console/key_decoder_test.cc console/line_answer_test.cc
+    console/line_editor_test.cc console/screen_ops_test.cc console/terminal_render_test.cc
+    dos/dos_date_test.cc
+    hostdata/file_record_rules_test.cc hostdata/record_counts_test.cc hostdata/records_test.cc
+    run/command_text_test.cc run/elapsed_time_test.cc run/run_options_test.cc
+    run/title_box_test.cc)
+  list(TRANSFORM tests PREPEND ${CMAKE_SOURCE_DIR}/src/)
+  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc)
+  target_include_directories(faprobe_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(faprobe_tests PRIVATE faprobe_core GTest::gtest GTest::gtest_main)
+  target_compile_options(faprobe_tests PRIVATE ${FAPROBE_WARNINGS})
+  target_compile_definitions(faprobe_tests PRIVATE FAPROBE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(faprobe_tests DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# A program that crashes fails its test under wine: the check would pass
+# if wine let a crash end with status 0.
+function(faprobe_windows_crash_check)
+  add_executable(faprobe_crash_check ${CMAKE_SOURCE_DIR}/tests/windows/crash_check.cc)
+  add_test(NAME windows_crash_fails COMMAND faprobe_crash_check)
+  set_tests_properties(windows_crash_fails PROPERTIES WILL_FAIL ON)
+endfunction()

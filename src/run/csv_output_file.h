@@ -1,0 +1,69 @@
+// A CSV file that a run writes beside the board (the report, the audit),
+// named by the user on the command line. Opening it can destroy nothing:
+//
+// - a symbolic link in its last name is not followed, and nothing is
+//   emptied when the file is opened;
+// - opening never waits (a FIFO that no program reads is refused at once);
+// - it is refused when it is one of the board's configuration files
+//   (DBGROUP.CFG, SYSPATHS.CFG, DATABASE.CFG, found as the run finds them),
+//   or when it is not empty and does not begin with the header of its kind;
+// - only then is it emptied and its header written.
+//
+// A refused file is left as it was (one that the open itself created is
+// removed again), and the caller ends the run with kExitCannotCreate
+// before the board is read. Rows are written whole or not at all: a row
+// that a full disk cuts short is cut off the file again, and a reader that
+// stops reading never keeps a terminating signal from ending the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/file_identity.h"
+#include "hostdata/file_handle.h"
+
+namespace faprobe {
+
+// The exit code when the file cannot be made (the usual code of a file
+// that cannot be created).
+inline constexpr int kExitCannotCreate = 73;
+
+// One of the board's files by the name the run gives it.
+struct BoardFile {
+  std::string name;
+  FileIdentity identity;
+};
+
+// The configuration files of the board in the current directory, found as
+// the run opens them (any letter case, through the drive table); those
+// that are not there are left out.
+std::vector<BoardFile> BoardConfigurationFiles();
+
+struct CsvOutputFile {
+  FileHandle handle;        // open for writing; not open before the open
+  std::string path;         // as the user gave it
+  std::string kind;         // "report", "audit"
+  FileIdentity identity;    // of the file opened
+  bool regular = false;     // a regular file, whose torn row can be cut off
+  int64_t wholeLength = 0;  // regular: the bytes of the header and whole rows
+};
+
+// Opens `path` as a CSV file of the kind `kind` ("report", "audit") whose
+// first line is `header`, by the rules above, and writes the header.
+// Gives the line for standard error that says why it was refused, or an
+// empty text when `file` is open.
+std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
+                              std::string_view header, CsvOutputFile& file);
+
+// Writes `row` (a header or a row with its line end) whole. Gives 0 or the
+// host error that refused it; a regular file then holds only what it held
+// before the row. Once a terminating signal is pending, a row that does not
+// go forward is dropped whole (signals.h), and that is no failure.
+int WriteCsvRow(CsvOutputFile& file, std::string_view row);
+
+// Whether the open host file `fd` is the file `file` opened.
+bool IsSameFile(const CsvOutputFile& file, int fd);
+
+}  // namespace faprobe

@@ -1,0 +1,128 @@
+// The audit of --audit=FILE, made in the same pass as the scan and only
+// reading: the files in the directories of the checked areas that no
+// record names (orphans), the entries that no record's name can reach
+// (unmatchable), and the host files found for more than one record
+// (duplicates).
+//
+// Before the scan, DATABASE.CFG tells which chosen areas share which host
+// directory. During the scan the lookup of every record tells which entry
+// it found; a directory is judged once the last of its areas has been
+// scanned, against every record of all of them: listed once, each entry
+// that no lookup found is a row. So the names a record can reach are
+// exactly those the scan's lookup reaches, and only one directory's
+// listing is held at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dos/directory_listing.h"
+#include "dos/find_file.h"
+#include "run/csv_output_file.h"
+
+namespace faprobe {
+
+class HostFileSystem;
+struct AuditRow;
+struct DatabaseRecord;
+
+struct AuditCounts {
+  int64_t orphans = 0;
+  int64_t duplicates = 0;
+  int64_t unmatchable = 0;
+  int64_t directories = 0;  // directories judged
+};
+
+struct FileIdentityHash {
+  std::size_t operator()(const FileIdentity& id) const {
+    return std::hash<uint64_t>{}(static_cast<uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull ^
+                                 static_cast<uint64_t>(id.device));
+  }
+};
+
+class FileAudit {
+ public:
+  FileAudit() = default;
+  FileAudit(const FileAudit&) = delete;
+  FileAudit& operator=(const FileAudit&) = delete;
+
+  // Opens `path` as the audit's file (by the rules of csv_output_file.h)
+  // and writes the header row. Gives an empty text, or the line for
+  // standard error that says why it was refused (the run then ends with
+  // kExitCannotCreate).
+  std::string Open(const std::string& path);
+  const std::string& Path() const { return file_.path; }
+  // The open file, to tell it apart from the board's files.
+  const CsvOutputFile& File() const { return file_; }
+
+  // Before the scan, each chosen area in the order of DATABASE.CFG, and
+  // whether /E excludes it.
+  void PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
+                bool excluded);
+  // The notes on standard error about the areas not audited; once.
+  std::vector<std::string> PlanNotes() const;
+
+  // The scan starts on the area of DATABASE.CFG record `areaNumber`.
+  void BeginArea(int64_t areaNumber);
+  // The lookup of record `recordNumber` of the current area, named
+  // `fileName` (code page 437, trimmed), found `found`.
+  void RecordFound(int64_t recordNumber, std::string_view fileName, const FoundHostFile& found);
+  // The area's scan is over: judges the directories whose last area it
+  // was. Gives the notes for standard error that came up.
+  std::vector<std::string> EndArea();
+  // The scan went through every area: every directory has been judged.
+  void Complete() { complete_ = true; }
+
+  const AuditCounts& Counts() const { return counts_; }
+  int64_t Findings() const { return counts_.orphans + counts_.duplicates + counts_.unmatchable; }
+  // The audit's last line on standard error: its counts, and whether it is
+  // partial.
+  std::string EndLine() const;
+
+ private:
+  struct Area {
+    int64_t areaNumber = 0;
+    char id = ' ';
+    std::string title;      // as stored
+    std::string directory;  // the DOS directory, trimmed
+    std::size_t group = 0;
+  };
+  struct Directory {
+    std::string hostPath;
+    FileIdentity identity;
+    std::vector<std::size_t> areas;  // in the order of DATABASE.CFG
+    int64_t lastAreaNumber = 0;
+    bool judged = false;
+    std::unordered_set<std::string> named;  // entries a record's lookup found
+  };
+  struct FirstRecord {
+    std::size_t area = 0;
+    int64_t record = 0;
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t DirectoryOf(const std::string& hostPath);
+  void Judge(Directory& directory, std::vector<std::string>& notes);
+  void WriteRow(const AuditRow& row);
+
+  CsvOutputFile file_;
+  bool complete_ = false;
+  AuditCounts counts_;
+  std::vector<Area> areas_;
+  std::vector<Directory> directories_;
+  std::unordered_map<std::string, std::size_t> byHostPath_;  // kNone: no area's directory
+  struct Skipped {
+    char id = ' ';
+    std::string directory;
+    std::string why;
+  };
+  std::vector<Skipped> skipped_;  // chosen areas that are not audited
+  std::size_t current_ = kNone;
+  std::unordered_map<FileIdentity, FirstRecord, FileIdentityHash> firstFound_;
+};
+
+}  // namespace faprobe
