@@ -158,6 +158,21 @@ TEST(AuditRunTest, EscLeavesTheRowsOfTheDirectoriesJudgedAndSaysTheAuditIsPartia
       << run.errors;
 }
 
+TEST(AuditRunTest, AnErrorEndsTheRunAsWithoutTheAuditWhichSaysItIsPartial) {
+  AreaBoard board;
+  MakeAuditBoard(board);
+  // The data directory is gone: the first area's database cannot be made.
+  fs::remove_all(board.bbs / "DATA");
+  const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "E"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 255) << run.errors;
+  EXPECT_EQ(kHeader, ReadFile(board.bbs / "audit.csv"));
+  EXPECT_TRUE(AuditLines(run.errors)
+                  .ends_with("faprobe: audit: partial, the run ended before every directory was "
+                             "judged: 0 orphans, 0 duplicates, 0 unmatchable in 0 directories so "
+                             "far; see audit.csv\n"))
+      << run.errors;
+}
+
 TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   AreaBoard board;
   MakeAuditBoard(board);

@@ -16,11 +16,6 @@
 namespace faprobe::test {
 namespace {
 
-constexpr const char* kBigBoardLastRecordWarning =
-    "faprobe: warning: area A (Never visited), directory C:\\COMMON, is record 2 of "
-    "DATABASE.CFG, its last, which is never checked; the board needs one more record after it "
-    "for the area to be checked\n";
-
 const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}};
 
 std::string Head() {
@@ -212,9 +207,7 @@ TEST(EndingsRunTest, ASignalSaysHowManyFilesWereDone) {
        at = run.output.find(foundLine, at + 1)) {
     ++shown;
   }
-  // The big board's last record holds an area, which every run warns of.
-  EXPECT_EQ(ReadFile(errors), std::string(kBigBoardLastRecordWarning) +
-                                  "faprobe: ended by SIGTERM after " + std::to_string(shown) +
+  EXPECT_EQ(ReadFile(errors), "faprobe: ended by SIGTERM after " + std::to_string(shown) +
                                   (shown == 1 ? " file" : " files") +
                                   "; their records are written, the rest were not checked\n");
 }

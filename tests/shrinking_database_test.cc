@@ -187,6 +187,32 @@ TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsNotGrownBack) {
   }
 }
 
+// --strict tells a run whose area was cut short, with records left
+// unchecked, from a clean one, even when nothing was missing.
+TEST(ShrinkingDatabaseTest, StrictExitCodeTellsThatAnAreaWasCutShort) {
+  struct Case {
+    bool cut;
+    bool strict;
+    int exitCode;
+  };
+  for (const Case& c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}}) {
+    SCOPED_TRACE(std::string(c.cut ? "cut" : "not cut") + (c.strict ? ", --strict" : ""));
+    Board board;
+    MakeBigAreaBoard(board, 10);  // every file present
+    std::vector<std::string> faults;
+    if (c.cut)
+      faults = {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=cut",
+                "FAULT_SHIM_CUT_TO=" + std::to_string(3 * kFileRecordBytes)};
+    std::vector<std::string> arguments;
+    if (c.strict) arguments.push_back("--strict");
+    const ProgramRun run =
+        RunFaprobe(board.bbs, arguments, "/dev/zero", FaultEnvironment(board, faults));
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.output.find("Missing          0 files."), std::string::npos);
+    EXPECT_EQ(run.errors.find("cut short") != std::string::npos, c.cut) << run.errors;
+  }
+}
+
 // Another program truncates a large database for real while the scan
 // writes it back, at a moment of its own; whatever the timing, the file is
 // never grown back past the cut. The database is flushed to disk first, so

@@ -106,18 +106,21 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.outcome = outcome;
   const std::string_view path = state.lookupPath;
   row.path = path.substr(0, path.find('\0'));
-  LookupFacts facts;
+  // The facts are the scan's own lookup's: the row tells what decided the
+  // record's outcome, never what a later look would see.
+  const FileLookup& lookup = state.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
+  } else if (outcome == ReportOutcome::kFound) {
+    const FoundHostFile& found = lookup.LastFound();
+    row.size = found.size;
+    row.modified = found.modified;
+    JoinHostPath(found.directory, found.name, state.reportHostPath);
+    row.hostPath = state.reportHostPath;
+  } else if (lookup.LastMiss() == MissReason::kNotDosName) {
+    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
   } else {
-    facts = ExplainLookup(state.hostFiles, state.lookupPath);
-    if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
-      row.size = facts.size;
-      row.modified = facts.modified;
-      row.hostPath = facts.hostPath;
-    } else if (outcome == ReportOutcome::kMissing) {
-      row.note = MissReasonText(facts.reason);
-    }
+    row.note = MissReasonText(lookup.LastMiss());
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -214,8 +217,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
     return RecordOutcome::kExcluded;
   }
-  AppendToDirectory(state.lookupPath, trimBlanks(fileName(record)));
-  state.lookupPath += '\0';
+  BuildLookupPath(state.lookupPath, area, record);
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
@@ -260,51 +262,52 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
   return std::nullopt;
 }
 
-RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
+RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
   WriteProgressIfAsked(state);
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
   state.areaIdsSeen[areaId(area)] = true;
-  if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
-    state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
-    SetColor(state.colors.colorLabel, 0);
-    WriteText("Working on: ", false);
-    SetColor(state.colors.colorMain, 0);
-    WriteText(title(area), true);
-    CountOne(state.counters.directories);
+  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+    return CheckWhilePassingOver(poll);
+  }
+  state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
+  SetColor(state.colors.colorLabel, 0);
+  WriteText("Working on: ", false);
+  SetColor(state.colors.colorMain, 0);
+  WriteText(title(area), true);
+  CountOne(state.counters.directories);
 
-    if (RunStop stop = CheckEscape()) return stop;
-    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
-    state.areaMissing = 0;
-    const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
-    const OpenedDatabase opened =
-        OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
-    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
-    CheckAreaDatabase(state, area, databasePath, opened);
-    const int64_t openedLength = opened.length;
-    const int64_t recordCount = FileRecordCount(openedLength);
-    // An excluded area ends at its first record: nothing to look ahead for.
-    // The area's lookahead ends on every way out of the loop.
-    const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
-    const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
-                              excluded ? 0 : recordCount);
-    for (int64_t n = 1; n <= recordCount; ++n) {
-      WriteProgressIfAsked(state);
-      lookahead.Advance(n);
-      RunStop stop;
-      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
-      if (outcome == RecordOutcome::kStopped) return stop;
-      if (outcome == RecordOutcome::kCutShort) {
-        Warn(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                       lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
-      }
-      if (outcome != RecordOutcome::kDone) break;
+  if (RunStop stop = CheckEscape()) return stop;
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
+  state.areaMissing = 0;
+  const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+  const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
+  CheckAreaDatabase(state, area, databasePath, opened);
+  const int64_t openedLength = opened.length;
+  const int64_t recordCount = FileRecordCount(openedLength);
+  // An excluded area ends at its first record: nothing to look ahead for.
+  // The area's lookahead ends on every way out of the loop.
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
+                            excluded ? 0 : recordCount);
+  for (int64_t n = 1; n <= recordCount; ++n) {
+    WriteProgressIfAsked(state);
+    lookahead.Advance(n);
+    RunStop stop;
+    const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+    if (outcome == RecordOutcome::kStopped) return stop;
+    if (outcome == RecordOutcome::kCutShort) {
+      state.areaCutShort = true;
+      Warn(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                     lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
     }
-    CheckAreaDirectory(state, area);
-    if (state.areaMissing != 0) ++state.areasWithMissing;
-    if (state.settings.audit != nullptr) {
-      for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
-    }
+    if (outcome != RecordOutcome::kDone) break;
+  }
+  CheckAreaDirectory(state, area);
+  if (state.areaMissing != 0) ++state.areasWithMissing;
+  if (state.settings.audit != nullptr) {
+    for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
   }
   close(state.areaFile);
   return std::nullopt;
@@ -328,6 +331,17 @@ RunStop CheckEscape() {
   return std::nullopt;
 }
 
+RunStop CheckWhilePassingOver(PassOverPoll& poll) {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  if (ConsoleInputRedirected()) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < poll.nextKeyPoll + kPassOverKeyPause) return std::nullopt;
+  poll.nextKeyPoll = now;
+  return CheckEscape();
+}
+
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
       OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
@@ -340,8 +354,9 @@ RunStop ScanAreas(RunState& state) {
   // them before the run goes on to its end.
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
+  PassOverPoll poll;
   for (int64_t n = 1; n < areaCount; ++n) {
-    if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
+    if (RunStop stop = ScanArea(state, lookahead, n, poll)) return stop;
   }
   CheckChosenIdentifiers(state);
   if (state.settings.audit != nullptr) state.settings.audit->Complete();

@@ -9,6 +9,7 @@
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/area_scan.h"
 #include "run/stderr_line.h"
 #include "run/warning_text.h"
 
@@ -20,11 +21,12 @@ constexpr uint8_t kFileAreaGroup = 'F';
 
 // Reads every group record and collects the identifiers of the file-area
 // groups. Record 1 is read even when the count is 0: the test follows the
-// read.
-void ReadFileAreaGroups(RunState& state) {
+// read. A signal, or ESC on a terminal, stops the walk as it stops the scan.
+RunStop ReadFileAreaGroups(RunState& state) {
   openForReading(state.hostFiles, state.configFile, "DBGROUP.CFG", kGroupRecordLength);
   state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
+  PassOverPoll poll;
   do {
     ++state.groupCounter;
     readRecord(state.configFile, state.groupCounter, group.bytes);
@@ -32,8 +34,10 @@ void ReadFileAreaGroups(RunState& state) {
       state.foundAreas += static_cast<char>(groupId(group));
       state.areaListGiven = true;
     }
+    if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
   } while (state.groupCount > state.groupCounter);
   close(state.configFile);
+  return std::nullopt;
 }
 
 // The list between the first "(" and the first ")" of the command line,
@@ -80,7 +84,7 @@ RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
 
 RunStop SelectAreas(RunState& state) {
   if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
-  ReadFileAreaGroups(state);
+  if (RunStop stop = ReadFileAreaGroups(state)) return stop;
 
   SetColor(state.colors.colorLabel);
   WriteText("Found file areas :", false);

@@ -32,6 +32,7 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   ending.counters = state.counters;
   ending.warnings = std::move(state.warnings);
   ending.warned = state.warned;
+  ending.areaCutShort = state.areaCutShort;
   if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }

@@ -34,6 +34,7 @@ struct RunState {
   std::string lookupPath;        // always ends in one NUL
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
+  std::string reportHostPath;  // the host path of a found file's report row
   std::string foundAreas;
   std::string areaList;
   bool areaListGiven = false;
@@ -51,6 +52,7 @@ struct RunState {
   int64_t areaMissing = 0;            // files of the area being scanned found missing
   int64_t areasWithMissing = 0;       // areas with at least one file missing
   std::vector<std::string> warnings;  // for standard error, once the run completes
+  bool areaCutShort = false;          // an area database was cut short during the scan
   // Whether a warning was written (or held) during the run.
   bool warned = false;
   // The areaId of every DATABASE.CFG record read, the last one included.
