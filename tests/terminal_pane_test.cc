@@ -554,20 +554,22 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
     test::WriteFile(board.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
     test::WriteFile(board.bbs / "DATABASE.CFG",
                     test::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
-                        test::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+                        test::DatabaseRecordBytes("", "", "", ' '));
     test::WriteFile(board.bbs / "DATA" / "AREA.DAT", test::FileRecordBytes("HERE.ZIP", 0, 1) +
                                                          test::FileRecordBytes("GONE.ZIP", 0, 2));
     test::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
     std::vector<std::string> environment = test::BoardEnvironment(board);
     const Screen model = ModelOfRun(board.bbs, environment, test.modelArguments);
     // The key polls find no key waiting on the terminal: the run goes on
-    // to its summary, the last screen, with nothing on standard error.
+    // to its summary, the last screen, and the count of the files missing
+    // comes below it.
     environment.push_back(test.noColor);
     Pane pane(work, board.bbs, environment, {binary_});
     pane.Go();
     ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
     EXPECT_EQ(pane.ExitStatus(), 0);
-    ExpectPaneShows(model);
+    ExpectPaneShows(
+        model, "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them");
   }
 }
 
