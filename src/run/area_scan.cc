@@ -273,12 +273,12 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
     CountOne(state.counters.directories);
 
     if (RunStop stop = CheckEscape()) return stop;
-    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
     state.areaMissing = 0;
     const int64_t openedLength = OpenForScan(
         state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
     if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
     const int64_t recordCount = FileRecordCount(openedLength);
+    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
     // An excluded area ends at its first record: nothing to look ahead for.
     // The area's lookahead ends on every way out of the loop.
     const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
