@@ -19,7 +19,8 @@ function(faprobe_windows_tests)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${FAPROBE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(tests
-    base/ascii_text_test.cc base/cp437_test.cc
+    base/ascii_text_test.cc base/cp437_test.cc host/clock_test.cc host/environment_test.cc
+    console/clock_test.cc
     console/format_test.cc console/key_decoder_test.cc console/line_answer_test.cc
     console/line_editor_test.cc console/screen_ops_test.cc console/terminal_render_test.cc
     dos/dos_date_test.cc
@@ -27,7 +28,8 @@ function(faprobe_windows_tests)
     run/command_text_test.cc run/elapsed_time_test.cc run/run_options_test.cc
     run/title_box_test.cc)
   list(TRANSFORM tests PREPEND ${CMAKE_SOURCE_DIR}/src/)
-  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc)
+  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc
+                               ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cc)
   target_include_directories(faprobe_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(faprobe_tests PRIVATE faprobe_core GTest::gtest GTest::gtest_main)
   target_compile_options(faprobe_tests PRIVATE ${FAPROBE_WARNINGS})

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "console/console.h"
 
 namespace faprobe {
@@ -14,10 +18,41 @@ TEST(Clock, SecondsSinceMidnight) {
   EXPECT_LT(SecondsSinceMidnight(23, 59, 59, 99), 86400.0f);
 }
 
-TEST(Clock, ClockSecondsIsATimeOfDay) {
-  const float seconds = ClockSeconds();
-  EXPECT_GE(seconds, 0.0f);
-  EXPECT_LT(seconds, 86400.0f);
+// Seconds since local midnight of a time read from the system clock, in a
+// zone 5 h 30 min east of UTC, to the hundredth.
+double EastZoneSeconds(const timespec& at) {
+  const long long local = static_cast<long long>(at.tv_sec) + 5 * 3600 + 30 * 60;
+  return static_cast<double>(local % 86400) + static_cast<double>(at.tv_nsec / 10'000'000) / 100.0;
+}
+
+TEST(Clock, ClockSecondsIsTheLocalTimeOfDayToTheHundredth) {
+  const char* savedZone = std::getenv("TZ");
+  const std::string saved = savedZone != nullptr ? savedZone : "";
+  setenv("TZ", "XST-5:30", 1);
+  tzset();
+  double before = 0;
+  double after = 0;
+  float seconds = 0;
+  // Around midnight the two readings fall on different days: read again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    before = EastZoneSeconds(now);
+    seconds = ClockSeconds();
+    clock_gettime(CLOCK_REALTIME, &now);
+    after = EastZoneSeconds(now);
+    if (before <= after) break;
+  }
+  if (savedZone != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  ASSERT_LE(before, after);
+  // A float near 86400 holds a hundredth to within 0.008.
+  EXPECT_GE(seconds, before - 0.01);
+  EXPECT_LE(seconds, after + 0.01);
 }
 
 }  // namespace

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "base/ascii_text.h"
-#include "host/host_error.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"
+#include "host/clock.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -27,12 +28,6 @@ constexpr std::size_t kKeptDirectoryPaths = 4096;
 // at again. A directory that goes away shows at once (its host path fails);
 // this only holds back a newly made directory whose spelling would now win.
 constexpr int64_t kRecheckNanoseconds = 100'000'000;
-
-int64_t MonotonicNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // A directory where a name was matched in another letter case, as it was.
 struct MatchedInDirectory {
@@ -347,7 +342,7 @@ bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath&
   }
   bool holds = true;
   if (!entry.checks.empty()) {
-    const int64_t now = MonotonicNanoseconds();
+    const int64_t now = CoarseMonotonicNanoseconds();
     if (now - entry.checkedAt >= kRecheckNanoseconds) {
       holds = ChecksHold(entry.checks);
       entry.checkedAt = now;
@@ -424,7 +419,7 @@ void Walk(State& s, ResolvedDosPath& out) {
     KeptDirectory& kept = s.kept[out.directoryKey];
     kept.hostPath = directory;
     kept.checks = s.checks;
-    kept.checkedAt = MonotonicNanoseconds();
+    kept.checkedAt = CoarseMonotonicNanoseconds();
   }
 }
 

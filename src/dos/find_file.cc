@@ -9,12 +9,12 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
-#include "host/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -67,6 +67,7 @@ struct FileLookup::Work {
   std::string hostPath;
   std::string entryName;
   FoundHostFile found;
+  MissReason miss = MissReason::kNoSuchFile;
   std::source_location where;  // the caller's call, for an error report
 };
 
@@ -116,7 +117,8 @@ void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, ui
   searchBlock[at] = static_cast<uint8_t>(mask);
 }
 
-// Takes entry `name` with its stat when the mask lets it be found.
+// Takes entry `name` with its stat when the mask lets it be found; when
+// not, notes why.
 bool Take(LookupWork& work, std::string_view name, const struct stat& status, uint16_t mask) {
   uint8_t attribute = 0;
   if (S_ISREG(status.st_mode)) {
@@ -124,10 +126,12 @@ bool Take(LookupWork& work, std::string_view name, const struct stat& status, ui
   } else if (S_ISDIR(status.st_mode) && (mask & kDirectory) != 0) {
     attribute = kDirectory;
   } else {
+    work.miss = MissReason::kNotRegularFile;
     return false;  // devices, sockets, FIFOs; directories unless asked for
   }
   if (name.front() == '.') {
     if ((mask & kHidden) == 0) {
+      work.miss = MissReason::kHidden;
       return false;
     }
     attribute |= kHidden;
@@ -151,6 +155,7 @@ bool Take(LookupWork& work, std::string_view name, const struct stat& status, ui
   found.identity = {status.st_dev, status.st_ino};
   found.size = status.st_size;
   found.modified = status.st_mtim.tv_sec;
+  work.miss = MissReason::kNone;
   return true;
 }
 
@@ -164,6 +169,7 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
       code = kResolveAgain;
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
+      work.miss = MissReason::kNoSuchDirectory;
     } else {
       RaiseHostError(hostError, work.where);
     }
@@ -258,17 +264,28 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
   if (index == nullptr) {
     return code;
   }
+  // Why nothing matched: a match that is no regular file tells more than
+  // a hidden one, which tells more than none.
+  MissReason miss = MissReason::kNoSuchFile;
   for (const std::string& name : index->names) {
-    if ((name.front() == '.' && (mask & kHidden) == 0) ||
-        !MatchesWildcard(resolved.lastName, name)) {
+    if (name.front() == '.' && (mask & kHidden) == 0) {
+      // Matched only to say why, once, when nothing else is known.
+      if (miss == MissReason::kNoSuchFile && MatchesWildcard(resolved.lastName, name)) {
+        miss = MissReason::kHidden;
+      }
+      continue;
+    }
+    if (!MatchesWildcard(resolved.lastName, name)) {
       continue;
     }
     struct stat status {};
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status, work.where) && Take(work, name, status, mask)) {
-      return kFound;
+    if (StatEntry(work.hostPath, status, work.where)) {
+      if (Take(work, name, status, mask)) return kFound;
+      miss = MissReason::kNotRegularFile;
     }
   }
+  work.miss = miss;
   return kNoMoreFiles;
 }
 
@@ -276,23 +293,30 @@ int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
   for (int attempt = 0;; ++attempt) {
     work.paths.Resolve(path, attempt == 0, work.resolved);
     WriteSearchState(work.searchBlock, work.resolved, mask);
+    work.miss = MissReason::kNoSuchFile;
     switch (work.resolved.fault) {
       case PathFault::kNone:
         break;
       case PathFault::kBadLastName:
+        work.miss = MissReason::kNotDosName;
         return kFileNotFound;
       case PathFault::kHostError:
         if (!IsLookupMissError(work.resolved.hostError)) {
           RaiseHostError(work.resolved.hostError, work.where);
         }
+        work.miss = MissReason::kNoSuchDirectory;
+        return kPathNotFoundCode;
+      case PathFault::kUnmappedDrive:
+        work.miss = MissReason::kNoSuchDrive;
         return kPathNotFoundCode;
       case PathFault::kBadDirectoryName:
       case PathFault::kTooLong:
-      case PathFault::kUnmappedDrive:
       case PathFault::kMissingDirectory:
+        work.miss = MissReason::kNoSuchDirectory;
         return kPathNotFoundCode;
     }
     if (work.resolved.lastName.empty()) {
+      work.miss = MissReason::kNotRegularFile;
       return kPathNotFoundCode;  // the path names a directory, not an entry in it
     }
     const int16_t code =
@@ -313,9 +337,12 @@ FileLookup::~FileLookup() = default;
 
 const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
 
+MissReason FileLookup::LastMiss() const { return work_->miss; }
+
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                          std::source_location where) {
   work_->where = where;
+  work_->miss = MissReason::kNoSuchFile;
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }

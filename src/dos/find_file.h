@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/file_identity.h"
+#include "dos/miss_reason.h"
 
 namespace faprobe {
 
@@ -61,6 +62,9 @@ class FileLookup {
   // The host file of the last Find that gave 0; of no meaning after one
   // that found nothing.
   const FoundHostFile& LastFound() const;
+  // Why the last Find found nothing, told by the calls that gave its
+  // answer (no call of its own); kNone after one that gave 0.
+  MissReason LastMiss() const;
 
   struct Work;  // the path being looked up; only find_file.cc knows it
 

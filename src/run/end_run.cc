@@ -10,6 +10,7 @@
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "host/environment.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
@@ -24,9 +25,8 @@ constexpr int kStrictConfigMissing = 2;
 constexpr int kStrictStoppedEarly = 3;
 
 std::string WorkingDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) == nullptr ? std::string("the working directory")
-                                                  : std::string(buffer);
+  std::string path;
+  return ReadWorkingDirectory(path) ? path : std::string("the working directory");
 }
 
 // The lines go below the screen's last output: on a terminal whose cursor
@@ -80,7 +80,11 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0)
+      // A warning says that something was not checked, was created or was
+      // ignored, and an area cut short left records unchecked: a script
+      // learns of them as it learns of files missing.
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
+                        ending.areaCutShort || ending.warned || !ending.warnings.empty())
                  ? kStrictFilesMissing
                  : 0;
     case RunEndKind::kConfigMissing:

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/board_layout.h"
+#include "support/sanitizer_settings.h"
 
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
@@ -50,7 +51,7 @@ pid_t Spawn(const fs::path& cwd, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, ClosedHandles closed = {}) {
   std::vector<std::string> argv{FAPROBE_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = environment;
+  std::vector<std::string> envp = WithSanitizerSettings(environment);
   std::vector<char*> argvPointers = CStrings(argv);
   std::vector<char*> envPointers = CStrings(envp);
   const std::string cwdText = cwd.string();
@@ -160,7 +161,7 @@ std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(in
   WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
   WriteFile(board.bbs / "DATABASE.CFG",
             DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
-                DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
+                DatabaseRecordBytes("", "", "", ' '));
   PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
   std::string records;
   records.reserve(static_cast<std::size_t>(count) * 582);
