@@ -26,6 +26,33 @@ std::string_view OutcomeWord(ReportOutcome outcome) {
   return "missing";
 }
 
+// Whether `text` goes into a row as it is: printable ASCII only, which
+// neither the visible form nor the CSV quoting changes.
+bool IsPlainField(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == ',' || c == '"') return false;
+  }
+  return true;
+}
+
+enum class TextKind { kCp437, kHost };
+
+// `text` made visible as its kind says, then as a CSV field.
+void AppendTextField(std::string_view text, TextKind kind, std::string& scratch, std::string& out) {
+  if (IsPlainField(text)) {
+    out += text;
+    return;
+  }
+  scratch.clear();
+  if (kind == TextKind::kCp437) {
+    AppendVisibleCp437(text, scratch);
+  } else {
+    AppendVisibleHostText(text, scratch);
+  }
+  AppendCsvField(scratch, out);
+}
+
 void AppendNumber(int64_t number, std::string& out) {
   char digits[24];
   const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
@@ -35,7 +62,9 @@ void AppendNumber(int64_t number, std::string& out) {
 }  // namespace
 
 void AppendCsvField(std::string_view text, std::string& out) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool quoted = false;
+  for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quoted) {
     out += text;
     return;
   }
@@ -66,24 +95,19 @@ std::string ReportLine(const ReportRow& row) {
 
 void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string& out) {
   std::string& field = parts.scratch;
-  field.clear();
-  AppendVisibleCp437(std::string_view(&row.areaId, 1), field);
-  AppendCsvField(field, out);
+  AppendTextField(std::string_view(&row.areaId, 1), TextKind::kCp437, field, out);
   out += ',';
   const std::string_view title = DropTrailingBlanksAndNuls(row.title);
   if (title != parts.rawTitle || parts.titleField.empty()) {
     parts.rawTitle.assign(title);
-    field.clear();
-    AppendVisibleCp437(title, field);
-    parts.titleField = CsvField(field);
+    parts.titleField.clear();
+    AppendTextField(title, TextKind::kCp437, field, parts.titleField);
   }
   out += parts.titleField;
   out += ',';
   AppendNumber(row.record, out);
   out += ',';
-  field.clear();
-  AppendVisibleCp437(row.path, field);
-  AppendCsvField(field, out);
+  AppendTextField(row.path, TextKind::kCp437, field, out);
   out += ',';
   out += OutcomeWord(row.outcome);
   out += ',';
@@ -98,13 +122,9 @@ void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string&
     out += parts.momentText;
   }
   out += ',';
-  field.clear();
-  AppendVisibleHostText(row.hostPath, field);
-  AppendCsvField(field, out);
+  AppendTextField(row.hostPath, TextKind::kHost, field, out);
   out += ',';
-  field.clear();
-  AppendVisibleHostText(row.note, field);
-  AppendCsvField(field, out);
+  AppendTextField(row.note, TextKind::kHost, field, out);
   out += kCsvLineEnd;
 }
 
