@@ -197,6 +197,25 @@ ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& argum
   return run;
 }
 
+ProgramRun RunFaprobeWithOutput(const fs::path& cwd, const std::vector<std::string>& arguments,
+                                const fs::path& inputPath,
+                                const std::vector<std::string>& environment, int outputFd) {
+  // Standard error is a pipe, which no file-size limit of the run reaches;
+  // its few lines fit in the pipe until the run has ended.
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = Spawn(cwd, arguments, inputPath, outputFd, errors[1], environment);
+  close(errors[1]);
+  ProgramRun run;
+  Record(run, WaitWithTimeout(pid, 60));
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+    run.errors.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(errors[0]);
+  return run;
+}
+
 ProgramRun RunFaprobeWithClosedHandles(const fs::path& cwd,
                                        const std::vector<std::string>& arguments,
                                        const fs::path& inputPath,
