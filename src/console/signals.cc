@@ -19,6 +19,7 @@ namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t resizeWake = 0;
+volatile std::sig_atomic_t progressRequested = 0;
 
 constexpr std::array<int, 4> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 // The actions found for the crash signals, given back before the signal is
@@ -27,6 +28,8 @@ std::array<struct sigaction, kCrashSignals.size()> previousCrashActions{};
 
 // A stack of its own, so a stack overflow still reaches the handler.
 alignas(16) char crashStack[64 * 1024];
+
+void NoteProgressRequest(int /*signalNumber*/) { progressRequested = 1; }
 
 void NoteResize(int /*signalNumber*/) {
   resizePending = 1;
@@ -119,6 +122,13 @@ void InstallSignalHandlers() {
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, nullptr);
 
+  // A request for progress restarts what it interrupts: the run goes on.
+  struct sigaction progress {};
+  progress.sa_handler = NoteProgressRequest;
+  sigemptyset(&progress.sa_mask);
+  progress.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &progress, nullptr);
+
   // The wake-up: no SA_RESTART, so the call it interrupts returns EINTR.
   struct sigaction wake {};
   wake.sa_handler = NoteWake;
@@ -179,6 +189,12 @@ void NoteHangup() { NoteSignal(SIGHUP); }
 bool TakeTerminalResize() {
   if (resizePending == 0) return false;
   resizePending = 0;
+  return true;
+}
+
+bool TakeProgressRequest() {
+  if (progressRequested == 0) return false;
+  progressRequested = 0;
   return true;
 }
 

@@ -34,5 +34,9 @@ bool TakeTerminalResize();
 // The same news for a wait for a key, told once per resize, so the wait
 // returns and the caller can draw the screen again.
 bool TakeResizeWake();
+// Whether SIGUSR1 came since the last take (the take clears it): a request
+// for one line of progress. The run goes on; a call it interrupts is
+// restarted.
+bool TakeProgressRequest();
 
 }  // namespace faprobe

@@ -147,10 +147,6 @@ void TerminalRestore() {
   }
 }
 
-void TerminalShowCursor(int outputFd, bool shown) {
-  TerminalWriteAll(outputFd, shown ? "\x1b[?25h" : kHideCursor);
-}
-
 void TerminalSize(int outputFd, int& rows, int& columns) {
   winsize size{};
   if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {

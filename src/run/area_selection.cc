@@ -1,6 +1,8 @@
 #include "run/area_selection.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "base/ascii_text.h"
 #include "console/console.h"
@@ -8,6 +10,8 @@
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
 #include "run/area_scan.h"
+#include "run/stderr_line.h"
+#include "run/warning_text.h"
 
 namespace faprobe {
 
@@ -38,12 +42,25 @@ RunStop ReadFileAreaGroups(RunState& state) {
 
 // The list between the first "(" and the first ")" of the command line,
 // when the ")" comes after the "(".
-void TakeCommandLineList(RunState& state) {
-  const std::size_t open = state.commandText.find('(');
-  const std::size_t shut = state.commandText.find(')');
-  if (open == std::string::npos || shut == std::string::npos || shut < open) return;
-  state.areaList = state.commandText.substr(open + 1, shut - open - 1);
-  state.areaListGiven = true;
+std::optional<std::string> CommandLineList(std::string_view commandText) {
+  const std::size_t open = commandText.find('(');
+  const std::size_t shut = commandText.find(')');
+  if (open == std::string::npos || shut == std::string::npos || shut < open) return std::nullopt;
+  return std::string(commandText.substr(open + 1, shut - open - 1));
+}
+
+// The list that decides: the file-area groups, else the command line's.
+void ChooseAreaList(RunState& state) {
+  const std::optional<std::string> commandList = CommandLineList(state.commandText);
+  if (!state.foundAreas.empty()) {
+    state.areaList = state.foundAreas;
+    state.areaSource = AreaSource::kGroups;
+    if (commandList) Warn(state, OverriddenListWarning(*commandList, state.foundAreas));
+  } else if (commandList) {
+    state.areaList = *commandList;
+    state.areaListGiven = true;
+    state.areaSource = AreaSource::kCommandLine;
+  }
 }
 
 }  // namespace
@@ -74,11 +91,7 @@ RunStop SelectAreas(RunState& state) {
   WriteText(state.foundAreas, true);
   SetColor(state.colors.colorMain);
 
-  if (!state.foundAreas.empty()) {
-    state.areaList = state.foundAreas;
-  } else {
-    TakeCommandLineList(state);
-  }
+  ChooseAreaList(state);
 
   if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
   SetColor(state.colors.colorMain);

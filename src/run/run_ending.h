@@ -38,6 +38,8 @@ struct RunEnding {
   bool areaCutShort = false;
   // A completed run's warnings for standard error, one line each.
   std::vector<std::string> warnings;
+  // Whether the run wrote (or held) a warning while it went on.
+  bool warned = false;
   // The rows of --audit=FILE: orphans, duplicates and unmatchable entries.
   int64_t auditFindings = 0;
 };

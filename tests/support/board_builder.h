@@ -49,7 +49,7 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified);
 
 // A board of one chosen area, BIG (C:\COMMON, id A, then a last record that
-// is never visited), whose database holds `count` records, record i made
+// is never visited and holds no area), whose database holds `count` records, record i made
 // with seed i and naming fileName(i) (X.TXT when no function is given), and
 // X.TXT present. Gives the database's bytes.
 std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(int) = nullptr);
