@@ -71,17 +71,20 @@ ProgramRun RunWithFileSizeLimit(const Board& board, const std::vector<std::strin
 // Reaching the limit is a write error like a full disk, reported as one,
 // never the end of the program by SIGXFSZ.
 TEST(OutputFaultRunTest, TheFileSizeLimitIsAWriteErrorAndNeverKillsTheRun) {
-  // Standard output into a file: 2000 areas that share one empty database
-  // give lines enough to pass the limit while no database is written.
+  // Standard output into a file: 2000 areas that share one database of one
+  // record give lines enough to pass the limit, while the database is only
+  // ever written at its start, well below the limit.
   {
     Board board;
     MakeBoard(board);
     WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
     WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
     std::string areas;
-    for (int n = 0; n <= 2000; ++n) areas += DatabaseRecordBytes("EMPTY", "C:\\FILES", "Area", 'A');
+    for (int n = 0; n < 2000; ++n) areas += DatabaseRecordBytes("ONE", "C:\\FILES", "Area", 'A');
+    areas += DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'Z');
     WriteFile(board.bbs / "DATABASE.CFG", areas);
-    WriteFile(board.bbs / "DATA" / "EMPTY.DAT", "");
+    PutFile(board.driveC / "FILES" / "X.TXT", "x", 0);
+    WriteFile(board.bbs / "DATA" / "ONE.DAT", FileRecordBytes("X.TXT", 1, 0));
     const fs::path outputPath = board.root.path / "output";
     const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(output, 0);
@@ -89,7 +92,9 @@ TEST(OutputFaultRunTest, TheFileSizeLimitIsAWriteErrorAndNeverKillsTheRun) {
     close(output);
     EXPECT_EQ(run.termSignal, 0);
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(run.errors, "faprobe: Disk full: standard output: File too large\n");
+    // After the warnings of the configuration check, the error's line.
+    EXPECT_TRUE(run.errors.ends_with("\nfaprobe: Disk full: standard output: File too large\n"))
+        << run.errors;
     EXPECT_EQ(fs::file_size(outputPath), 30000u);
   }
   // The usage of --help, written before the run starts, into a file that
