@@ -278,7 +278,6 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   CountOne(state.counters.directories);
 
   if (RunStop stop = CheckEscape()) return stop;
-  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
   state.areaMissing = 0;
   const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
   const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
@@ -286,6 +285,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
   const int64_t recordCount = FileRecordCount(openedLength);
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
   const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
