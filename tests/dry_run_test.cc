@@ -26,20 +26,46 @@ void MakeBoardWithNewArea(AreaBoard& board) {
   fs::create_directories(board.driveC / "FILES" / "NEW");
 }
 
+// The warnings of both runs: the same, but for what the dry run says of
+// the database it does not create.
+std::string NewAreaWarnings(const AreaBoard& board, bool dryRun) {
+  return "faprobe: warning: area B (New uploads): its database C:\\BBS\\DATA\\NEW     .dat "
+         "(host path " +
+         (board.bbs / "DATA/NEW.DAT").string() +
+         (dryRun ? ") does not exist, so a real run creates it empty"
+                 : ") did not exist and was created empty") +
+         "; check the data path in SYSPATHS.CFG, C:\\BBS\\DATA\n"
+         "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them\n";
+}
+
+std::string NoAreaWarnings(const AreaBoard&, bool) {
+  return "faprobe: warning: no area of DATABASE.CFG has the identifier 'A', chosen by the "
+         "file-area groups of DBGROUP.CFG\n"
+         "faprobe: warning: no area of DATABASE.CFG has the identifier 'B', chosen by the "
+         "file-area groups of DBGROUP.CFG\n"
+         "faprobe: warning: no file was checked: no area of DATABASE.CFG has one of the chosen "
+         "identifiers 'AB'\n";
+}
+
 TEST(DryRunTest, SameOutputAsTheRealRunAndNoFileWrittenOrCreated) {
   struct Case {
     const char* name;
     void (*make)(AreaBoard&);
     std::vector<std::string> arguments;
+    std::string (*warnings)(const AreaBoard&, bool dryRun);
   };
   const Case cases[] = {
-      {"a database to update and one to create", MakeBoardWithNewArea, {"/S", "/D", ""}},
+      {"a database to update and one to create",
+       MakeBoardWithNewArea,
+       {"/S", "/D", ""},
+       NewAreaWarnings},
       {"DATABASE.CFG missing",
        [](AreaBoard& board) {
          MakeBoardWithNewArea(board);
          fs::remove(board.bbs / "DATABASE.CFG");
        },
-       {}},
+       {},
+       NoAreaWarnings},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,8 +83,9 @@ TEST(DryRunTest, SameOutputAsTheRealRunAndNoFileWrittenOrCreated) {
     EXPECT_EQ(dryRun.exitCode, 0);
     EXPECT_EQ(realRun.exitCode, 0);
     EXPECT_EQ(WithElapsedMasked(dryRun.output), WithElapsedMasked(realRun.output));
-    EXPECT_EQ(dryRun.errors, "faprobe: dry run: no file was written or created\n");
-    EXPECT_EQ(realRun.errors, "");
+    EXPECT_EQ(dryRun.errors,
+              c.warnings(dry, true) + "faprobe: dry run: no file was written or created\n");
+    EXPECT_EQ(realRun.errors, c.warnings(real, false));
     EXPECT_EQ(dry.Files(), before);
     EXPECT_NE(real.Files(), before)
         << "the real run changes the board, so the test shows something";

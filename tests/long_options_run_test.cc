@@ -83,7 +83,8 @@ TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAny
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
   // "/--help", "(A-C)" and "/E -" hold dashes but no word that begins with
   // one and a letter: the run goes on, and they are text that matches no
-  // DOS option ("-" is no drive of the area).
+  // DOS option ("-" is no drive of the area); "/--help" and the list that
+  // the groups override are warned of.
   AreaBoard board;
   board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
@@ -93,7 +94,11 @@ TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
             Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
                 FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0));
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors,
+            "faprobe: warning: /--HELP is no option and does nothing; the options are /M, /E, "
+            "'/S ' and '/D ' (see faprobe --help)\n"
+            "faprobe: warning: the area list (A-C) on the command line is not used: DBGROUP.CFG "
+            "lists file-area groups, and they choose the areas A\n");
 }
 
 }  // namespace

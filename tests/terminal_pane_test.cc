@@ -30,6 +30,7 @@
 #include "run/run.h"
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 #include "support/tmux_pane.h"
 #include "support/vt_screen.h"
 
@@ -465,17 +466,11 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   ASSERT_GT(done, 0u);
   ASSERT_LT(done, static_cast<std::size_t>(kRecords));
 
-  const std::string after = test::ReadFile(board_.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), records.size());
-  for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
-    const std::string before = records.substr(n * 582, 582);
-    const std::string expected =
-        n < done ? test::AfterFound(before, std::nullopt, std::nullopt) : before;
-    if (after.compare(n * 582, 582, expected) != 0) {
-      ADD_FAILURE() << "record " << n + 1 << " of " << done << " done";
-      break;
-    }
-  }
+  // The records done are written, the rest as they were.
+  EXPECT_EQ(test::CheckDatabaseAgainst(records, test::EachAfterFound(records),
+                                       test::ReadFile(board_.bbs / "DATA" / "BIG.DAT"),
+                                       static_cast<long>(done)),
+            "");
 }
 
 // A line for standard error that comes up during the scan (here: another
@@ -559,20 +554,22 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
     test::WriteFile(board.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
     test::WriteFile(board.bbs / "DATABASE.CFG",
                     test::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
-                        test::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+                        test::DatabaseRecordBytes("", "", "", ' '));
     test::WriteFile(board.bbs / "DATA" / "AREA.DAT", test::FileRecordBytes("HERE.ZIP", 0, 1) +
                                                          test::FileRecordBytes("GONE.ZIP", 0, 2));
     test::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
     std::vector<std::string> environment = test::BoardEnvironment(board);
     const Screen model = ModelOfRun(board.bbs, environment, test.modelArguments);
     // The key polls find no key waiting on the terminal: the run goes on
-    // to its summary, the last screen, with nothing on standard error.
+    // to its summary, the last screen, and the count of the files missing
+    // comes below it.
     environment.push_back(test.noColor);
     Pane pane(work, board.bbs, environment, {binary_});
     pane.Go();
     ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
     EXPECT_EQ(pane.ExitStatus(), 0);
-    ExpectPaneShows(model);
+    ExpectPaneShows(
+        model, "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them");
   }
 }
 

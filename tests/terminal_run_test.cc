@@ -9,6 +9,7 @@
 
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 #include "support/tmux_pane.h"
 
 namespace faprobe::test {
@@ -141,10 +142,26 @@ TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
       {},
       {Text("      FAPROBE ran to completion", 15)},
   };
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    ExpectRow(rows[row], row < expected.size() ? expected[row] : std::vector<Piece>{},
-              static_cast<int>(row + 1));
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    ExpectRow(rows[row], expected[row], static_cast<int>(row + 1));
   }
+  // Below the screen, the lines on standard error: the sample's warnings,
+  // held to the end of the run, in their order.
+  std::string below;
+  for (std::size_t row = expected.size(); row < rows.size(); ++row) {
+    std::string text;
+    for (const VtCell& cell : rows[row]) text += cell.glyph;
+    below += text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  const std::size_t last = below.find("faprobe: warning: area U (The last record, never visited)");
+  const std::size_t created = below.find("faprobe: warning: area U (New area, no database yet)");
+  const std::size_t missing = below.find(
+      "faprobe: warning: 2 of 7 files were missing, in 2 areas; --report=FILE lists them");
+  EXPECT_EQ(last, 0u) << below;
+  EXPECT_LT(last, created) << below;
+  EXPECT_NE(created, std::string::npos) << below;
+  EXPECT_LT(created, missing) << below;
+  EXPECT_NE(missing, std::string::npos) << below;
 }
 
 // A small board with no file-area group: the operator types the areas.
@@ -207,22 +224,10 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
 
   // Records 1 to k are updated, the rest as they were, and k < all.
   const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), records.size());
-  const auto recordAt = [](const std::string& bytes, std::size_t n) {
-    return bytes.substr(n * 582, 582);
-  };
-  std::size_t updated = 0;
-  while (updated < kRecords && recordAt(after, updated) == AfterFound(recordAt(records, updated),
-                                                                      std::nullopt, std::nullopt)) {
-    ++updated;
-  }
-  EXPECT_LT(updated, static_cast<std::size_t>(kRecords));
-  for (std::size_t n = updated; n < kRecords; ++n) {
-    if (after.compare(n * 582, 582, records, n * 582, 582) != 0) {
-      ADD_FAILURE() << "record " << n + 1 << " changed after the stop at " << updated;
-      break;
-    }
-  }
+  const std::string updated = EachAfterFound(records);
+  const long written = LeadingUpdated(updated, after);
+  EXPECT_LT(written, kRecords);
+  EXPECT_EQ(CheckDatabaseAgainst(records, updated, after, written), "");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "host/host_error.h"
 #include "dos/dos_path.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -52,16 +52,18 @@ int OpenOnce(const std::string& hostPath, int access) {
 }
 
 // A missing file is created empty with normal rights and closed again.
-void CreateEmpty(const std::string& hostPath, std::source_location where) {
+// Answers whether this call made it.
+bool CreateEmpty(const std::string& hostPath, std::source_location where) {
   int handle = -1;
   do {
     handle = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
-    if (errno == EEXIST) return;  // another program made it meanwhile
+    if (errno == EEXIST) return false;  // another program made it meanwhile
     RaiseHostError(errno, where);
   }
   FileHandle{handle}.reset();
+  return true;
 }
 
 // Puts back the first `stored` bytes of record n as they were read. These
@@ -148,10 +150,11 @@ bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view pa
   close(file);
   if (recordLength == 0) RaiseError(kIllegalFunctionCall, where);
   const HostFilePath host = ResolveRecordFilePath(files, path, where);
+  bool created = false;
   if (!host.exists) {
     if (check != DryCheck::kNone) RequireCreatable(host.path, where);
     if (!create) return false;
-    CreateEmpty(host.path, where);
+    created = CreateEmpty(host.path, where);
   }
 
   if (readOnly) {
@@ -175,6 +178,8 @@ bool OpenRecordFile(HostFileSystem& files, RecordFile& file, std::string_view pa
   if (check == DryCheck::kCreateAndWrite) file.dryWriteRefused = AccessRefusal(host.path, W_OK);
   file.lastBytes.assign(recordLength, 0);
   file.path = std::string(path);
+  file.hostPath = host.path;
+  file.created = created;
   file.recordLength = recordLength;
   return true;
 }
@@ -448,6 +453,7 @@ void close(RecordFile& file) {
   file.nextRead = 0;
   file.nextStored = 0;
   file.nextError = 0;
+  file.created = false;
   file.writtenThrough = 0;
   file.cutRoundedUp = false;
   file.dryWriteRefused = 0;

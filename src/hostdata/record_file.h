@@ -25,6 +25,8 @@ struct RecordFile {
   std::string path;           // the DOS path it was opened with
   uint16_t recordLength = 0;  // L, greater than 0
   FileHandle handle;          // the open host file; not open before the first open
+  std::string hostPath;       // the host file the path led to
+  bool created = false;       // the open created the file, empty, as it was missing
 
   // Kept by the operations below between calls. A file opened with fewer
   // rights than read and write keeps the host error that refused the

@@ -1,7 +1,6 @@
 #include "run/area_scan.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <source_location>
 #include <string>
@@ -11,9 +10,9 @@
 
 #include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/redirected_output.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
+#include "dos/dos_path.h"
 #include "dos/find_file.h"
 #include "dos/path_facts.h"
 #include "hostdata/record_counts.h"
@@ -22,7 +21,10 @@
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
+#include "run/progress_line.h"
+#include "run/scan_warnings.h"
 #include "run/shrunk_database.h"
+#include "run/stderr_line.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -92,18 +94,6 @@ void ShowMissing(RunState& state, FileRecord& record) {
   CountOne(state.counters.missing);
 }
 
-// A line for standard error during the scan. On the terminal that shows
-// the screen it would land in the middle of the screen, out of the
-// renderer's sight, so it is held for the end of the run.
-void NoteDuringScan(RunState& state, std::string line) {
-  std::vector<std::string>* held = state.settings.heldNotices;
-  if (held != nullptr && !ConsoleOutputRedirected() && isatty(STDERR_FILENO) == 1) {
-    held->push_back(std::move(line));
-  } else {
-    (void)WriteAllBytes(STDERR_FILENO, line);
-  }
-}
-
 // The report's row for the record just shown, when there is a report.
 void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                   ReportOutcome outcome) {
@@ -169,26 +159,34 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
                                                 directory, facts, state.areaMissing));
 }
 
-// Opens a file of the scan and answers its length. A dry run creates
-// nothing: a missing file is taken as empty, as when it has just been
-// created, and is left not open.
+// Opens a file of the scan and answers its length and whether the open
+// created it. A dry run creates nothing: a missing file is taken as
+// empty, as when it has just been created, and is left not open.
 // A missing file, or one the real run could not write, ends the dry run
 // with the error that the real run's open or write would meet, from the
 // same place.
-int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
-                    bool configuration = false) {
+OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view path,
+                           uint16_t recordLength, bool configuration = false) {
   const std::source_location where = std::source_location::current();
+  OpenedDatabase opened;
   if (state.settings.dryRun) {
-    return openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)
-               ? lengthInBytes(file)
-               : 0;
+    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
   }
   if (configuration) {
     openForReading(state.hostFiles, file, path, recordLength, where);
   } else {
     open(state.hostFiles, file, path, recordLength, where);
   }
-  return lengthInBytes(file);
+  opened.length = lengthInBytes(file);
+  opened.created = file.created;
+  opened.hostPath = file.hostPath;
+  return opened;
 }
 
 // What became of one record of the area database.
@@ -219,8 +217,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
     return RecordOutcome::kExcluded;
   }
-  AppendToDirectory(state.lookupPath, trimBlanks(fileName(record)));
-  state.lookupPath += '\0';
+  BuildLookupPath(state.lookupPath, area, record);
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
@@ -261,48 +258,56 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
     audit.PlanArea(state.hostFiles, n, area,
                    IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
   }
-  for (std::string& note : audit.PlanNotes()) NoteDuringScan(state, note);
+  for (std::string& note : audit.PlanNotes()) NoteDuringRun(state, note);
   return std::nullopt;
 }
 
-RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
+RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
+  WriteProgressIfAsked(state);
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
-  if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
-    SetColor(state.colors.colorLabel, 0);
-    WriteText("Working on: ", false);
-    SetColor(state.colors.colorMain, 0);
-    WriteText(title(area), true);
-    CountOne(state.counters.directories);
+  state.areaIdsSeen[areaId(area)] = true;
+  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+    return CheckWhilePassingOver(poll);
+  }
+  state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
+  SetColor(state.colors.colorLabel, 0);
+  WriteText("Working on: ", false);
+  SetColor(state.colors.colorMain, 0);
+  WriteText(title(area), true);
+  CountOne(state.counters.directories);
 
-    if (RunStop stop = CheckEscape()) return stop;
-    if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
-    state.areaMissing = 0;
-    const int64_t openedLength = OpenForScan(
-        state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
-    const int64_t recordCount = FileRecordCount(openedLength);
-    // An excluded area ends at its first record: nothing to look ahead for.
-    // The area's lookahead ends on every way out of the loop.
-    const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
-    const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
-                              excluded ? 0 : recordCount);
-    for (int64_t n = 1; n <= recordCount; ++n) {
-      lookahead.Advance(n);
-      RunStop stop;
-      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
-      if (outcome == RecordOutcome::kStopped) return stop;
-      if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(
-            state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                      lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
-      }
-      if (outcome != RecordOutcome::kDone) break;
+  if (RunStop stop = CheckEscape()) return stop;
+  state.areaMissing = 0;
+  const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+  const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
+  CheckAreaDatabase(state, area, databasePath, opened);
+  const int64_t openedLength = opened.length;
+  const int64_t recordCount = FileRecordCount(openedLength);
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
+  // An excluded area ends at its first record: nothing to look ahead for.
+  // The area's lookahead ends on every way out of the loop.
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
+                            excluded ? 0 : recordCount);
+  for (int64_t n = 1; n <= recordCount; ++n) {
+    WriteProgressIfAsked(state);
+    lookahead.Advance(n);
+    RunStop stop;
+    const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+    if (outcome == RecordOutcome::kStopped) return stop;
+    if (outcome == RecordOutcome::kCutShort) {
+      state.areaCutShort = true;
+      Warn(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                     lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
     }
-    CheckAreaDirectory(state, area);
-    if (state.settings.audit != nullptr) {
-      for (std::string& note : state.settings.audit->EndArea()) NoteDuringScan(state, note);
-    }
+    if (outcome != RecordOutcome::kDone) break;
+  }
+  CheckAreaDirectory(state, area);
+  if (state.areaMissing != 0) ++state.areasWithMissing;
+  if (state.settings.audit != nullptr) {
+    for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
   }
   close(state.areaFile);
   return std::nullopt;
@@ -326,9 +331,21 @@ RunStop CheckEscape() {
   return std::nullopt;
 }
 
+RunStop CheckWhilePassingOver(PassOverPoll& poll) {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  if (ConsoleInputRedirected()) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < poll.nextKeyPoll + kPassOverKeyPause) return std::nullopt;
+  poll.nextKeyPoll = now;
+  return CheckEscape();
+}
+
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
-      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
+      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
+  CheckLastDatabaseRecord(state, areaCount);
   if (FileAudit* audit = state.settings.audit) {
     if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
   }
@@ -337,14 +354,16 @@ RunStop ScanAreas(RunState& state) {
   // them before the run goes on to its end.
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
+  PassOverPoll poll;
   RunStop stop;
-  for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n);
+  for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
   // The report's rows held back go out on every end of the scan (after an
   // error report, main writes them).
   if (ScanReport* report = state.settings.report) {
     if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
   }
   if (stop) return stop;
+  CheckChosenIdentifiers(state);
   if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;

@@ -1,12 +1,17 @@
 #include "run/area_selection.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "base/ascii_text.h"
 #include "console/console.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
+#include "run/area_scan.h"
+#include "run/stderr_line.h"
+#include "run/warning_text.h"
 
 namespace faprobe {
 
@@ -16,11 +21,12 @@ constexpr uint8_t kFileAreaGroup = 'F';
 
 // Reads every group record and collects the identifiers of the file-area
 // groups. Record 1 is read even when the count is 0: the test follows the
-// read.
-void ReadFileAreaGroups(RunState& state) {
+// read. A signal, or ESC on a terminal, stops the walk as it stops the scan.
+RunStop ReadFileAreaGroups(RunState& state) {
   openForReading(state.hostFiles, state.configFile, "DBGROUP.CFG", kGroupRecordLength);
   state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
   GroupRecord group;
+  PassOverPoll poll;
   do {
     ++state.groupCounter;
     readRecord(state.configFile, state.groupCounter, group.bytes);
@@ -28,18 +34,33 @@ void ReadFileAreaGroups(RunState& state) {
       state.foundAreas += static_cast<char>(groupId(group));
       state.areaListGiven = true;
     }
+    if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
   } while (state.groupCount > state.groupCounter);
   close(state.configFile);
+  return std::nullopt;
 }
 
 // The list between the first "(" and the first ")" of the command line,
 // when the ")" comes after the "(".
-void TakeCommandLineList(RunState& state) {
-  const std::size_t open = state.commandText.find('(');
-  const std::size_t shut = state.commandText.find(')');
-  if (open == std::string::npos || shut == std::string::npos || shut < open) return;
-  state.areaList = state.commandText.substr(open + 1, shut - open - 1);
-  state.areaListGiven = true;
+std::optional<std::string> CommandLineList(std::string_view commandText) {
+  const std::size_t open = commandText.find('(');
+  const std::size_t shut = commandText.find(')');
+  if (open == std::string::npos || shut == std::string::npos || shut < open) return std::nullopt;
+  return std::string(commandText.substr(open + 1, shut - open - 1));
+}
+
+// The list that decides: the file-area groups, else the command line's.
+void ChooseAreaList(RunState& state) {
+  const std::optional<std::string> commandList = CommandLineList(state.commandText);
+  if (!state.foundAreas.empty()) {
+    state.areaList = state.foundAreas;
+    state.areaSource = AreaSource::kGroups;
+    if (commandList) Warn(state, OverriddenListWarning(*commandList, state.foundAreas));
+  } else if (commandList) {
+    state.areaList = *commandList;
+    state.areaListGiven = true;
+    state.areaSource = AreaSource::kCommandLine;
+  }
 }
 
 }  // namespace
@@ -63,18 +84,14 @@ RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
 
 RunStop SelectAreas(RunState& state) {
   if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
-  ReadFileAreaGroups(state);
+  if (RunStop stop = ReadFileAreaGroups(state)) return stop;
 
   SetColor(state.colors.colorLabel);
   WriteText("Found file areas :", false);
   WriteText(state.foundAreas, true);
   SetColor(state.colors.colorMain);
 
-  if (!state.foundAreas.empty()) {
-    state.areaList = state.foundAreas;
-  } else {
-    TakeCommandLineList(state);
-  }
+  ChooseAreaList(state);
 
   if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
   SetColor(state.colors.colorMain);

@@ -80,7 +80,11 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0)
+      // A warning says that something was not checked, was created or was
+      // ignored, and an area cut short left records unchecked: a script
+      // learns of them as it learns of files missing.
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
+                        ending.areaCutShort || ending.warned || !ending.warnings.empty())
                  ? kStrictFilesMissing
                  : 0;
     case RunEndKind::kConfigMissing:

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "support/sanitizer_settings.h"
+
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
 #endif
@@ -81,7 +83,7 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
 
   std::vector<std::string> argv{FAPROBE_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = environment;
+  std::vector<std::string> envp = WithSanitizerSettings(environment);
   envp.emplace_back("TERM=xterm");
   std::vector<char*> argvPointers = CStrings(argv);
   std::vector<char*> envPointers = CStrings(envp);

@@ -1,0 +1,27 @@
+#include "run/stderr_line.h"
+
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/redirected_output.h"
+
+namespace faprobe {
+
+void NoteDuringRun(RunState& state, std::string line) {
+  std::vector<std::string>* held = state.settings.heldNotices;
+  if (held != nullptr && !ConsoleOutputRedirected() && isatty(STDERR_FILENO) == 1) {
+    held->push_back(std::move(line));
+  } else {
+    (void)WriteAllBytes(STDERR_FILENO, line);
+  }
+}
+
+void Warn(RunState& state, std::string line) {
+  state.warned = true;
+  NoteDuringRun(state, std::move(line));
+}
+
+}  // namespace faprobe
