@@ -93,7 +93,9 @@ TEST(AuditRunTest, EveryKindOfFindingRowByRowAsEachDirectoryIsJudged) {
   AreaBoard board;
   MakeAuditBoard(board);
   const std::string time(kTime);
-  const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "E"}, NoEscapeKeys());
+  // The run's own files in an area's directory are no findings there.
+  const ProgramRun run = board.Run(
+      {"--audit=audit.csv", "--report=../FILES/SHARED/report.csv", "/E", "E"}, NoEscapeKeys());
 
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   // C's directory is judged after C, the shared one after B, its last
@@ -119,6 +121,7 @@ TEST(AuditRunTest, EveryKindOfFindingRowByRowAsEachDirectoryIsJudged) {
   EXPECT_EQ(WithElapsedMasked(run.output), WithElapsedMasked(plainRun.output));
   std::map<std::string, std::string> files = board.Files();
   files.erase("c/BBS/audit.csv");
+  files.erase("c/FILES/SHARED/report.csv");
   EXPECT_EQ(files, plain.Files());
 }
 
