@@ -51,6 +51,9 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is written: the report's header, the usage or a line
+  // on standard error past `ulimit -f` is a write error, not the end.
+  faprobe::IgnoreWriteFaultSignals();
   // Before any file is opened: a closed standard handle would otherwise be
   // the number that the first configuration file gets, and the banner would
   // be written into it.
