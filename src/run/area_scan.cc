@@ -248,6 +248,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // directory, read before the scan so that a directory can be judged once
 // its last area is done. A terminating signal ends the walk at once.
 RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) audit.PassOver(output->identity);
   DatabaseRecord area;
   for (int64_t n = 1; n < areaCount; ++n) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
