@@ -52,6 +52,9 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is written: the report's header, the usage or a line
+  // on standard error past `ulimit -f` is a write error, not the end.
+  faprobe::IgnoreWriteFaultSignals();
   // Before any file is opened: a closed standard handle would otherwise be
   // the number that the first configuration file gets, and the banner would
   // be written into it.
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
 
   const std::variant<RunEnding, RunError> outcome = Run(options, settings, look);
   if (const RunError* error = std::get_if<RunError>(&outcome)) {
+    // The rows done before the error, unless the report's own write failed.
+    if (options.report) (void)report.Flush();
     return faprobe::EndRunOnError(*error, settings);
   }
   return faprobe::EndRun(std::get<RunEnding>(outcome), settings);

@@ -30,6 +30,7 @@
 #include "run/run.h"
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 #include "support/tmux_pane.h"
 #include "support/vt_screen.h"
 
@@ -473,17 +474,11 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   ASSERT_GT(done, 0u);
   ASSERT_LT(done, static_cast<std::size_t>(kRecords));
 
-  const std::string after = test::ReadFile(board_.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), records.size());
-  for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
-    const std::string before = records.substr(n * 582, 582);
-    const std::string expected =
-        n < done ? test::AfterFound(before, std::nullopt, std::nullopt) : before;
-    if (after.compare(n * 582, 582, expected) != 0) {
-      ADD_FAILURE() << "record " << n + 1 << " of " << done << " done";
-      break;
-    }
-  }
+  // The records done are written, the rest as they were.
+  EXPECT_EQ(test::CheckDatabaseAgainst(records, test::EachAfterFound(records),
+                                       test::ReadFile(board_.bbs / "DATA" / "BIG.DAT"),
+                                       static_cast<long>(done)),
+            "");
 }
 
 // A line for standard error that comes up during the scan (here: another

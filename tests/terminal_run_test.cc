@@ -9,6 +9,7 @@
 
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 #include "support/tmux_pane.h"
 
 namespace faprobe::test {
@@ -257,22 +258,10 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
 
   // Records 1 to k are updated, the rest as they were, and k < all.
   const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), records.size());
-  const auto recordAt = [](const std::string& bytes, std::size_t n) {
-    return bytes.substr(n * 582, 582);
-  };
-  std::size_t updated = 0;
-  while (updated < kRecords && recordAt(after, updated) == AfterFound(recordAt(records, updated),
-                                                                      std::nullopt, std::nullopt)) {
-    ++updated;
-  }
-  EXPECT_LT(updated, static_cast<std::size_t>(kRecords));
-  for (std::size_t n = updated; n < kRecords; ++n) {
-    if (after.compare(n * 582, 582, records, n * 582, 582) != 0) {
-      ADD_FAILURE() << "record " << n + 1 << " changed after the stop at " << updated;
-      break;
-    }
-  }
+  const std::string updated = EachAfterFound(records);
+  const long written = LeadingUpdated(updated, after);
+  EXPECT_LT(written, kRecords);
+  EXPECT_EQ(CheckDatabaseAgainst(records, updated, after, written), "");
 }
 
 }  // namespace

@@ -17,9 +17,6 @@ void TerminalEnterRawMode(int inputFd, int outputFd);
 // from a signal handler.
 void TerminalRestore();
 
-// Shows or hides the cursor: ReadLine shows it while it waits for a key.
-void TerminalShowCursor(int outputFd, bool shown);
-
 // The terminal's rows and columns; 25 and 80 when it does not tell.
 void TerminalSize(int outputFd, int& rows, int& columns);
 

@@ -151,11 +151,6 @@ TEST(TerminalModesTest, RawModeIsGivenBackOnceAndWholly) {
   ASSERT_EQ(write(pty.master, "\x03", 1), 1);
   EXPECT_EQ(TerminalReadKey(pty.terminal, true), "\x03");
 
-  TerminalShowCursor(pty.terminal, true);
-  EXPECT_EQ(pty.Output(), "\x1b[?25h");
-  TerminalShowCursor(pty.terminal, false);
-  EXPECT_EQ(pty.Output(), "\x1b[?25l");
-
   TerminalRestore();
   termios after{};
   ASSERT_EQ(tcgetattr(pty.terminal, &after), 0);

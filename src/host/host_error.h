@@ -8,6 +8,12 @@
 
 namespace faprobe {
 
+// Host errors the program gives itself: no such entry, an entry that is
+// no directory where one is needed, a file that is not open.
+extern const int kHostNoSuchEntry;
+extern const int kHostNotADirectory;
+extern const int kHostNotOpen;
+
 // The error number for a host error `err` of a file operation.
 int ErrorNumberForHostError(int err);
 

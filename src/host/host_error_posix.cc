@@ -6,6 +6,10 @@
 
 namespace faprobe {
 
+const int kHostNoSuchEntry = ENOENT;
+const int kHostNotADirectory = ENOTDIR;
+const int kHostNotOpen = EBADF;
+
 int ErrorNumberForHostError(int err) {
   switch (err) {
     case ENOENT:

@@ -7,6 +7,10 @@
 
 namespace faprobe {
 
+const int kHostNoSuchEntry = ERROR_FILE_NOT_FOUND;
+const int kHostNotADirectory = ERROR_DIRECTORY;
+const int kHostNotOpen = ERROR_INVALID_HANDLE;
+
 int ErrorNumberForHostError(int err) {
   switch (static_cast<DWORD>(err)) {
     case ERROR_FILE_NOT_FOUND:
