@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
 
   const std::variant<RunEnding, RunError> outcome = Run(options, settings);
   if (const RunError* error = std::get_if<RunError>(&outcome)) {
+    // The rows done before the error, unless the report's own write failed.
+    if (options.report) (void)report.Flush();
     return faprobe::EndRunOnError(*error, settings);
   }
   return faprobe::EndRun(std::get<RunEnding>(outcome), settings);
