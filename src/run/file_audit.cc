@@ -246,6 +246,9 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
     row.name = entry.name;
     row.note = unmatchable.empty() ? std::string_view(orphanNote) : unmatchable;
     if (EntryStatus status; listing.Status(entry.name, status)) {
+      if (std::find(passedOver_.begin(), passedOver_.end(), status.identity) != passedOver_.end()) {
+        continue;
+      }
       row.modified = status.modified;
       if (entry.kind == EntryKind::kRegular) row.size = status.size;
     }

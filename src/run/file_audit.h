@@ -52,6 +52,9 @@ class FileAudit {
   // The open file, to tell it apart from the board's files.
   const CsvOutputFile& File() const { return file_; }
 
+  // Before the scan: a file of the run's own (the report, the audit) that
+  // may lie in an area's directory, and is no finding there.
+  void PassOver(const FileIdentity& file) { passedOver_.push_back(file); }
   // Before the scan, each chosen area in the order of DATABASE.CFG, and
   // whether /E excludes it.
   void PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
@@ -119,6 +122,7 @@ class FileAudit {
   std::string lastHostPath_;
   std::size_t lastGroup_ = kNone;
   FirstFinds firstFound_;
+  std::vector<FileIdentity> passedOver_;
 };
 
 }  // namespace faprobe
