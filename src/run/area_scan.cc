@@ -356,9 +356,14 @@ RunStop ScanAreas(RunState& state) {
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
   PassOverPoll poll;
-  for (int64_t n = 1; n < areaCount; ++n) {
-    if (RunStop stop = ScanArea(state, lookahead, n, poll)) return stop;
+  RunStop stop;
+  for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
+  // The report's rows held back go out on every end of the scan (after an
+  // error report, main writes them).
+  if (ScanReport* report = state.settings.report) {
+    if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
   }
+  if (stop) return stop;
   CheckChosenIdentifiers(state);
   if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
