@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "host/host_error.h"
 #include "console/signals.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/host_error.h"
 #include "console/signals.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 

@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <csignal>
 
-#include "host/host_error.h"
 #include "console/key_decoder.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 

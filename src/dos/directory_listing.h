@@ -5,7 +5,6 @@
 // stat'ed through it, in the directory that was listed.
 #pragma once
 
-
 #include <cstdint>
 #include <ctime>
 #include <string>

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include "base/error.h"
-#include "host/host_error.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 

@@ -159,9 +159,8 @@ std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(in
   MakeBoard(board);
   WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
   WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATABASE.CFG",
-            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
-                DatabaseRecordBytes("", "", "", ' '));
+  WriteFile(board.bbs / "DATABASE.CFG", DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
+                                            DatabaseRecordBytes("", "", "", ' '));
   PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
   std::string records;
   records.reserve(static_cast<std::size_t>(count) * 582);
