@@ -254,6 +254,8 @@ struct Scenario {
   // FAPROBE also with --audit=FILE, taking turns with the plain run, so the
   // audit's own cost shows.
   bool withAudit = false;
+  // FAPROBE also with --report=FILE, likewise.
+  bool withReport = false;
 };
 
 struct Result {
@@ -264,6 +266,7 @@ struct Result {
   Series terminal;        // standard input and output on the terminal
   Series terminalOutput;  // only standard output on the terminal
   Series audited;         // FAPROBE with --audit=FILE
+  Series reported;        // FAPROBE with --report=FILE
   long checkDifferences = 0;
   bool failed = false;
 };
@@ -280,7 +283,7 @@ BoardShape Shape(int areas, int records, double otherCase) {
 std::vector<Scenario> FullScenarios() {
   return {
       {"10k", Shape(2, 5000, 0), true, false, false, false},
-      {"100k", Shape(20, 5000, 0), true, false, true, false, true},
+      {"100k", Shape(20, 5000, 0), true, false, true, false, true, true},
       {"1m", Shape(200, 5000, 0), true, false, true, false},
       {"1m-other-case", Shape(200, 5000, 1.0), true, false, true, false},
       {"tty-100k", Shape(20, 5000, 0), false, true, false, false},
@@ -294,7 +297,7 @@ std::vector<Scenario> SmokeScenarios() {
   Scenario same{"smoke-same-case", Shape(1, 4000, 0), true, false, true, false};
   same.shape.showSize = true;
   same.shape.stampDate = true;
-  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false, false, false, true};
+  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false, false, false, true, true};
   other.shape.areasOnCommandLine = true;
   other.shape.filesPerDirectory = 1500;
   other.shape.seed = 7;
@@ -358,6 +361,35 @@ void CheckAudit(const Scenario& scenario, const std::string& path, Result& resul
   if (!read || rows["orphan"] != orphans || others != 0) {
     std::printf("  the audit found %ld orphans (of %ld) and %ld other kinds of row\n",
                 rows["orphan"], orphans, others);
+    result.failed = true;
+  }
+}
+
+// The report of a generated board: one row per record of the chosen areas,
+// found exactly where the board has the file.
+void CheckReport(const Scenario& scenario, const std::string& path, Result& result) {
+  long expectedFound = 0;
+  for (int area = 1; area <= scenario.shape.areas; ++area) {
+    for (int n = 1; n <= scenario.shape.recordsPerArea; ++n) {
+      if (FileOnDisk(scenario.shape, area, n).present) ++expectedFound;
+    }
+  }
+  long rows = 0;
+  long found = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  char line[8192];
+  bool header = true;
+  while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
+    if (!header) {
+      ++rows;
+      if (std::string_view(line).find(",found,") != std::string_view::npos) ++found;
+    }
+    header = false;
+  }
+  if (file != nullptr) std::fclose(file);
+  if (rows != ChosenRecords(scenario.shape) || found != expectedFound) {
+    std::printf("  the report has %ld rows (of %lld), %ld found (of %ld)\n", rows,
+                static_cast<long long>(ChosenRecords(scenario.shape)), found, expectedFound);
     result.failed = true;
   }
 }
@@ -437,8 +469,33 @@ Settings FaprobeSettings(const Scenario& scenario, const Options& options, const
   return settings;
 }
 
+// One timed run with --report=FILE; checked in the first repetition. False
+// when it failed.
+bool TimeReported(const Scenario& scenario, const Options& options,
+                  const std::vector<std::string>& faprobe, const std::string& root,
+                  const std::string& outputPath, const Settings& settings, int rep,
+                  Result& result) {
+  Restore(scenario.shape, root);
+  std::vector<std::string> reported = faprobe;
+  reported.push_back("--report=" + outputPath + ".report.csv");
+  // An earlier report is replaced; anything else under the name is refused.
+  Measure run =
+      Run(options.launcher, reported, root, outputPath + ".reported", Output::kFile, settings);
+  if (!Succeeded(run, "FAPROBE with --report", result)) return false;
+  result.reported.Add(run);
+  if (rep == 1) {
+    Check(scenario, root, "FAPROBE with --report", true, result);
+    CheckReport(scenario, outputPath + ".report.csv", result);
+    if (!SameOutput(outputPath, outputPath + ".reported")) {
+      std::printf("  FAPROBE wrote other bytes with --report than without it\n");
+      result.failed = true;
+    }
+  }
+  return true;
+}
+
 Result RunScenario(const Scenario& scenario, const Options& options) {
-  Result result{scenario, {}, {}, {}, {}, {}, {}, 0, false};
+  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, 0, false};
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -502,6 +559,10 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
         }
       }
     }
+    if (scenario.withReport &&
+        !TimeReported(scenario, options, faprobe, root, outputPath, lookahead, rep, result)) {
+      break;
+    }
     if (scenario.withBaseline) {
       Restore(scenario.shape, root);
       Measure base = Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile);
@@ -529,6 +590,8 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
       std::printf(", without lookahead %.3f s", result.serial.runs.back().seconds);
     if (!result.audited.runs.empty())
       std::printf(", with --audit %.3f s", result.audited.runs.back().seconds);
+    if (!result.reported.runs.empty())
+      std::printf(", with --report %.3f s", result.reported.runs.back().seconds);
     if (!result.baseline.runs.empty())
       std::printf(", baseline %.3f s", result.baseline.runs.back().seconds);
     if (!result.terminal.runs.empty()) {
@@ -545,6 +608,8 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
     std::filesystem::remove(outputPath + ".baseline");
     std::filesystem::remove(outputPath + ".audited");
     std::filesystem::remove(outputPath + ".audit.csv");
+    std::filesystem::remove(outputPath + ".reported");
+    std::filesystem::remove(outputPath + ".report.csv");
   }
   return result;
 }
@@ -590,6 +655,13 @@ void PrintTable(const std::vector<Result>& results) {
                   result.audited.Wall(), result.audited.Cpu(),
                   Ratio(result.audited.Wall(), result.faprobe.Wall()), result.audited.Peak(),
                   static_cast<unsigned long long>(result.audited.Bytes()));
+    }
+    if (!result.reported.runs.empty()) {
+      std::printf("| %s with --report | %lld | %.3f (%.3f) | - | %.2f x plain | %ld | - | %llu |\n",
+                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
+                  result.reported.Wall(), result.reported.Cpu(),
+                  Ratio(result.reported.Wall(), result.faprobe.Wall()), result.reported.Peak(),
+                  static_cast<unsigned long long>(result.reported.Bytes()));
     }
     if (!result.terminal.runs.empty()) {
       std::printf(
@@ -648,6 +720,10 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
   }
   if (r100k != nullptr && !r100k->audited.runs.empty()) {
     Target("100k: with --audit / plain", Ratio(r100k->audited.Wall(), r100k->faprobe.Wall()), 1.25);
+  }
+  if (r100k != nullptr && !r100k->reported.runs.empty()) {
+    Target("100k: with --report / plain", Ratio(r100k->reported.Wall(), r100k->faprobe.Wall()),
+           1.15);
   }
   for (const char* name : {"cold-100k", "cold-100k-other-case"}) {
     const Result* cold = find(name);

@@ -3,6 +3,7 @@
 // by the scan's own lookups, row for row.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -92,7 +93,9 @@ TEST(AuditRunTest, EveryKindOfFindingRowByRowAsEachDirectoryIsJudged) {
   AreaBoard board;
   MakeAuditBoard(board);
   const std::string time(kTime);
-  const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "E"}, NoEscapeKeys());
+  // The run's own files in an area's directory are no findings there.
+  const ProgramRun run = board.Run(
+      {"--audit=audit.csv", "--report=../FILES/SHARED/report.csv", "/E", "E"}, NoEscapeKeys());
 
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   // C's directory is judged after C, the shared one after B, its last
@@ -118,6 +121,7 @@ TEST(AuditRunTest, EveryKindOfFindingRowByRowAsEachDirectoryIsJudged) {
   EXPECT_EQ(WithElapsedMasked(run.output), WithElapsedMasked(plainRun.output));
   std::map<std::string, std::string> files = board.Files();
   files.erase("c/BBS/audit.csv");
+  files.erase("c/FILES/SHARED/report.csv");
   EXPECT_EQ(files, plain.Files());
 }
 
@@ -171,6 +175,41 @@ TEST(AuditRunTest, AnErrorEndsTheRunAsWithoutTheAuditWhichSaysItIsPartial) {
                              "judged: 0 orphans, 0 duplicates, 0 unmatchable in 0 directories so "
                              "far; see audit.csv\n"))
       << run.errors;
+}
+
+TEST(AuditRunTest, ASignalLeavesWholeRowsThatThePartialLineCounts) {
+  // Every record names the one file X.TXT: each after the first is a
+  // duplicate of record 1, written as it is found.
+  Board board;
+  MakeBigAreaBoard(board, 20000);
+  const fs::path errors = board.root.path / "errors";
+  SpawnedRun spawned =
+      SpawnFaprobe(board.bbs, {"--audit=audit.csv"}, "/dev/zero", BoardEnvironment(board), errors);
+  std::string output;
+  ASSERT_TRUE(ReadUntil(spawned, FoundLine("C:\\COMMON\\X.TXT", std::nullopt, ""), output));
+  ASSERT_EQ(kill(spawned.pid, SIGTERM), 0);
+  const ProgramRun run = DrainAndWait(spawned, output);
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+
+  const std::string audit = ReadFile(board.bbs / "audit.csv");
+  ASSERT_TRUE(audit.starts_with(kHeader)) << audit;
+  const std::string file = (board.driveC / "COMMON" / "X.TXT").string();
+  std::string expected(kHeader);
+  int64_t rows = 0;
+  while (expected.size() < audit.size()) {
+    expected += "duplicate,A,Big area," + std::to_string(rows + 2) + ",C:\\COMMON," + file +
+                ",X.TXT,1,1970-01-01T00:00:00+00:00,same file as area A record 1\r\n";
+    ++rows;
+  }
+  EXPECT_EQ(audit, expected);
+  EXPECT_GE(rows, 1);
+  EXPECT_LT(rows, 20000);
+  EXPECT_TRUE(AuditLines(ReadFile(errors))
+                  .ends_with("faprobe: audit: partial, the run ended before every directory was "
+                             "judged: 0 orphans, " +
+                             std::to_string(rows) +
+                             " duplicates, 0 unmatchable in 0 directories so far; see audit.csv\n"))
+      << ReadFile(errors);
 }
 
 TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "host/clock.h"
+#include "host/environment.h"
 
 namespace faprobe {
 namespace {
@@ -20,35 +22,28 @@ TEST(Clock, SecondsSinceMidnight) {
 
 // Seconds since local midnight of a time read from the system clock, in a
 // zone 5 h 30 min east of UTC, to the hundredth.
-double EastZoneSeconds(const timespec& at) {
-  const long long local = static_cast<long long>(at.tv_sec) + 5 * 3600 + 30 * 60;
-  return static_cast<double>(local % 86400) + static_cast<double>(at.tv_nsec / 10'000'000) / 100.0;
+double EastZoneSeconds(int64_t nanoseconds) {
+  const int64_t local = nanoseconds / 1'000'000'000 + 5 * 3600 + 30 * 60;
+  return static_cast<double>(local % 86400) +
+         static_cast<double>(nanoseconds % 1'000'000'000 / 10'000'000) / 100.0;
 }
 
 TEST(Clock, ClockSecondsIsTheLocalTimeOfDayToTheHundredth) {
   const char* savedZone = std::getenv("TZ");
-  const std::string saved = savedZone != nullptr ? savedZone : "";
-  setenv("TZ", "XST-5:30", 1);
-  tzset();
+  const std::optional<std::string> saved =
+      savedZone != nullptr ? std::optional<std::string>(savedZone) : std::nullopt;
+  SetEnvironmentValue("TZ", "XST-5:30");
   double before = 0;
   double after = 0;
   float seconds = 0;
   // Around midnight the two readings fall on different days: read again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    before = EastZoneSeconds(now);
+    before = EastZoneSeconds(WallClockNanoseconds());
     seconds = ClockSeconds();
-    clock_gettime(CLOCK_REALTIME, &now);
-    after = EastZoneSeconds(now);
+    after = EastZoneSeconds(WallClockNanoseconds());
     if (before <= after) break;
   }
-  if (savedZone != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
+  SetEnvironmentValue("TZ", saved);
   ASSERT_LE(before, after);
   // A float near 86400 holds a hundredth to within 0.008.
   EXPECT_GE(seconds, before - 0.01);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/error.h"
 #include "console/signals.h"
 #include "host/host_error.h"
 
@@ -92,7 +93,12 @@ void RedirectedLineEnd(RedirectedOutput& out, std::source_location where) {
 
 void RedirectedFlush(RedirectedOutput& out, std::source_location where) {
   const int err = RedirectedFlushQuietly(out);
-  if (err != 0) RaiseHostError(err, where);
+  if (err == 0) return;
+  // The failure is standard output's, not a board file's: the line on
+  // standard error names it.
+  RunError error(ErrorNumberForHostError(err), ErrorAddressOf(where), err);
+  if (out.fd == STDOUT_FILENO) error.hostPath = kStandardOutputName;
+  throw error;
 }
 
 int RedirectedFlushQuietly(RedirectedOutput& out) noexcept {

@@ -93,6 +93,17 @@ void OnCrash(int signalNumber) {
 
 }  // namespace
 
+void IgnoreWriteFaultSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  // A write past the operator's file-size limit (ulimit -f) fails with
+  // EFBIG, "Disk full", instead of killing the run in the middle of an area
+  // or of the report.
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void InstallSignalHandlers() {
   static bool installed = false;  // twice would chain the crash handler to itself
   if (installed) return;
@@ -129,13 +140,7 @@ void InstallSignalHandlers() {
   wakeEvent.sigev_signo = SIGALRM;
   if (timer_create(CLOCK_MONOTONIC, &wakeEvent, &wakeTimer) == 0) wakeTimerMade = 1;
 
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-  // A record write past the operator's file-size limit fails with EFBIG
-  // ("Disk full") instead of killing the run in the middle of an area.
-  sigaction(SIGXFSZ, &ignore, nullptr);
+  IgnoreWriteFaultSignals();
 
   stack_t alternate{};
   alternate.ss_sp = crashStack;

@@ -5,6 +5,10 @@
 namespace faprobe {
 
 void InstallSignalHandlers();
+// A write to a closed pipe, or past the file-size limit, fails with its
+// error instead of killing the program: done first of all, before anything
+// is written, and again by InstallSignalHandlers.
+void IgnoreWriteFaultSignals();
 // The signal number noted and not yet acted on, or 0.
 int PendingSignal();
 // Notes SIGHUP as its handler would: the terminal's input has ended (it

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <source_location>
 
+#include "base/error.h"
 #include "console/key_decoder.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"
@@ -179,7 +181,10 @@ void TerminalWriteAll(int outputFd, std::string_view bytes) {
       // terminal): what is left to show is dropped, and the run ends as the
       // signal asks, not as a failure.
       if (PendingSignal() != 0) return;
-      RaiseHostError(errno);
+      RunError error(ErrorNumberForHostError(errno),
+                     ErrorAddressOf(std::source_location::current()), errno);
+      if (outputFd == STDOUT_FILENO) error.hostPath = kStandardOutputName;
+      throw error;
     }
     next += written;
     left -= static_cast<std::size_t>(written);

@@ -1,41 +1,29 @@
 #include "dos/directory_listing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 #include <string_view>
+
+#include "host/directory.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
 namespace {
 
-EntryKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kRegular;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+EntryKind KindOfStatus(FileKind kind) {
+  if (kind == FileKind::kRegular) return EntryKind::kRegular;
+  if (kind == FileKind::kDirectory) return EntryKind::kDirectory;
   return EntryKind::kOther;
 }
 
 // The kind as the listing tells it, or by a stat when it does not (a
 // symbolic link, or a file system that gives no kinds).
-EntryKind KindOf(int fd, const dirent& entry) {
-  switch (entry.d_type) {
-    case DT_REG:
-      return EntryKind::kRegular;
-    case DT_DIR:
-      return EntryKind::kDirectory;
-    case DT_LNK:
-    case DT_UNKNOWN:
-      break;
-    default:
-      return EntryKind::kOther;
-  }
-  struct stat status {};
-  if (fstatat(fd, entry.d_name, &status, 0) == 0) return KindOfMode(status.st_mode);
-  if (fstatat(fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+EntryKind KindOf(int fd, const std::string& name, std::optional<FileKind> listed) {
+  if (listed) return KindOfStatus(*listed);
+  FileStatus status;
+  if (StatusInDirectory(fd, name, status) == 0) return KindOfStatus(status.kind);
+  if (StatusInDirectory(fd, name, status, true) == 0 && status.kind == FileKind::kLink) {
     return EntryKind::kBrokenLink;
   }
   return EntryKind::kOther;  // gone since it was listed
@@ -44,51 +32,42 @@ EntryKind KindOf(int fd, const dirent& entry) {
 }  // namespace
 
 bool DirectoryIdentity(const std::string& hostPath, FileIdentity& identity, int& hostError) {
-  struct stat status {};
-  if (stat(hostPath.c_str(), &status) != 0) {
-    hostError = errno;
+  FileStatus status;
+  if (const int err = StatusOfPath(hostPath, status); err != 0) {
+    hostError = err;
     return false;
   }
-  if (!S_ISDIR(status.st_mode)) {
-    hostError = ENOTDIR;
+  if (status.kind != FileKind::kDirectory) {
+    hostError = kHostNotADirectory;
     return false;
   }
-  identity = {status.st_dev, status.st_ino};
+  identity = status.identity;
   return true;
 }
 
 DirectoryListing::~DirectoryListing() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
 }
 
 int DirectoryListing::List(const std::string& hostPath) {
   entries_.clear();
-  if (fd_ >= 0) close(fd_);
-  fd_ = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return errno;
-  const int listed = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
-  if (dir == nullptr) {
-    const int err = errno;
-    if (listed >= 0) close(listed);
-    return err;
+  if (fd_ >= 0) CloseDescriptor(fd_);
+  int err = 0;
+  fd_ = OpenDirectoryDescriptor(hostPath, err);
+  if (fd_ < 0) return err;
+  DirectoryReader reader;
+  if (err = reader.OpenDescriptor(fd_); err != 0) return err;
+  std::string_view name;
+  std::optional<FileKind> kind;
+  while (reader.Next(name, kind, err)) {
+    std::string entry(name);
+    const EntryKind entryKind = KindOf(fd_, entry, kind);
+    entries_.push_back({std::move(entry), entryKind});
   }
-  int readError = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      readError = errno;
-      break;
-    }
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    entries_.push_back({std::string(name), KindOf(fd_, *entry)});
-  }
-  closedir(dir);
-  if (readError != 0) {
+  reader.Close();
+  if (err != 0) {
     entries_.clear();
-    return readError;
+    return err;
   }
   std::sort(entries_.begin(), entries_.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
@@ -96,11 +75,11 @@ int DirectoryListing::List(const std::string& hostPath) {
 }
 
 bool DirectoryListing::Status(const std::string& name, EntryStatus& status) const {
-  struct stat host {};
-  if (fd_ < 0 || fstatat(fd_, name.c_str(), &host, 0) != 0) return false;
-  status.size = host.st_size;
-  status.modified = host.st_mtim.tv_sec;
-  status.identity = {host.st_dev, host.st_ino};
+  FileStatus host;
+  if (fd_ < 0 || StatusInDirectory(fd_, name, host) != 0) return false;
+  status.size = host.size;
+  status.modified = WholeSeconds(host.modifiedNs);
+  status.identity = host.identity;
   return true;
 }
 

@@ -1,10 +1,6 @@
 #include "dos/dos_path_resolve.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +10,7 @@
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"
 #include "host/clock.h"
+#include "host/file_status.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -116,9 +113,8 @@ void PopName(State& s, ResolvedDosPath& out) {
 
 bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
-    struct stat status {};
-    if (stat(check.hostPath.c_str(), &status) != 0 ||
-        !SameStamp(check.stamp, {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim})) {
+    FileStatus status;
+    if (StatusOfPath(check.hostPath, status) != 0 || !SameStamp(check.stamp, StampOf(status))) {
       return false;
     }
   }
@@ -171,7 +167,7 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
   start.usesCurrent = !explicitDrive || !start.absolute;
   if (start.usesCurrent) {
     if (!s.drives.GetCurrentDosDirectory(start.current)) {
-      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      Fail(out, PathFault::kMissingDirectory, kHostNoSuchEntry);
       return false;
     }
     if (!explicitDrive) start.drive = start.current.drive;
@@ -364,9 +360,8 @@ bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath&
 bool StepInto(State& s, const std::string& directory, std::string_view name, bool& trusted,
               ResolvedDosPath& out) {
   JoinHostPath(directory, name, s.candidate);
-  struct stat status {};
-  if (stat(s.candidate.c_str(), &status) != 0) {
-    const int exactError = errno;
+  FileStatus status;
+  if (const int exactError = StatusOfPath(s.candidate, status); exactError != 0) {
     if (!IsMissingEntryError(exactError)) {
       Fail(out, PathFault::kHostError, exactError);
       return false;
@@ -379,19 +374,19 @@ bool StepInto(State& s, const std::string& directory, std::string_view name, boo
     }
     const std::string* entry = MatchEntry(*index, name);
     if (entry == nullptr || *entry == name) {
-      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      Fail(out, PathFault::kMissingDirectory, kHostNoSuchEntry);
       return false;
     }
     s.checks.push_back({directory, index->stamp});
     trusted = trusted && index->trusted;
     JoinHostPath(directory, *entry, s.candidate);
-    if (stat(s.candidate.c_str(), &status) != 0) {
-      FailFromHost(out, errno);
+    if (const int err = StatusOfPath(s.candidate, status); err != 0) {
+      FailFromHost(out, err);
       return false;
     }
   }
-  if (!S_ISDIR(status.st_mode)) {
-    Fail(out, PathFault::kMissingDirectory, ENOTDIR);
+  if (status.kind != FileKind::kDirectory) {
+    Fail(out, PathFault::kMissingDirectory, kHostNotADirectory);
     return false;
   }
   return true;

@@ -1,10 +1,6 @@
 #include "dos/find_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "base/ascii_text.h"
@@ -14,6 +10,7 @@
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/file_status.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -48,7 +45,7 @@ using FindData = std::array<uint8_t, kFindDataSize>;
 // The size as the 32-bit field holds it. A size the field cannot hold
 // (4 GiB and more) is all bits set, the largest it holds, never the size
 // with its high bits cut off; below 4 GiB all 32 bits are the size.
-uint32_t DosFileSize(off_t size) {
+uint32_t DosFileSize(int64_t size) {
   if (size < 0) return 0;
   if (static_cast<uint64_t>(size) > UINT32_MAX) return UINT32_MAX;
   return static_cast<uint32_t>(size);
@@ -119,11 +116,11 @@ void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, ui
 
 // Takes entry `name` with its stat when the mask lets it be found; when
 // not, notes why.
-bool Take(LookupWork& work, std::string_view name, const struct stat& status, uint16_t mask) {
+bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uint16_t mask) {
   uint8_t attribute = 0;
-  if (S_ISREG(status.st_mode)) {
+  if (status.kind == FileKind::kRegular) {
     attribute = kArchive;
-  } else if (S_ISDIR(status.st_mode) && (mask & kDirectory) != 0) {
+  } else if (status.kind == FileKind::kDirectory && (mask & kDirectory) != 0) {
     attribute = kDirectory;
   } else {
     work.miss = MissReason::kNotRegularFile;
@@ -136,15 +133,15 @@ bool Take(LookupWork& work, std::string_view name, const struct stat& status, ui
     }
     attribute |= kHidden;
   }
-  if ((status.st_mode & S_IWUSR) == 0) {
+  if (!status.ownerWritable) {
     attribute |= kReadOnly;
   }
-  const PackedDosStamp stamp = PackDosStamp(status.st_mtim.tv_sec);
+  const PackedDosStamp stamp = PackDosStamp(WholeSeconds(status.modifiedNs));
   FindData& searchBlock = work.searchBlock;
   searchBlock[kAttributeAt] = attribute;
   PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
   PutLittleEndian(searchBlock, kDateAt, stamp.date, 2);
-  PutLittleEndian(searchBlock, kSizeAt, DosFileSize(status.st_size), 4);
+  PutLittleEndian(searchBlock, kSizeAt, DosFileSize(status.size), 4);
   std::array<char, 12> reported{};
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
@@ -152,9 +149,9 @@ bool Take(LookupWork& work, std::string_view name, const struct stat& status, ui
   FoundHostFile& found = work.found;
   found.directory.assign(work.resolved.hostDirectory);
   found.name.assign(name);
-  found.identity = {status.st_dev, status.st_ino};
-  found.size = status.st_size;
-  found.modified = status.st_mtim.tv_sec;
+  found.identity = status.identity;
+  found.size = status.size;
+  found.modified = WholeSeconds(status.modifiedNs);
   work.miss = MissReason::kNone;
   return true;
 }
@@ -178,12 +175,13 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
 }
 
 // Stats `hostPath`; false when the entry is not there to be seen.
-bool StatEntry(const std::string& hostPath, struct stat& status, std::source_location where) {
-  if (stat(hostPath.c_str(), &status) == 0) {
+bool StatEntry(const std::string& hostPath, FileStatus& status, std::source_location where) {
+  const int err = StatusOfPath(hostPath, status);
+  if (err == 0) {
     return true;
   }
-  if (!IsLookupMissError(errno)) {
-    RaiseHostError(errno, where);
+  if (!IsLookupMissError(err)) {
+    RaiseHostError(err, where);
   }
   return false;
 }
@@ -193,15 +191,16 @@ bool StatEntry(const std::string& hostPath, struct stat& status, std::source_loc
 // it holds, a walk of one name instead of the whole path, else through the
 // whole path. False when the entry is not there to be seen.
 bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, LookupWork& work,
-                   struct stat& status) {
+                   FileStatus& status) {
   // A path too long for the host is refused by stat; the same answer is
   // given for it without the descriptor.
-  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < PATH_MAX) {
-    if (fstatat(index.descriptor, work.entryName.c_str(), &status, 0) == 0) {
+  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < kHostPathLimit) {
+    const int err = StatusInDirectory(index.descriptor, work.entryName, status);
+    if (err == 0) {
       return true;
     }
-    if (!IsLookupMissError(errno)) {
-      RaiseHostError(errno, work.where);
+    if (!IsLookupMissError(err)) {
+      RaiseHostError(err, work.where);
     }
     return false;
   }
@@ -218,18 +217,19 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
 // Either way the answer rests on a call made now, never on the old listing.
 int16_t SearchName(LookupWork& work, uint16_t mask) {
   const ResolvedDosPath& resolved = work.resolved;
-  struct stat status {};
+  FileStatus status;
   const DirectoryIndex* hint = work.directories.LastListingOf(resolved.hostDirectory);
   const std::string* hinted = hint == nullptr ? nullptr : MatchEntry(*hint, resolved.lastName);
   const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
   const bool indexFirst = hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName);
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
-    if (stat(work.hostPath.c_str(), &status) == 0) {
+    const int err = StatusOfPath(work.hostPath, status);
+    if (err == 0) {
       return Take(work, resolved.lastName, status, mask) ? kFound : kFileNotFound;
     }
-    if (!IsLookupMissError(errno)) {
-      RaiseHostError(errno, work.where);
+    if (!IsLookupMissError(err)) {
+      RaiseHostError(err, work.where);
     }
   }
   int16_t code = kFound;
@@ -278,7 +278,7 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
     if (!MatchesWildcard(resolved.lastName, name)) {
       continue;
     }
-    struct stat status {};
+    FileStatus status;
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
     if (StatEntry(work.hostPath, status, work.where)) {
       if (Take(work, name, status, mask)) return kFound;

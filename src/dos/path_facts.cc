@@ -1,11 +1,5 @@
 #include "dos/path_facts.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-
 #include "base/ascii_text.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
@@ -13,14 +7,16 @@
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
 #include "host/environment.h"
+#include "host/file_status.h"
 
 namespace faprobe {
 
 namespace {
 
 bool IsDirectory(const std::string& hostPath) {
-  struct stat status {};
-  return !hostPath.empty() && stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  FileStatus status;
+  return !hostPath.empty() && StatusOfPath(hostPath, status) == 0 &&
+         status.kind == FileKind::kDirectory;
 }
 
 std::string WorkingDirectory() {

@@ -5,30 +5,9 @@
 #include <string_view>
 
 #include "host/environment.h"
+#include "host/path_win32.h"
 
 namespace faprobe {
-
-namespace {
-
-// A path as the system gives it, in the form the rest of the program
-// keeps: "/" between names, without the "\\?\" of a long path ("\\?\UNC\"
-// of a share becomes "//").
-std::string ProgramForm(std::string_view path) {
-  std::string out;
-  if (path.starts_with("\\\\?\\UNC\\")) {
-    out = "//";
-    path.remove_prefix(8);
-  } else if (path.starts_with("\\\\?\\")) {
-    path.remove_prefix(4);
-  }
-  out.append(path);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
-}  // namespace
 
 char** EnvironmentEntries() { return _environ; }
 
@@ -48,28 +27,23 @@ bool ReadWorkingDirectory(std::string& out) {
     out.clear();
     return false;
   }
-  out = ProgramForm(std::string_view(buffer.data(), length));
+  out = ProgramPath(std::string_view(buffer.data(), length));
   return true;
 }
 
+// Files are opened by their full path in its long form there, which has
+// no limit a working directory could pass.
+int WorkingDirectoryBeyondPathLimit(std::size_t& /*length*/, std::size_t& /*limit*/) { return 0; }
+
 bool RealPath(const std::string& path, std::string& out) {
   // A directory opens only with backup semantics; nothing is read.
-  HANDLE handle =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileA(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  std::string buffer(MAX_PATH, '\0');
-  DWORD length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           FILE_NAME_NORMALIZED);
-  if (length >= buffer.size()) {
-    buffer.resize(length);
-    length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                       FILE_NAME_NORMALIZED);
-  }
+  const bool known = PathOfHandle(handle, out);
   CloseHandle(handle);
-  if (length == 0 || length >= buffer.size()) return false;
-  out = ProgramForm(std::string_view(buffer.data(), length));
-  return true;
+  return known;
 }
 
 std::string HostDriveRoot(char letter) {

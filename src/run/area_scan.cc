@@ -248,6 +248,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // directory, read before the scan so that a directory can be judged once
 // its last area is done. A terminating signal ends the walk at once.
 RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) audit.PassOver(output->identity);
   DatabaseRecord area;
   for (int64_t n = 1; n < areaCount; ++n) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
@@ -278,7 +279,6 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   CountOne(state.counters.directories);
 
   if (RunStop stop = CheckEscape()) return stop;
-  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber);
   state.areaMissing = 0;
   const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
   const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
@@ -286,6 +286,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
   const int64_t recordCount = FileRecordCount(openedLength);
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
   const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
@@ -355,9 +356,14 @@ RunStop ScanAreas(RunState& state) {
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
   PassOverPoll poll;
-  for (int64_t n = 1; n < areaCount; ++n) {
-    if (RunStop stop = ScanArea(state, lookahead, n, poll)) return stop;
+  RunStop stop;
+  for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
+  // The report's rows held back go out on every end of the scan (after an
+  // error report, main writes them).
+  if (ScanReport* report = state.settings.report) {
+    if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
   }
+  if (stop) return stop;
   CheckChosenIdentifiers(state);
   if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);

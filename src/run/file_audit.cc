@@ -1,5 +1,6 @@
 #include "run/file_audit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/ascii_text.h"
@@ -125,14 +126,27 @@ std::vector<std::string> FileAudit::PlanNotes() const {
   return {line};
 }
 
-void FileAudit::BeginArea(int64_t areaNumber) {
+void FileAudit::BeginArea(int64_t areaNumber, int64_t recordCount) {
   current_ = kNone;
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     if (areas_[i].areaNumber == areaNumber) current_ = i;
   }
+  if (current_ == kNone || recordCount <= 0) return;
+  // Room for the records of the area, made once rather than grown; no more
+  // than a large directory holds, since a database may be mostly holes.
+  const std::size_t records = std::min<std::size_t>(static_cast<std::size_t>(recordCount), 1 << 17);
+  Directory& directory = directories_[areas_[current_].group];
+  directory.named.reserve(directory.named.size() + records);
 }
 
 std::size_t FileAudit::DirectoryOf(const std::string& hostPath) {
+  if (hostPath == lastHostPath_) return lastGroup_;
+  lastHostPath_ = hostPath;
+  lastGroup_ = DirectoryOfPath(hostPath);
+  return lastGroup_;
+}
+
+std::size_t FileAudit::DirectoryOfPath(const std::string& hostPath) {
   if (const auto known = byHostPath_.find(hostPath); known != byHostPath_.end()) {
     return known->second;
   }
@@ -154,14 +168,15 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
                             const FoundHostFile& found) {
   if (current_ == kNone) return;
   const std::size_t group = DirectoryOf(found.directory);
-  if (group != kNone && !directories_[group].judged) directories_[group].named.insert(found.name);
-  const auto [first, added] =
-      firstFound_.try_emplace(found.identity, FirstRecord{current_, recordNumber});
-  if (added) return;
+  if (group != kNone && !directories_[group].judged) {
+    directories_[group].named.push_back(found.name);
+  }
+  const FirstFind* first = firstFound_.Note(found.identity, {current_, recordNumber});
+  if (first == nullptr) return;
   const Area& area = areas_[current_];
   std::string note = "same file as area ";
-  AppendVisibleCp437(std::string_view(&areas_[first->second.area].id, 1), note);
-  note += " record " + std::to_string(first->second.record);
+  AppendVisibleCp437(std::string_view(&areas_[first->area].id, 1), note);
+  note += " record " + std::to_string(first->record);
   std::string hostPath;
   JoinHostPath(found.directory, found.name, hostPath);
   AuditRow row;
@@ -194,8 +209,9 @@ std::vector<std::string> FileAudit::EndArea() {
 void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   directory.judged = true;
   DirectoryListing listing;
-  std::unordered_set<std::string> named;
+  std::vector<std::string> named;
   named.swap(directory.named);  // let go with the judgement
+  std::sort(named.begin(), named.end());
   if (const int err = listing.List(directory.hostPath); err != 0) {
     std::string line(kAuditLine);
     line += "cannot list ";
@@ -215,7 +231,10 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   orphanNote += " names it";
   std::string hostPath;
   for (const ListedEntry& entry : listing.Entries()) {
-    if (entry.kind == EntryKind::kRegular && named.contains(entry.name)) continue;
+    if (entry.kind == EntryKind::kRegular &&
+        std::binary_search(named.begin(), named.end(), entry.name)) {
+      continue;
+    }
     const std::string_view unmatchable = UnmatchableNote(entry);
     JoinHostPath(directory.hostPath, entry.name, hostPath);
     AuditRow row;
@@ -227,6 +246,9 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
     row.name = entry.name;
     row.note = unmatchable.empty() ? std::string_view(orphanNote) : unmatchable;
     if (EntryStatus status; listing.Status(entry.name, status)) {
+      if (std::find(passedOver_.begin(), passedOver_.end(), status.identity) != passedOver_.end()) {
+        continue;
+      }
       row.modified = status.modified;
       if (entry.kind == EntryKind::kRegular) row.size = status.size;
     }

@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "dos/directory_listing.h"
 #include "dos/find_file.h"
 #include "run/csv_output_file.h"
+#include "run/first_finds.h"
 
 namespace faprobe {
 
@@ -35,13 +35,6 @@ struct AuditCounts {
   int64_t duplicates = 0;
   int64_t unmatchable = 0;
   int64_t directories = 0;  // directories judged
-};
-
-struct FileIdentityHash {
-  std::size_t operator()(const FileIdentity& id) const {
-    return std::hash<uint64_t>{}(static_cast<uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull ^
-                                 static_cast<uint64_t>(id.device));
-  }
 };
 
 class FileAudit {
@@ -59,6 +52,9 @@ class FileAudit {
   // The open file, to tell it apart from the board's files.
   const CsvOutputFile& File() const { return file_; }
 
+  // Before the scan: a file of the run's own (the report, the audit) that
+  // may lie in an area's directory, and is no finding there.
+  void PassOver(const FileIdentity& file) { passedOver_.push_back(file); }
   // Before the scan, each chosen area in the order of DATABASE.CFG, and
   // whether /E excludes it.
   void PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
@@ -66,8 +62,9 @@ class FileAudit {
   // The notes on standard error about the areas not audited; once.
   std::vector<std::string> PlanNotes() const;
 
-  // The scan starts on the area of DATABASE.CFG record `areaNumber`.
-  void BeginArea(int64_t areaNumber);
+  // The scan starts on the area of DATABASE.CFG record `areaNumber`, whose
+  // database holds `recordCount` records.
+  void BeginArea(int64_t areaNumber, int64_t recordCount);
   // The lookup of record `recordNumber` of the current area, named
   // `fileName` (code page 437, trimmed), found `found`.
   void RecordFound(int64_t recordNumber, std::string_view fileName, const FoundHostFile& found);
@@ -97,15 +94,13 @@ class FileAudit {
     std::vector<std::size_t> areas;  // in the order of DATABASE.CFG
     int64_t lastAreaNumber = 0;
     bool judged = false;
-    std::unordered_set<std::string> named;  // entries a record's lookup found
-  };
-  struct FirstRecord {
-    std::size_t area = 0;
-    int64_t record = 0;
+    // The entries the records' lookups found, in no order, once or more.
+    std::vector<std::string> named;
   };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   std::size_t DirectoryOf(const std::string& hostPath);
+  std::size_t DirectoryOfPath(const std::string& hostPath);
   void Judge(Directory& directory, std::vector<std::string>& notes);
   void WriteRow(const AuditRow& row);
 
@@ -122,7 +117,12 @@ class FileAudit {
   };
   std::vector<Skipped> skipped_;  // chosen areas that are not audited
   std::size_t current_ = kNone;
-  std::unordered_map<FileIdentity, FirstRecord, FileIdentityHash> firstFound_;
+  // The directory the last record's lookup searched, and its group: the
+  // records of an area are nearly all in the same one.
+  std::string lastHostPath_;
+  std::size_t lastGroup_ = kNone;
+  FirstFinds firstFound_;
+  std::vector<FileIdentity> passedOver_;
 };
 
 }  // namespace faprobe

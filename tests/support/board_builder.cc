@@ -196,6 +196,31 @@ ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& argum
   return run;
 }
 
+ProgramRun RunFaprobeWithOutput(const fs::path& cwd, const std::vector<std::string>& arguments,
+                                const fs::path& inputPath,
+                                const std::vector<std::string>& environment, int outputFd) {
+  // Standard error is a pipe, which no file-size limit of the run reaches.
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = Spawn(cwd, arguments, inputPath, outputFd, errors[1], environment);
+  close(errors[1]);
+  // Read as it comes, so that many lines never hold the run back; the pipe
+  // ends when the run does.
+  char buffer[4096];
+  ProgramRun run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{errors[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(errors[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.errors.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(errors[0]);
+  Record(run, WaitWithTimeout(pid, 10));
+  return run;
+}
+
 ProgramRun RunFaprobeWithClosedHandles(const fs::path& cwd,
                                        const std::vector<std::string>& arguments,
                                        const fs::path& inputPath,

@@ -73,6 +73,11 @@ struct ProgramRun {
 ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
                       const fs::path& inputPath, const std::vector<std::string>& environment,
                       int timeoutSeconds = 60);
+// RunFaprobe with standard output on `outputFd` (kept open by the caller)
+// and standard error on a pipe; `output` of the result stays empty.
+ProgramRun RunFaprobeWithOutput(const fs::path& cwd, const std::vector<std::string>& arguments,
+                                const fs::path& inputPath,
+                                const std::vector<std::string>& environment, int outputFd);
 // The standard handles that a run starts with closed.
 struct ClosedHandles {
   bool input = false;
