@@ -1,6 +1,7 @@
 #include "dos/lookup_warmer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +20,11 @@ namespace faprobe {
 namespace {
 
 constexpr std::size_t kDriveCount = 26;
+
+// Names of a listing read between two looks at one of its entries: fewer
+// than one part of a listing holds (a part of 32 KiB holds a hundred names
+// or more, with their attributes).
+constexpr std::size_t kNamesBetweenLooks = 64;
 
 std::string Joined(std::string_view directory, std::string_view name) {
   std::string path;
@@ -115,6 +121,13 @@ class RealHost final : public WarmerHost {
   bool Stat(const std::string& path, struct stat& status) override {
     return stat(path.c_str(), &status) == 0;
   }
+  // Reads the listing with a look at one of its entries every few dozen
+  // names: a file system that sends the entries' attributes with a listing
+  // only where it sees lookups being made in the directory (the first part
+  // of a listing, and the parts asked for after a lookup there) then sends
+  // them with every part, and the lookups of the scan find them at hand
+  // instead of each waiting for the server in turn. A look at an entry that
+  // came with its attributes costs no wait.
   bool List(const std::string& path, std::vector<std::string>& names) override {
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr) {
@@ -124,8 +137,13 @@ class RealHost final : public WarmerHost {
     // Each worker reads a stream of its own, which readdir allows.
     while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
       const std::string_view name(entry->d_name);
-      if (name != "." && name != "..") {
-        names.emplace_back(name);
+      if (name == "." || name == "..") {
+        continue;
+      }
+      names.emplace_back(name);
+      if (names.size() % kNamesBetweenLooks == 0) {
+        struct stat status {};
+        (void)fstatat(dirfd(dir), names.back().c_str(), &status, AT_SYMLINK_NOFOLLOW);
       }
     }
     closedir(dir);
