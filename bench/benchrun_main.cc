@@ -271,12 +271,11 @@ struct Result {
   Scenario scenario;
   Series faprobe;
   Series baseline;
-  Series serial;          // FAPROBE with FAPROBE_LOOKAHEAD=0
-  Series terminal;        // standard input and output on the terminal
-  Series terminalOutput;  // only standard output on the terminal
-  std::vector<double> endAfterSignal;         // hang runs: from the signal to the end
-  std::vector<double> endAfterSignalSerial;   // the same without the lookahead
-  std::vector<std::string> hangNotes;         // what each hang run saw
+  Series serial;                             // FAPROBE with FAPROBE_LOOKAHEAD=0
+  Series terminal;                           // standard input and output on the terminal
+  Series terminalOutput;                     // only standard output on the terminal
+  std::vector<double> endAfterSignal;        // hang runs: the run's wall time
+  std::vector<double> endAfterSignalSerial;  // the same without the lookahead
   long checkDifferences = 0;
   bool failed = false;
 };
@@ -486,10 +485,9 @@ void ToDevNull() {
   }
 }
 
-// Starts a fresh slow mount; -1 when it did not come up. `noteFd` is left
-// open in the mount for its notes.
+// Starts a fresh slow mount; -1 when it did not come up.
 pid_t StartMount(const Scenario& scenario, const Options& options, const std::string& root,
-                 const std::vector<std::string>& extra, int noteFd = -1) {
+                 const std::vector<std::string>& extra) {
   std::vector<std::string> arguments{options.slowMount,
                                      MountStore(root),
                                      MountPoint(root),
@@ -504,7 +502,6 @@ pid_t StartMount(const Scenario& scenario, const Options& options, const std::st
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   const pid_t pid = fork();
   if (pid == 0) {
-    if (noteFd >= 0) fcntl(noteFd, F_SETFD, 0);
     ToDevNull();
     std::vector<char*> argv = Pointers(arguments);
     execv(argv[0], argv.data());
@@ -592,112 +589,71 @@ int PresentRecord(const BoardShape& shape, int n, int step) {
   return 0;
 }
 
-// The next line from the mount's notes, or "" when none came in `seconds`
-// or the launcher ended.
-std::string NextNote(int fd, std::string& pending, double seconds) {
-  const double until = Now() + seconds;
-  for (;;) {
-    const size_t end = pending.find('\n');
-    if (end != std::string::npos) {
-      std::string line = pending.substr(0, end);
-      pending.erase(0, end + 1);
-      return line;
-    }
-    const double left = until - Now();
-    if (left <= 0) return "";
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-    char buffer[256];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return "";
-    pending.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-// One run with the hung file. FAPROBE gets SIGTERM as soon as a worker
-// waits for the hung file (with the lookahead), or as the scan itself looks
-// up the present file ten or more records before it (without): both come
-// before the scan reaches the hung file. Gives the time from the signal to
-// FAPROBE's end, -1 when no signal was sent; `note` says what else was seen.
+// One run with the hung file: ESC comes at the key poll of record `escAt`,
+// ten records before the hung one (one key poll for the area, then one per
+// record, read from a file). Gives FAPROBE's wall time; `note` has its exit
+// and the mount's figures.
 double HangRun(const Scenario& scenario, const Options& options, const std::string& root,
-               const std::vector<std::string>& names, bool withLookahead, std::string& note) {
+               const std::string& hungName, int escAt, bool withLookahead, std::string& note) {
   Restore(scenario.shape, root);
-  int notes[2];
-  if (pipe2(notes, O_CLOEXEC) != 0) return -1;
   char hangSeconds[32];
   std::snprintf(hangSeconds, sizeof hangSeconds, "%g", options.hangSeconds);
-  const std::vector<std::string> extra{"--hang", names[0], "--hang-s", hangSeconds, "--mark",
-                                       names[1], "--note-fd", std::to_string(notes[1])};
-  const pid_t mount = StartMount(scenario, options, root, extra, notes[1]);
-  close(notes[1]);
+  const pid_t mount =
+      StartMount(scenario, options, root, {"--hang", hungName, "--hang-s", hangSeconds});
   if (mount < 0) {
-    close(notes[0]);
     note = "the slow mount did not come up";
     return -1;
   }
+  const std::string keysPath = options.work + "/" + scenario.name + ".keys";
+  std::string keys(static_cast<size_t>(escAt), '\0');
+  keys.push_back('\x1b');
+  WriteWholeFile(keysPath, reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
   Settings settings;
   if (!withLookahead) settings.emplace_back("FAPROBE_LOOKAHEAD=0");
   std::vector<std::string> environment = ChildEnvironment(root, Output::kFile, settings);
   std::vector<std::string> arguments = FaprobeArguments(options, scenario.shape);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const double started = Now();
   const pid_t pid = fork();
-  if (pid == 0) StartChild(root, arguments, environment, true, output);
-  close(output);
-  std::string pending;
-  double signalled = -1;
-  for (std::string line; !(line = NextNote(notes[0], pending, 120)).empty();) {
-    char what[16] = "";
-    char who[16] = "";
-    int process = 0;
-    if (std::sscanf(line.c_str(), "%15s %d %15s", what, &process, who) != 3) continue;
-    const bool hang = std::string_view(what) == "hang";
-    if (hang && std::string_view(who) == "main") note = "the scan itself reached the hung file";
-    if (hang == withLookahead || (hang && !note.empty())) {
-      kill(pid, SIGTERM);
-      signalled = Now();
-      break;
-    }
+  if (pid == 0) {
+    const int input = open(keysPath.c_str(), O_RDONLY);
+    if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
+    StartChild(root, arguments, environment, false, output);
   }
+  close(output);
   int status = 0;
   waitpid(pid, &status, 0);
-  const double ended = Now();
-  close(notes[0]);
+  const double took = Now() - started;
   StopMount(mount, root);
-  if (signalled < 0) note = "no signal was sent";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 128 + SIGTERM) {
-    note += (note.empty() ? "" : "; ") + Describe(status);
-  }
-  return signalled < 0 ? -1 : ended - signalled;
+  note = Describe(status) + ", " + ReadText(options.work + "/" + scenario.name + ".mount.log");
+  return took;
 }
 
 void RunHangBoard(const Scenario& scenario, const Options& options, const std::string& root,
                   Result& result) {
   const int hung = PresentRecord(scenario.shape, scenario.shape.recordsPerArea / 2, 1);
-  const int mark = PresentRecord(scenario.shape, hung - 10, -1);
-  const std::vector<std::string> names{FileOnDisk(scenario.shape, 1, hung).diskName,
-                                       FileOnDisk(scenario.shape, 1, mark).diskName};
-  std::printf("  record %d (%s) hangs %g s; without the lookahead the signal comes at record %d\n",
-              hung, names[0].c_str(), options.hangSeconds, mark);
+  const int escAt = hung - 10;
+  const std::string hungName = FileOnDisk(scenario.shape, 1, hung).diskName;
+  std::printf("  record %d (%s) hangs %g s; ESC at record %d\n", hung, hungName.c_str(),
+              options.hangSeconds, escAt);
   const int reps = std::min(options.reps, 5);
   for (int rep = 1; rep <= reps; ++rep) {
     std::string noteOn;
     std::string noteOff;
-    const double on = HangRun(scenario, options, root, names, true, noteOn);
-    const double off = HangRun(scenario, options, root, names, false, noteOff);
+    const double on = HangRun(scenario, options, root, hungName, escAt, true, noteOn);
+    const double off = HangRun(scenario, options, root, hungName, escAt, false, noteOff);
     result.endAfterSignal.push_back(on);
     result.endAfterSignalSerial.push_back(off);
-    std::printf("  rep %d: from the signal to the end %.3f s%s%s, without lookahead %.3f s%s%s\n",
-                rep, on, noteOn.empty() ? "" : ": ", noteOn.c_str(), off,
-                noteOff.empty() ? "" : ": ", noteOff.c_str());
-    if (!noteOn.empty() || !noteOff.empty()) result.hangNotes.push_back(noteOn + noteOff);
+    std::printf("  rep %d: FAPROBE %.3f s (%s), without lookahead %.3f s (%s)\n", rep, on,
+                noteOn.c_str(), off, noteOff.c_str());
     std::fflush(stdout);
   }
 }
 
 // A board on the slow mount: skipped with a message where it cannot run.
 Result RunMountScenario(const Scenario& scenario, const Options& options) {
-  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, {}, 0, false};
+  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, 0, false};
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -722,7 +678,7 @@ Result RunMountScenario(const Scenario& scenario, const Options& options) {
 
 Result RunScenario(const Scenario& scenario, const Options& options) {
   if (scenario.fuse != 0) return RunMountScenario(scenario, options);
-  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, {}, 0, false};
+  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, 0, false};
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -941,10 +897,12 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
     const double off =
         *std::max_element(result.endAfterSignalSerial.begin(), result.endAfterSignalSerial.end());
     std::printf("  %-58s %7.3f s\n",
-                (result.scenario.name + ": signal to end, slowest without lookahead").c_str(), off);
-    // As fast as without the lookahead: within what a run's end may vary.
-    Target((result.scenario.name + ": signal to end, slowest with lookahead (s)").c_str(), on,
-           std::max(0.25, 2 * off));
+                (result.scenario.name + ": ESC before the hung file, slowest run without lookahead")
+                    .c_str(),
+                off);
+    // As fast as without the lookahead, give or take what a run may vary.
+    Target((result.scenario.name + ": the same with the lookahead (s)").c_str(), on,
+           1.2 * off + 0.1);
   }
   if (r1m != nullptr && r100k != nullptr) {
     Target("linearity: 1m time / 100k time", Ratio(r1m->faprobe.Wall(), r100k->faprobe.Wall()), 11);

@@ -22,11 +22,6 @@
  *                    (default 30), or until its caller gives up (a signal
  *                    that ends it): a file on a server that has stopped
  *                    answering
- *   --note-fd N      when a lookup of NAME begins, writes a line
- *                    "hang PID main|worker" on descriptor N (PID is the
- *                    caller's process, "main" when its main thread made it)
- *   --mark NAME      a lookup of NAME by a main thread writes
- *                    "mark PID main" on that descriptor
  *   --log FILE       at the unmount, appends one line:
  *                      lookups L main M inflight I listings D hung H
  *                    L lookups and attribute requests, M of them by a main
@@ -60,8 +55,6 @@ static int noPlus;
 static int plusAlways;
 static char hangName[256];
 static double hangSeconds = 30;
-static char markName[256];
-static int noteFd = -1;
 static const char *logPath;
 
 static atomic_long lookups;
@@ -105,14 +98,6 @@ static pid_t ProcessOf(pid_t tid, int *isMain) {
   return process;
 }
 
-static void Note(const char *what, pid_t process, int isMain) {
-  if (noteFd < 0) return;
-  char line[96];
-  const int length =
-      snprintf(line, sizeof line, "%s %d %s\n", what, (int)process, isMain ? "main" : "worker");
-  if (length > 0) (void)!write(noteFd, line, (size_t)length);
-}
-
 /* The wait of one lookup: the delay, or for the hung name until the caller
  * gives up or the hang is over. */
 static int LookupWait(const char *path) {
@@ -122,11 +107,10 @@ static int LookupWait(const char *path) {
   }
   atomic_fetch_add(&lookups, 1);
   int isMain = 0;
-  const pid_t process = ProcessOf(fuse_get_context()->pid, &isMain);
+  (void)ProcessOf(fuse_get_context()->pid, &isMain);
   if (isMain) atomic_fetch_add(&mainLookups, 1);
   int result = 0;
   if (hangName[0] != '\0' && strcmp(LastName(path), hangName) == 0) {
-    Note("hang", process, isMain);
     struct fuse_session *session = fuse_get_session(fuse_get_context()->fuse);
     const long steps = (long)(hangSeconds * 100);
     for (long i = 0; i < steps && !fuse_session_exited(session); ++i) {
@@ -138,9 +122,6 @@ static int LookupWait(const char *path) {
       Wait(10000);
     }
   } else {
-    if (isMain && markName[0] != '\0' && strcmp(LastName(path), markName) == 0) {
-      Note("mark", process, isMain);
-    }
     Wait(delayMicroseconds);
   }
   atomic_fetch_sub(&inFlight, 1);
@@ -324,8 +305,8 @@ static int Serve(char *program, const char *mountpoint) {
 static int Usage(void) {
   fputs(
       "usage: faprobe_slow_mount SOURCE MOUNTPOINT [--delay-us N] [--cache-s S] [--serial]\n"
-      "                          [--plus | --no-plus] [--hang NAME] [--hang-s S] [--mark NAME]\n"
-      "                          [--note-fd N] [--log FILE]\n",
+      "                          [--plus | --no-plus] [--hang NAME] [--hang-s S]\n"
+      "                          [--log FILE]\n",
       stderr);
   return 2;
 }
@@ -359,10 +340,6 @@ int main(int argc, char **argv) {
         if (!Copy(hangName, sizeof hangName, value)) return Usage();
       } else if (strcmp(option, "--hang-s") == 0) {
         hangSeconds = strtod(value, NULL);
-      } else if (strcmp(option, "--mark") == 0) {
-        if (!Copy(markName, sizeof markName, value)) return Usage();
-      } else if (strcmp(option, "--note-fd") == 0) {
-        noteFd = (int)strtol(value, NULL, 10);
       } else if (strcmp(option, "--log") == 0) {
         logPath = value;
       } else {
