@@ -2,6 +2,7 @@
 // drives where it has drive letters.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,12 @@ void SetEnvironmentValue(const std::string& name, const std::optional<std::strin
 // The working directory as an absolute host path, "/" between names;
 // false when it cannot be had (it was removed, for one).
 bool ReadWorkingDirectory(std::string& out);
+
+// When the working directory's path is longer than the host's limit for
+// the path of a file to open, so that no file of it can be named from the
+// root: the host error that says so, with the path's length and the limit;
+// 0 otherwise (also when the working directory cannot be had at all).
+int WorkingDirectoryBeyondPathLimit(std::size_t& length, std::size_t& limit);
 
 // `path` with every link followed, "." and ".." resolved, as the working
 // directory names it; false when it does not lead anywhere.

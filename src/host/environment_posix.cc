@@ -35,6 +35,15 @@ bool ReadWorkingDirectory(std::string& out) {
   return true;
 }
 
+int WorkingDirectoryBeyondPathLimit(std::size_t& length, std::size_t& limit) {
+  std::string path;
+  if (!ReadWorkingDirectory(path)) return 0;
+  // A path of PATH_MAX bytes or more does not fit with its NUL.
+  length = path.size();
+  limit = PATH_MAX;
+  return length >= limit ? ENAMETOOLONG : 0;
+}
+
 bool RealPath(const std::string& path, std::string& out) {
   std::array<char, PATH_MAX> real{};
   if (realpath(path.c_str(), real.data()) == nullptr) return false;

@@ -31,6 +31,10 @@ bool ReadWorkingDirectory(std::string& out) {
   return true;
 }
 
+// Files are opened by their full path in its long form there, which has
+// no limit a working directory could pass.
+int WorkingDirectoryBeyondPathLimit(std::size_t& /*length*/, std::size_t& /*limit*/) { return 0; }
+
 bool RealPath(const std::string& path, std::string& out) {
   // A directory opens only with backup semantics; nothing is read.
   HANDLE handle = CreateFileA(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "console/console.h"
+#include "host/environment.h"
+#include "host/host_error.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
@@ -65,10 +69,27 @@ void ChooseAreaList(RunState& state) {
 
 }  // namespace
 
+// A working directory deeper than the host's path limit hides every file
+// in it, so a configuration file not found there may well be there: the
+// run ends with the error that the directory cannot be named instead.
+void RequireNameableWorkingDirectory() {
+  std::size_t length = 0;
+  std::size_t limit = 0;
+  const int err = WorkingDirectoryBeyondPathLimit(length, limit);
+  if (err == 0) return;
+  RunError error(ErrorNumberForHostError(err), ErrorAddressOf(std::source_location::current()),
+                 err);
+  error.hostPath = "the current directory cannot be named: its path is " + std::to_string(length) +
+                   " bytes long, and the host names files by paths of " + "fewer than " +
+                   std::to_string(limit) + " bytes; move the board's directory nearer the root";
+  throw error;
+}
+
 RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
   state.lookupPath = std::string(fileName);
   state.lookupPath += '\0';
   if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
+    RequireNameableWorkingDirectory();
     SetColor(state.colors.colorAlert, 0);
     WriteText("ERROR: ", false);
     WriteText(state.lookupPath, false);

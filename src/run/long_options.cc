@@ -17,6 +17,9 @@ constexpr std::string_view kReportPrefix = "--report=";
 constexpr std::string_view kReportDash = "--report=-";
 constexpr std::string_view kAuditPrefix = "--audit=";
 constexpr std::string_view kAuditDash = "--audit=-";
+// The options that take a file, written without their "=".
+constexpr std::string_view kReportWord = "--report";
+constexpr std::string_view kAuditWord = "--audit";
 
 // The line for a second FILE of an option that takes one: `kind` is
 // "report" or "audit", `path` the first one's file.
@@ -135,7 +138,13 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
       options.audit = true;
       options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
-      if (options.refused.empty()) options.refused = std::string(argument);
+      if (options.refused.empty()) {
+        options.refused = std::string(argument);
+        // "--report FILE": the file comes as the next argument.
+        if ((argument == kReportWord || argument == kAuditWord) && i + 1 < argc) {
+          options.refusedFile = argv[i + 1];
+        }
+      }
     } else {
       const std::string_view word = OptionLikeWord(argument);
       if (!word.empty() && options.refused.empty()) {
@@ -156,7 +165,7 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     } else if (options.auditTwice) {
       text = OneFileOnlyText("audit", options.auditPath, options.refused);
     } else {
-      text = RefusedOptionText(options.refused, options.refusedIn);
+      text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
     (void)WriteAllBytes(STDERR_FILENO, text);
     return kExitUsage;
@@ -216,10 +225,15 @@ std::string UsageText() {
 
 std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
 
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument) {
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
+                              const std::string& file) {
   std::string text;
   const std::string plain = WithPlainDashes(argument);
-  if (argument == kReportPrefix) {
+  if ((argument == kReportWord || argument == kAuditWord) && inArgument.empty()) {
+    text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
+    AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
+                          text);
+  } else if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {
     text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";

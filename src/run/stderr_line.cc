@@ -15,6 +15,9 @@ void NoteDuringRun(RunState& state, std::string line) {
   if (held != nullptr && !ConsoleOutputRedirected() && isatty(STDERR_FILENO) == 1) {
     held->push_back(std::move(line));
   } else {
+    // Standard output first, so that where both go to one file or one
+    // terminal the line comes after the text written before it.
+    ConsoleFlush();
     (void)WriteAllBytes(STDERR_FILENO, line);
   }
 }
