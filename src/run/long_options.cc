@@ -1,12 +1,11 @@
 #include "run/long_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 
 #include "base/version.h"
 #include "console/redirected_output.h"
+#include "host/standard_streams.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -167,15 +166,15 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
-    (void)WriteAllBytes(STDERR_FILENO, text);
+    (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
   if (options.help) {
-    (void)WriteAllBytes(STDOUT_FILENO, UsageText());
+    (void)WriteAllBytes(kStandardOutput, UsageText());
     return 0;
   }
   if (options.version) {
-    (void)WriteAllBytes(STDOUT_FILENO, VersionText());
+    (void)WriteAllBytes(kStandardOutput, VersionText());
     return 0;
   }
   return std::nullopt;
