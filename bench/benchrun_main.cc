@@ -258,12 +258,17 @@ struct Scenario {
   // with the default run, so the lookahead's own cost shows.
   bool withSerial = false;
   bool cold = false;  // FAPROBE under the cold-storage model
+  // FAPROBE also with --audit=FILE, taking turns with the plain run, so the
+  // audit's own cost shows.
+  bool withAudit = false;
+  // FAPROBE also with --report=FILE, likewise.
+  bool withReport = false;
   // On the slow mount (a FUSE file system over the area directories):
-  // 0 not, 1 lookups in a directory as the kernel takes them, 2 one at a
-  // time per directory.
+  // 0 not, 1 lookups in a directory as the kernel takes them, 2 the kernel
+  // told to take them one at a time per directory.
   int fuse = 0;
-  // On the slow mount, a file whose lookup hangs: runs that a signal ends
-  // before the scan reaches it, with the lookahead and without it.
+  // On the slow mount, a file whose lookup hangs: runs that ESC ends ten
+  // records before it, with the lookahead and without it.
   bool hang = false;
 };
 
@@ -274,6 +279,8 @@ struct Result {
   Series serial;                             // FAPROBE with FAPROBE_LOOKAHEAD=0
   Series terminal;                           // standard input and output on the terminal
   Series terminalOutput;                     // only standard output on the terminal
+  Series audited;                            // FAPROBE with --audit=FILE
+  Series reported;                           // FAPROBE with --report=FILE
   std::vector<double> endAfterSignal;        // hang runs: the run's wall time
   std::vector<double> endAfterSignalSerial;  // the same without the lookahead
   long checkDifferences = 0;
@@ -307,7 +314,7 @@ Scenario HangScenario(const char* name, int fuse) {
 std::vector<Scenario> FullScenarios() {
   return {
       {"10k", Shape(2, 5000, 0), true, false, false, false},
-      {"100k", Shape(20, 5000, 0), true, false, true, false},
+      {"100k", Shape(20, 5000, 0), true, false, true, false, true, true},
       {"1m", Shape(200, 5000, 0), true, false, true, false},
       {"1m-other-case", Shape(200, 5000, 1.0), true, false, true, false},
       {"tty-100k", Shape(20, 5000, 0), false, true, false, false},
@@ -327,7 +334,7 @@ std::vector<Scenario> SmokeScenarios() {
   Scenario same{"smoke-same-case", Shape(1, 4000, 0), true, false, true, false};
   same.shape.showSize = true;
   same.shape.stampDate = true;
-  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false, false, false};
+  Scenario other{"smoke-other-case", Shape(2, 2000, 0.5), true, false, false, false, true, true};
   other.shape.areasOnCommandLine = true;
   other.shape.filesPerDirectory = 1500;
   other.shape.seed = 7;
@@ -357,6 +364,71 @@ std::vector<std::string> BaselineArguments(const Options& options, const BoardSh
   // the least sound work for such names.
   if (shape.otherCaseShare > 0) arguments.emplace_back("--other-case");
   return arguments;
+}
+
+// The audit's rows by kind; false when the file cannot be read.
+bool CountAuditRows(const std::string& path, std::map<std::string, long>& rows) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char line[4096];
+  bool header = true;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    const std::string_view text(line);
+    if (!header) ++rows[std::string(text.substr(0, text.find(',')))];
+    header = false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+// The audit of a generated board: every file that no record names is an
+// orphan, and nothing else is found.
+void CheckAudit(const Scenario& scenario, const std::string& path, Result& result) {
+  long orphans = 0;
+  for (int area = 1; area <= scenario.shape.areas; ++area) {
+    int present = 0;
+    for (int n = 1; n <= scenario.shape.recordsPerArea; ++n) {
+      if (FileOnDisk(scenario.shape, area, n).present) ++present;
+    }
+    orphans += std::max(0, scenario.shape.filesPerDirectory - present);
+  }
+  std::map<std::string, long> rows;
+  const bool read = CountAuditRows(path, rows);
+  const long others = static_cast<long>(rows.size()) - (rows.count("orphan") != 0 ? 1 : 0);
+  if (!read || rows["orphan"] != orphans || others != 0) {
+    std::printf("  the audit found %ld orphans (of %ld) and %ld other kinds of row\n",
+                rows["orphan"], orphans, others);
+    result.failed = true;
+  }
+}
+
+// The report of a generated board: one row per record of the chosen areas,
+// found exactly where the board has the file.
+void CheckReport(const Scenario& scenario, const std::string& path, Result& result) {
+  long expectedFound = 0;
+  for (int area = 1; area <= scenario.shape.areas; ++area) {
+    for (int n = 1; n <= scenario.shape.recordsPerArea; ++n) {
+      if (FileOnDisk(scenario.shape, area, n).present) ++expectedFound;
+    }
+  }
+  long rows = 0;
+  long found = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  char line[8192];
+  bool header = true;
+  while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
+    if (!header) {
+      ++rows;
+      if (std::string_view(line).find(",found,") != std::string_view::npos) ++found;
+    }
+    header = false;
+  }
+  if (file != nullptr) std::fclose(file);
+  if (rows != ChosenRecords(scenario.shape) || found != expectedFound) {
+    std::printf("  the report has %ld rows (of %lld), %ld found (of %ld)\n", rows,
+                static_cast<long long>(ChosenRecords(scenario.shape)), found, expectedFound);
+    result.failed = true;
+  }
 }
 
 // Back to the generated bytes, and on the disk, before a timed run.
@@ -653,7 +725,8 @@ void RunHangBoard(const Scenario& scenario, const Options& options, const std::s
 
 // A board on the slow mount: skipped with a message where it cannot run.
 Result RunMountScenario(const Scenario& scenario, const Options& options) {
-  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, 0, false};
+  Result result{};
+  result.scenario = scenario;
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -676,9 +749,35 @@ Result RunMountScenario(const Scenario& scenario, const Options& options) {
   return result;
 }
 
+// One timed run with --report=FILE; checked in the first repetition. False
+// when it failed.
+bool TimeReported(const Scenario& scenario, const Options& options,
+                  const std::vector<std::string>& faprobe, const std::string& root,
+                  const std::string& outputPath, const Settings& settings, int rep,
+                  Result& result) {
+  Restore(scenario.shape, root);
+  std::vector<std::string> reported = faprobe;
+  reported.push_back("--report=" + outputPath + ".report.csv");
+  // An earlier report is replaced; anything else under the name is refused.
+  Measure run =
+      Run(options.launcher, reported, root, outputPath + ".reported", Output::kFile, settings);
+  if (!Succeeded(run, "FAPROBE with --report", result)) return false;
+  result.reported.Add(run);
+  if (rep == 1) {
+    Check(scenario, root, "FAPROBE with --report", true, result);
+    CheckReport(scenario, outputPath + ".report.csv", result);
+    if (!SameOutput(outputPath, outputPath + ".reported")) {
+      std::printf("  FAPROBE wrote other bytes with --report than without it\n");
+      result.failed = true;
+    }
+  }
+  return true;
+}
+
 Result RunScenario(const Scenario& scenario, const Options& options) {
   if (scenario.fuse != 0) return RunMountScenario(scenario, options);
-  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, 0, false};
+  Result result{};
+  result.scenario = scenario;
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -725,6 +824,27 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
         result.failed = true;
       }
     }
+    if (scenario.withAudit) {
+      Restore(scenario.shape, root);
+      std::vector<std::string> audited = faprobe;
+      audited.push_back("--audit=" + outputPath + ".audit.csv");
+      Measure withAudit =
+          Run(options.launcher, audited, root, outputPath + ".audited", Output::kFile, lookahead);
+      if (!Succeeded(withAudit, "FAPROBE with --audit", result)) break;
+      result.audited.Add(withAudit);
+      if (rep == 1) {
+        Check(scenario, root, "FAPROBE with --audit", true, result);
+        CheckAudit(scenario, outputPath + ".audit.csv", result);
+        if (!SameOutput(outputPath, outputPath + ".audited")) {
+          std::printf("  FAPROBE wrote other bytes with --audit than without it\n");
+          result.failed = true;
+        }
+      }
+    }
+    if (scenario.withReport &&
+        !TimeReported(scenario, options, faprobe, root, outputPath, lookahead, rep, result)) {
+      break;
+    }
     if (scenario.withBaseline) {
       Restore(scenario.shape, root);
       Measure base = Run(options.launcher, baseline, root, outputPath + ".baseline", Output::kFile);
@@ -750,6 +870,10 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
     std::printf("  rep %d: FAPROBE %.3f s", rep, run.seconds);
     if (!result.serial.runs.empty() && (!scenario.cold || rep == 1))
       std::printf(", without lookahead %.3f s", result.serial.runs.back().seconds);
+    if (!result.audited.runs.empty())
+      std::printf(", with --audit %.3f s", result.audited.runs.back().seconds);
+    if (!result.reported.runs.empty())
+      std::printf(", with --report %.3f s", result.reported.runs.back().seconds);
     if (!result.baseline.runs.empty())
       std::printf(", baseline %.3f s", result.baseline.runs.back().seconds);
     if (!result.terminal.runs.empty()) {
@@ -764,6 +888,10 @@ Result RunScenario(const Scenario& scenario, const Options& options) {
     std::filesystem::remove(outputPath);
     std::filesystem::remove(outputPath + ".serial");
     std::filesystem::remove(outputPath + ".baseline");
+    std::filesystem::remove(outputPath + ".audited");
+    std::filesystem::remove(outputPath + ".audit.csv");
+    std::filesystem::remove(outputPath + ".reported");
+    std::filesystem::remove(outputPath + ".report.csv");
   }
   return result;
 }
@@ -802,6 +930,20 @@ void PrintTable(const std::vector<Result>& results) {
         std::printf("- | - | %ld | - | %llu |\n", result.serial.Peak(),
                     static_cast<unsigned long long>(result.serial.Bytes()));
       }
+    }
+    if (!result.audited.runs.empty()) {
+      std::printf("| %s with --audit | %lld | %.3f (%.3f) | - | %.2f x plain | %ld | - | %llu |\n",
+                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
+                  result.audited.Wall(), result.audited.Cpu(),
+                  Ratio(result.audited.Wall(), result.faprobe.Wall()), result.audited.Peak(),
+                  static_cast<unsigned long long>(result.audited.Bytes()));
+    }
+    if (!result.reported.runs.empty()) {
+      std::printf("| %s with --report | %lld | %.3f (%.3f) | - | %.2f x plain | %ld | - | %llu |\n",
+                  s.name.c_str(), static_cast<long long>(ChosenRecords(s.shape)),
+                  result.reported.Wall(), result.reported.Cpu(),
+                  Ratio(result.reported.Wall(), result.faprobe.Wall()), result.reported.Peak(),
+                  static_cast<unsigned long long>(result.reported.Bytes()));
     }
     if (!result.terminal.runs.empty()) {
       std::printf(
@@ -858,6 +1000,13 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
     const std::string what = warm->scenario.name + ": lookahead on / off";
     Target(what.c_str(), Ratio(warm->faprobe.Wall(), warm->serial.Wall()), 1.05);
   }
+  if (r100k != nullptr && !r100k->audited.runs.empty()) {
+    Target("100k: with --audit / plain", Ratio(r100k->audited.Wall(), r100k->faprobe.Wall()), 1.25);
+  }
+  if (r100k != nullptr && !r100k->reported.runs.empty()) {
+    Target("100k: with --report / plain", Ratio(r100k->reported.Wall(), r100k->faprobe.Wall()),
+           1.15);
+  }
   for (const char* name : {"cold-100k", "cold-100k-other-case"}) {
     const Result* cold = find(name);
     if (cold == nullptr) continue;
@@ -870,6 +1019,9 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
       std::printf("  %-58s %7.2f\n",
                   (std::string(name) + ": without lookahead / (records x delay)").c_str(),
                   Ratio(cold->serial.Wall(), serialCost));
+      std::printf("  %-58s %7.2f\n",
+                  (std::string(name) + ": time / time without lookahead").c_str(),
+                  Ratio(cold->faprobe.Wall(), cold->serial.Wall()));
     }
   }
   for (const Result& result : results) {

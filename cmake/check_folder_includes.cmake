@@ -1,12 +1,20 @@
 # Fails when a source file under SOURCE_DIR includes a header of a folder
 # that its own folder may not use.
 #
-#   cmake -DSOURCE_DIR=<src> "-DRULES=base: console:base ... main.cc:run,base" -P <this file>
+#   cmake -DSOURCE_DIR=<src> "-DRULES=base: console:base ... main.cc:run,base" \
+#         -DHOST=host "-DPENDING=dos/a.cc ..." -P <this file>
 #
 # Each rule is "<folder>:<folders it may use, comma separated>"; a file at
 # the top of SOURCE_DIR is ruled by its own name. A folder always uses
 # itself, and a test file (name_test.cc) may use the test support headers
 # (support/...) too. A file or folder without a rule is an error as well.
+#
+# Only the folder HOST may include an operating-system header: a system
+# header named like a C header (<unistd.h>) or inside a folder
+# (<sys/stat.h>); the C++ library's own headers (<string>, <cerrno>) are no
+# such header. The files in PENDING still include one and are let pass
+# until their host calls move into HOST. A test file may include any header:
+# it may test by means of the host that it runs on.
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
@@ -14,6 +22,7 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "no source folder ${SOURCE_DIR}")
 endif()
 separate_arguments(rules UNIX_COMMAND "${RULES}")
+separate_arguments(pending UNIX_COMMAND "${PENDING}")
 set(known)
 foreach(rule ${rules})
   string(REPLACE ":" ";" parts "${rule}")
@@ -50,6 +59,23 @@ foreach(file ${files})
   endif()
   if(file MATCHES "_test\\.cc$")
     list(APPEND may support)
+  endif()
+  if(NOT owner STREQUAL "${HOST}" AND NOT file MATCHES "_test\\.cc$")
+    file(STRINGS "${SOURCE_DIR}/${file}" systemIncludes
+         REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*(\\.h|/)[^>]*>")
+    if(file IN_LIST pending)
+      if(NOT systemIncludes)
+        message(NOTICE "${file} includes no operating-system header; take it off the pending list")
+        math(EXPR problems "${problems} + 1")
+      endif()
+      set(systemIncludes)
+    endif()
+    foreach(line ${systemIncludes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*(<[^>]*>).*$" "\\1" header "${line}")
+      message(NOTICE "${file} includes ${header}; only ${HOST} may include an "
+                     "operating-system header")
+      math(EXPR problems "${problems} + 1")
+    endforeach()
   endif()
   file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${includes})

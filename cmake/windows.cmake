@@ -2,19 +2,8 @@
 # the program's libraries, the tests that run there, their runs under wine
 # through ctest, and the zip.
 #
-# The files below still call the host directly and build on Linux only;
-# the Windows build leaves them out, and with them the tests that need them.
-set(FAPROBE_LINUX_ONLY_SOURCES
-  base/host_error.cc
-  console/clock.cc console/console.cc console/signals.cc console/standard_handles.cc
-  console/terminal_io.cc console/program_end.cc console/redirected_input.cc
-  console/redirected_output.cc
-  dos/dos_drives.cc dos/dos_file_time.cc dos/dos_path.cc dos/dos_path_resolve.cc
-  dos/find_file.cc dos/host_directory.cc dos/path_facts.cc dos/lookup_warmer.cc
-  hostdata/record_file.cc hostdata/file_handle.cc
-  run/ending_notice.cc run/local_time_text.cc run/lookahead.cc run/lookahead_pool.cc
-  run/scan_report.cc run/area_scan.cc run/run.cc run/start_up.cc run/end_run.cc
-  run/run_stop.cc run/run_summary.cc run/shrunk_database.cc)
+# The files that still call the host directly (cmake/host_pending.cmake)
+# are left out, and with them the tests that need them.
 list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 
 # Every program of the build runs under wine in a prefix of the build's own.
@@ -30,15 +19,18 @@ function(faprobe_windows_tests)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${FAPROBE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(tests
-    base/ascii_text_test.cc base/cp437_test.cc
+    base/ascii_text_test.cc base/cp437_test.cc host/clock_test.cc host/environment_test.cc
+    host/file_test.cc
+    console/clock_test.cc
     console/format_test.cc console/key_decoder_test.cc console/line_answer_test.cc
     console/line_editor_test.cc console/screen_ops_test.cc console/terminal_render_test.cc
-    dos/dos_date_test.cc
+    dos/dos_date_test.cc dos/dos_name_rules_test.cc
     hostdata/file_record_rules_test.cc hostdata/record_counts_test.cc hostdata/records_test.cc
     run/command_text_test.cc run/elapsed_time_test.cc run/run_options_test.cc
     run/title_box_test.cc)
   list(TRANSFORM tests PREPEND ${CMAKE_SOURCE_DIR}/src/)
-  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc)
+  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc
+                               ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cc)
   target_include_directories(faprobe_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(faprobe_tests PRIVATE faprobe_core GTest::gtest GTest::gtest_main)
   target_compile_options(faprobe_tests PRIVATE ${FAPROBE_WARNINGS})

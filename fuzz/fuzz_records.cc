@@ -1,5 +1,5 @@
 // The record layouts and the texts derived from them: dataDir, the area
-// database path, lookupPath as the scan builds it, the record rules, and
+// database path, lookupPath from the scan's own builder, the record rules, and
 // the stamp text made from a packed date and time.
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +12,13 @@
 #include "dos/dos_date.h"
 #include "fuzz_input.h"
 #include "hostdata/records.h"
+#include "support/board_layout.h"
 #include "support/record_check.h"
 
 namespace {
 
 using faprobe::fuzz::Check;
+namespace layout = faprobe::test::layout;
 
 template <typename Record>
 void Fill(Record& record, std::string_view bytes) {
@@ -28,6 +30,13 @@ void Fill(Record& record, std::string_view bytes) {
 
 std::string_view Bytes(const faprobe::FileRecord& record) {
   return {reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size()};
+}
+
+// Blanks (only 0x20) off both ends.
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 void CheckTrim(std::string_view text) {
@@ -49,15 +58,23 @@ void CheckDerivedTexts(const faprobe::SysPathsRecord& paths, const faprobe::Data
   const std::string database = areaDatabasePath(dir, area);
   Check(database == dir + std::string(baseName(area)) + ".dat", "area database path");
 
-  // lookupPath as the scan builds it.
-  std::string lookupPath(trimBlanks(filePath(area)));
-  if (lookupPath.empty() || lookupPath.back() != '\\') lookupPath += '\\';
-  lookupPath += trimBlanks(fileName(file));
-  lookupPath += '\0';
-  Check(lookupPath.size() <= 32 + 1 + 12 + 1, "lookupPath length");
-  Check(lookupPath.back() == '\0', "lookupPath ends in its NUL");
-  Check(title(area).size() == 32 && baseName(area).size() == 8 && filePath(area).size() == 32,
-        "field widths");
+  // lookupPath as the scan builds it, against the record's bytes read by
+  // the board's own layout.
+  std::string lookupPath = "left from the record before";
+  BuildLookupPath(lookupPath, area, file);
+  const std::string_view areaBytes(reinterpret_cast<const char*>(area.bytes.data()),
+                                   area.bytes.size());
+  const std::string_view fileBytes = Bytes(file);
+  std::string expected(Trim(areaBytes.substr(layout::kFilePath, layout::kFilePathWidth)));
+  if (expected.empty() || expected.back() != '\\') expected += '\\';
+  expected += Trim(fileBytes.substr(layout::kFileName, layout::kFileNameWidth));
+  expected += '\0';
+  Check(lookupPath == expected, "lookupPath is the area's path, one backslash, the name, a NUL");
+  Check(title(area) == areaBytes.substr(layout::kTitle, layout::kTitleWidth) &&
+            baseName(area) == areaBytes.substr(layout::kBaseName, layout::kBaseNameWidth) &&
+            filePath(area) == areaBytes.substr(layout::kFilePath, layout::kFilePathWidth) &&
+            fileName(file) == fileBytes.substr(layout::kFileName, layout::kFileNameWidth),
+        "the text fields are the record's bytes where the board keeps them");
 }
 
 void CheckRules(const faprobe::FileRecord& original, bool found, std::string_view stamp,

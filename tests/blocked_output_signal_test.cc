@@ -19,6 +19,7 @@
 #include "support/expected_output.h"
 #include "support/expected_records.h"
 #include "support/pty_run.h"
+#include "support/record_check.h"
 
 namespace faprobe::test {
 namespace {
@@ -32,22 +33,6 @@ std::string MissingFileName(int i) {
   char name[16];
   std::snprintf(name, sizeof name, "N%05d.TXT", i);
   return name;
-}
-
-// Records 1 to k are updated, the rest as they were; gives k.
-std::size_t UpdatedPrefix(const std::string& before, const std::string& after) {
-  std::size_t n = 0;
-  while (n < static_cast<std::size_t>(kRecords) &&
-         after.compare(n * 582, 582, AfterMissing(before.substr(n * 582, 582))) == 0) {
-    ++n;
-  }
-  for (std::size_t rest = n; rest < static_cast<std::size_t>(kRecords); ++rest) {
-    if (after.compare(rest * 582, 582, before, rest * 582, 582) != 0) {
-      ADD_FAILURE() << "record " << rest + 1 << " is neither updated nor as it was";
-      break;
-    }
-  }
-  return n;
 }
 
 // Waits for the program's end without reading its output; -1 when it has
@@ -84,6 +69,7 @@ TEST(BlockedOutputSignalTest, SignalEndsTheRunWhileAWriteBlocks) {
     SCOPED_TRACE(c.name);
     Board board;
     const std::string before = MakeBigAreaBoard(board, kRecords, MissingFileName);
+    const std::string allUpdated = EachAfterMissing(before);
     int exitCode = -1;
     double signalToExitMs = -1;
     if (c.terminal) {
@@ -110,11 +96,12 @@ TEST(BlockedOutputSignalTest, SignalEndsTheRunWhileAWriteBlocks) {
     RecordProperty(std::string(c.name) + " ms", std::to_string(signalToExitMs));
     std::printf("%s: %.1f ms from the signal to the end\n", c.name, signalToExitMs);
 
+    // Records 1 to k are updated, the rest as they were.
     const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
-    ASSERT_EQ(after.size(), before.size());
-    const std::size_t updated = UpdatedPrefix(before, after);
-    EXPECT_GE(updated, 1u);
-    EXPECT_LT(updated, static_cast<std::size_t>(kRecords));
+    const long written = LeadingUpdated(allUpdated, after);
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, kRecords);
+    EXPECT_EQ(CheckDatabaseAgainst(before, allUpdated, after, written), "");
   }
 }
 

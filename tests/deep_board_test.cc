@@ -3,8 +3,12 @@
 // drive. The 129-character DOS limit is about the paths that the board's
 // files hold, counted from the drive's root; a relative path counts its
 // own names, not the current directory it starts from.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,83 @@ TEST(DeepBoardTest, BoardTwoHundredCharactersDeepRunsAsAnyOther) {
                 AfterFound(records.substr(0, 582), std::nullopt, std::nullopt) +
                     AfterMissing(records.substr(582)));
   }
+}
+
+// A chain of directories deeper than the host's limit for a path, made and
+// removed a name at a time (no path from the root reaches its end), with
+// the test's working directory given back on every way out.
+class TooDeepDirectory {
+ public:
+  static constexpr int kLevels = 45;  // 45 names of 99 characters: 4,500 bytes and more
+
+  explicit TooDeepDirectory(const fs::path& base) : base_(base) {
+    start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    made_ = start_ >= 0 && chdir(base.c_str()) == 0;
+    for (int i = 0; made_ && i < kLevels; ++i) {
+      made_ = mkdir(kName.c_str(), 0755) == 0 && chdir(kName.c_str()) == 0;
+    }
+  }
+  ~TooDeepDirectory() {
+    // From the deepest directory up: its files, then each directory.
+    if (start_ >= 0 && chdir(base_.c_str()) == 0) {
+      int depth = 0;
+      while (depth < kLevels && chdir(kName.c_str()) == 0) ++depth;
+      for (const char* file : {"DBGROUP.CFG", "SYSPATHS.CFG", "DATABASE.CFG"}) unlink(file);
+      for (; depth > 0; --depth) {
+        if (chdir("..") != 0) break;
+        rmdir(kName.c_str());
+      }
+    }
+    if (start_ >= 0) {
+      (void)fchdir(start_);
+      ::close(start_);
+    }
+  }
+  TooDeepDirectory(const TooDeepDirectory&) = delete;
+  TooDeepDirectory& operator=(const TooDeepDirectory&) = delete;
+
+  // Whether the chain was made; the working directory is then its end.
+  bool Made() const { return made_; }
+  // Gives the test its working directory back.
+  void Leave() const { (void)fchdir(start_); }
+
+ private:
+  inline static const std::string kName = std::string(99, 'D');
+  fs::path base_;
+  int start_ = -1;
+  bool made_ = false;
+};
+
+void PutHere(const char* name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out << bytes;
+}
+
+// Deeper than the host can name a file from the root, the board's files
+// cannot be reached however present they are: the run says that the
+// current directory cannot be named, never that DBGROUP.CFG is missing.
+TEST(DeepBoardTest, ABoardDeeperThanTheHostsPathLimitSaysItsDirectoryCannotBeNamed) {
+  Board board;
+  MakeBoard(board);
+  WriteFile(board.root.path / "keys", std::string(64, 'x'));
+  const TooDeepDirectory deep(board.root.path);
+  ASSERT_TRUE(deep.Made());
+  PutHere("DBGROUP.CFG", GroupRecordBytes('F', 'A'));
+  PutHere("SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  PutHere("DATABASE.CFG", Joined({DatabaseRecordBytes("MAIN", "C:\\FILES", "Main area", 'A'),
+                                  DatabaseRecordBytes("LAST", "C:\\FILES", "Never", 'A')}));
+  const ProgramRun run = RunFaprobe(".", {}, board.root.path / "keys", BoardEnvironment(board));
+  deep.Leave();
+
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.output.find(Banner() + "\r\nBad file name in module FAPR610B at address "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("not found"), std::string::npos);
+  EXPECT_TRUE(run.errors.starts_with(
+      "faprobe: Bad file name: the current directory cannot be named: its path is "))
+      << run.errors;
+  EXPECT_EQ(run.errors.find("not found"), std::string::npos);
 }
 
 }  // namespace

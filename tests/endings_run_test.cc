@@ -59,7 +59,11 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0);
        }},
       {"completed, a file missing", UtilitiesBoard, NoEscapeKeys(), 0, 1,
-       [](const AreaBoard&) { return std::string(); },
+       [](const AreaBoard&) {
+         return std::string(
+             "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists "
+             "them\n");
+       },
        [](const AreaBoard&) { return Head() + UtilitiesScan() + Summary(1, 2, 1, 1); }},
       {"DBGROUP.CFG not found",
        [](AreaBoard& board) {
@@ -224,12 +228,16 @@ TEST(EndingsRunTest, ACompletedRunWarnsOfAreaDirectoriesThatAreNotThere) {
     const ProgramRun run = board.Run(arguments, NoEscapeKeys());
     EXPECT_EQ(run.exitCode, strict ? 1 : 0);
     EXPECT_EQ(run.errors,
+              "faprobe: warning: area D (Nothing): its database C:\\BBS\\DATA\\EMPTY   .dat "
+              "holds no record (0 bytes), so no file of the area was checked\n"
               "faprobe: warning: area B (Gone area): directory C:\\FILES\\GONE does not exist "
               "(host path " +
                   (board.driveC / "FILES/GONE").string() +
                   "); its 2 files were counted missing\n"
                   "faprobe: warning: area C (CD-ROM): directory Q:\\CDROM lies on drive Q:, which "
-                  "is not mapped (set FAPROBE_DRIVE_Q); its 1 file was counted missing\n");
+                  "is not mapped (set FAPROBE_DRIVE_Q); its 1 file was counted missing\n"
+                  "faprobe: warning: 4 of 5 files were missing, in 3 areas; --report=FILE lists "
+                  "them\n");
     EXPECT_EQ(WithElapsedMasked(run.output),
               Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("ABCD") +
                   FoundConfigLine("SYSPATHS.CFG") + UtilitiesScan() + WorkingLine("Gone area") +

@@ -20,6 +20,7 @@
 #include "support/fault_board.h"
 #include "support/pty_run.h"
 #include "support/record_check.h"
+#include "support/sanitizer_settings.h"
 
 namespace faprobe::test {
 namespace {
@@ -29,7 +30,7 @@ constexpr int kBigRecords = 100000;
 // The program with standard input of NUL bytes (no key, never an end) and
 // its output thrown away, so that nothing but the scan paces it.
 pid_t StartQuietRun(const Board& board) {
-  std::vector<std::string> envp = BoardEnvironment(board);
+  std::vector<std::string> envp = WithSanitizerSettings(BoardEnvironment(board));
   std::vector<char*> envPointers;
   for (std::string& text : envp) envPointers.push_back(text.data());
   envPointers.push_back(nullptr);

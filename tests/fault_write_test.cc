@@ -49,76 +49,96 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          " and " + std::to_string(b.size());
 }
 
-struct WriteFault {
+// Each database holds `updated` leading records as the rules make them,
+// the rest as they were.
+void ExpectLeadingUpdated(const FaultBoard& board, long mainUpdated, long secondUpdated) {
+  EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated, ReadFile(MainDatabase(board)),
+                                 mainUpdated),
+            "");
+  EXPECT_EQ(CheckDatabaseAgainst(board.secondBefore, board.secondUpdated,
+                                 ReadFile(SecondDatabase(board)), secondUpdated),
+            "");
+}
+
+// The same faults in a run on a terminal, from the databases as they were:
+// `reportKey` answers the report's wait for a key, when there is one.
+PtyRun RunOnTerminalWithFaults(FaultBoard& board, const std::vector<std::string>& faults,
+                               const std::string& reportKey) {
+  WriteFile(MainDatabase(board), board.mainBefore);
+  WriteFile(SecondDatabase(board), board.secondBefore);
+  PtyScript script;
+  if (!reportKey.empty()) {
+    script.keyAfter = "Hit any key to return to system";
+    script.key = reportKey;
+  }
+  return RunOnPty(board.bbs, {}, FaultEnvironment(board, faults), script);
+}
+
+struct FailingFault {
   const char* name;
   std::vector<std::string> faults;
-  int exitCode;
-  const char* message;  // the report, or nullptr after a normal end
+  const char* message;  // the report the run ends with
   long mainUpdated;     // leading records of MAIN.DAT updated, the rest as they were
   long secondUpdated;
 };
 
-TEST(FaultWriteTest, EachFaultEndsTheRunAsSpecifiedAndLeavesWholeRecords) {
-  const std::vector<WriteFault> cases = {
+TEST(FaultWriteTest, AFailedWriteOrOpenEndsTheRunWithItsReportAndLeavesWholeRecords) {
+  const std::vector<FailingFault> cases = {
       {"full disk at the third write",
        {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=full"},
-       255,
        "Disk full",
        2,
        0},
       {"full disk at the first write of the second area",
        {"FAULT_SHIM_WRITE_AT=7", "FAULT_SHIM_WRITE_MODE=full"},
-       255,
        "Disk full",
        6,
        0},
-      {"a short write is finished at once",
-       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"},
-       0,
-       nullptr,
-       6,
-       3},
-      {"a one-byte write is finished at once",
-       {"FAULT_SHIM_WRITE_AT=1", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=1"},
-       0,
-       nullptr,
-       6,
-       3},
-      {"a read-only database", {"FAULT_SHIM_READ_ONLY=1"}, 255, "Path/File access error", 0, 0},
+      {"a read-only database", {"FAULT_SHIM_READ_ONLY=1"}, "Path/File access error", 0, 0},
   };
-  for (const WriteFault& fault : cases) {
+  for (const FailingFault& fault : cases) {
     SCOPED_TRACE(fault.name);
     FaultBoard board;
     MakeFaultBoard(board, kMainRecords, kSecondRecords);
     const ProgramRun run = RunWithFaults(board, fault.faults);
-    EXPECT_EQ(run.exitCode, fault.exitCode);
-    if (fault.message != nullptr) {
-      EXPECT_TRUE(EndsWithReport(run.output, fault.message)) << run.output;
-    } else {
-      EXPECT_NE(run.output.find("FAPROBE ran to completion"), std::string::npos) << run.output;
-    }
-    EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
-                                   ReadFile(MainDatabase(board)), fault.mainUpdated),
-              "");
-    EXPECT_EQ(CheckDatabaseAgainst(board.secondBefore, board.secondUpdated,
-                                   ReadFile(SecondDatabase(board)), fault.secondUpdated),
-              "");
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_TRUE(EndsWithReport(run.output, fault.message)) << run.output;
+    ExpectLeadingUpdated(board, fault.mainUpdated, fault.secondUpdated);
 
-    // The same on a terminal: the report waits for a key, and the terminal
-    // is given back as it was.
-    WriteFile(MainDatabase(board), board.mainBefore);
-    WriteFile(SecondDatabase(board), board.secondBefore);
-    PtyScript script;
-    script.keyAfter = fault.message != nullptr ? "Hit any key to return to system" : "";
-    script.key = fault.message != nullptr ? "k" : "";
-    const PtyRun onTerminal =
-        RunOnPty(board.bbs, {}, FaultEnvironment(board, fault.faults), script);
-    EXPECT_EQ(onTerminal.exitCode, fault.exitCode);
+    // On a terminal the report waits for a key, and the terminal is given
+    // back as it was.
+    const PtyRun onTerminal = RunOnTerminalWithFaults(board, fault.faults, "k");
+    EXPECT_EQ(onTerminal.exitCode, 255);
     EXPECT_TRUE(onTerminal.modesGivenBack);
     EXPECT_TRUE(onTerminal.cursorShown);
-    EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
-                                   ReadFile(MainDatabase(board)), fault.mainUpdated),
-              "");
+    ExpectLeadingUpdated(board, fault.mainUpdated, fault.secondUpdated);
+  }
+}
+
+TEST(FaultWriteTest, AShortWriteIsFinishedAndTheRunGoesToItsEnd) {
+  const struct {
+    const char* name;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"a short write",
+       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"}},
+      {"a one-byte write",
+       {"FAULT_SHIM_WRITE_AT=1", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=1"}},
+  };
+  for (const auto& fault : cases) {
+    SCOPED_TRACE(fault.name);
+    FaultBoard board;
+    MakeFaultBoard(board, kMainRecords, kSecondRecords);
+    const ProgramRun run = RunWithFaults(board, fault.faults);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("FAPROBE ran to completion"), std::string::npos) << run.output;
+    ExpectLeadingUpdated(board, kMainRecords, kSecondRecords);
+
+    const PtyRun onTerminal = RunOnTerminalWithFaults(board, fault.faults, "");
+    EXPECT_EQ(onTerminal.exitCode, 0);
+    EXPECT_TRUE(onTerminal.modesGivenBack);
+    EXPECT_TRUE(onTerminal.cursorShown);
+    ExpectLeadingUpdated(board, kMainRecords, kSecondRecords);
   }
 }
 

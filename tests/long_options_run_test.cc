@@ -80,10 +80,44 @@ TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAny
   }
 }
 
+// "--report FILE" (a blank for the "=") would make FILE DOS text and the
+// run go on without its report: it is refused, with the form to write.
+TEST(LongOptionsRunTest, AReportFileAfterABlankIsRefusedWithTheFormToWrite) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--report", "check.csv"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=check.csv; see faprobe --help\n"},
+      {{"/S ", "--report", "out/r\x1b.csv", "--strict"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=out/r\\x1B.csv; see faprobe --help\n"},
+      {{"--report"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=FILE; see faprobe --help\n"},
+      {{"--audit", "--strict"},
+       "faprobe: --audit takes its file after an equals sign, with no blank: write "
+       "--audit=FILE; see faprobe --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    UntouchedBoard board;
+    const auto before = board.Files();
+    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(board.Files(), before);  // no report made, no board file touched
+  }
+}
+
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
   // "/--help", "(A-C)" and "/E -" hold dashes but no word that begins with
   // one and a letter: the run goes on, and they are text that matches no
-  // DOS option ("-" is no drive of the area).
+  // DOS option ("-" is no drive of the area); "/--help" and the list that
+  // the groups override are warned of.
   AreaBoard board;
   board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
@@ -93,7 +127,11 @@ TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
             Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
                 FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0));
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors,
+            "faprobe: warning: /--HELP is no option and does nothing; the options are /M, /E, "
+            "'/S ' and '/D ' (see faprobe --help)\n"
+            "faprobe: warning: the area list (A-C) on the command line is not used: DBGROUP.CFG "
+            "lists file-area groups, and they choose the areas A\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "run/lookahead_pool.h"
 #include "support/board_builder.h"
 #include "support/expected_output.h"
+#include "support/record_check.h"
 
 namespace faprobe::test {
 namespace {
@@ -288,15 +289,10 @@ TEST_F(LookaheadSignalTest, ASignalWithWorkersBusyEndsTheRunAtItsNextSafePoint) 
     ExpectBusyAndJoined(with);
     // The records written are the leading ones, each as a whole run
     // without the lookahead leaves it; the rest are as they were.
-    ASSERT_EQ(with.look.size(), lookBefore.size());
-    std::size_t written = 0;
-    while (written < kBigLookRecords &&
-           with.look.compare(written * 582, 582, lookUpdated, written * 582, 582) == 0) {
-      ++written;
-    }
-    EXPECT_GE(written, 99u);
-    EXPECT_LT(written, static_cast<std::size_t>(kBigLookRecords));
-    EXPECT_TRUE(with.look.substr(written * 582) == lookBefore.substr(written * 582));
+    const long written = LeadingUpdated(lookUpdated, with.look);
+    EXPECT_GE(written, 99);
+    EXPECT_LT(written, kBigLookRecords);
+    EXPECT_EQ(CheckDatabaseAgainst(lookBefore, lookUpdated, with.look, written), "");
     EXPECT_TRUE(with.more == moreBefore);
   }
 }

@@ -23,13 +23,15 @@ void MakeReportBoard(AreaBoard& board) {
                 "UTILS",
                 "C:\\FILES\\UTILS",
                 "Caf\x82, \"Tools\" \x1b[2J",
-                {"TOOL.ZIP", "GONE.ZIP", "SUBDIR", ".HIDDEN", "CAF\x82.TXT"}},
+                {"TOOL.ZIP", "GONE.ZIP", "SUBDIR", ".HIDDEN", "CAF\x82.TXT", "A,B.ZIP"}},
                {'B', "GONE", "C:\\FILES\\GONE", "Gone", {"A.ZIP"}},
                {'C', "CDROM", "Q:\\CDROM", "CD-ROM", {"DISC.ISO"}},
                {'D', "BACKUP", "D:\\BACKUP", "Backups", {"OLD.ZIP", "OLDER.ZIP"}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
   board.PutDriveCFile("FILES/UTILS/.hidden", "h");
   board.PutDriveCFile("FILES/UTILS/Caf\xC3\xA9.txt", "coffee");
+  // On the host, but under a name DOS cannot hold.
+  board.PutDriveCFile("FILES/UTILS/A,B.ZIP", "ab");
   fs::create_directories(board.driveC / "FILES" / "UTILS" / "SUBDIR");
 }
 
@@ -57,6 +59,9 @@ TEST(ReportRunTest, OneRowPerProcessedRecordWithItsOutcomeAndReason) {
                 "A," +
                 title + ",5,C:\\FILES\\UTILS\\CAFé.TXT,found,6,2001-06-01T12:00:00+00:00," + utils +
                 "/Café.txt,\r\n"
+                "A," +
+                title +
+                ",6,\"C:\\FILES\\UTILS\\A,B.ZIP\",missing,,,,not a name DOS can hold\r\n"
                 "B,Gone,1,C:\\FILES\\GONE\\A.ZIP,missing,,,,no such directory\r\n"
                 "C,CD-ROM,1,Q:\\CDROM\\DISC.ISO,missing,,,,no such drive\r\n"
                 "D,Backups,1,D:\\BACKUP,skipped,,,,excluded by /E\r\n",
@@ -67,6 +72,53 @@ TEST(ReportRunTest, OneRowPerProcessedRecordWithItsOutcomeAndReason) {
   MakeReportBoard(plain);
   EXPECT_EQ(WithElapsedMasked(run.output),
             WithElapsedMasked(plain.Run({"/E", "D"}, NoEscapeKeys()).output));
+}
+
+// The row is made of the scan's own lookup: a file taken away by another
+// program just after the lookup saw it is still the found file of its
+// row, with the size, time and host path that the lookup saw.
+TEST(ReportRunTest, ARowTellsWhatTheScansLookupFound) {
+  AreaBoard board;
+  board.Write({{'A', "UTILS", "C:\\FILES", "Utilities", {"TOOL.ZIP"}}});
+  board.PutDriveCFile("FILES/TOOL.ZIP", "tool");
+  const fs::path shim = FAPROBE_FAULT_SHIM;
+  const ProgramRun run =
+      board.Run({"--report=out.csv"}, NoEscapeKeys(),
+                {"LD_PRELOAD=" + shim.string(), "ASAN_OPTIONS=verify_asan_link_order=0",
+                 "FAULT_SHIM_UNLINK_AFTER_STAT=TOOL.ZIP", "FAPROBE_LOOKAHEAD=0"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_FALSE(fs::exists(board.driveC / "FILES" / "TOOL.ZIP"));  // the shim did its part
+  EXPECT_NE(run.output.find("  Found     C:\\FILES\\TOOL.ZIP"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile(board.bbs / "out.csv"),
+            std::string(kHeader) +
+                "A,Utilities,1,C:\\FILES\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," +
+                (board.driveC / "FILES" / "TOOL.ZIP").string() + ",\r\n");
+}
+
+// A full disk ends the run with its error report, naming the report, and
+// leaves the rows before it whole: no torn row at the end.
+TEST(ReportRunTest, AFullDiskLeavesWholeRowsOnly) {
+  AreaBoard board;
+  MakeReportBoard(board);
+  // The whole report first (its rows do not depend on what the records
+  // hold, so a second run on the same board gives the same rows).
+  ASSERT_EQ(board.Run({"--report=out.csv"}, NoEscapeKeys()).exitCode, 0);
+  const std::string full = ReadFile(board.bbs / "out.csv");
+  // Room for the header, two rows and part of the third.
+  std::size_t room = kHeader.size();
+  for (int row = 0; row < 2; ++row) room = full.find("\r\n", room) + 2;
+  room += 10;
+  const fs::path shim = FAPROBE_FAULT_SHIM;
+  const ProgramRun run =
+      board.Run({"--report=out.csv"}, NoEscapeKeys(),
+                {"LD_PRELOAD=" + shim.string(), "ASAN_OPTIONS=verify_asan_link_order=0",
+                 "FAULT_SHIM_CSV_ROOM=" + std::to_string(room)});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.output.find("\r\nDisk full in module FAPR610B at address "), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.errors.find("out.csv"), std::string::npos) << run.errors;
+  const std::string report = ReadFile(board.bbs / "out.csv");
+  EXPECT_EQ(report, full.substr(0, room - 10)) << report;
 }
 
 TEST(ReportRunTest, ARunCutShortLeavesTheRowsDoneSoFar) {

@@ -6,13 +6,14 @@ set -euo pipefail
 binary="$1"
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
+errors="$(mktemp)"
+trap 'rm -f "$out" "$errors"' EXIT
 
 checksum() { (cd "$repo/sample" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 before="$(checksum)"
 
 status=0
-TZ=UTC FAPROBE="$binary" "$repo/sample/run-sample.sh" </dev/zero >"$out" || status=$?
+TZ=UTC FAPROBE="$binary" "$repo/sample/run-sample.sh" </dev/zero >"$out" 2>"$errors" || status=$?
 fail() { echo "sample run: $*" >&2; cat -v "$out" >&2; exit 1; }
 
 [[ "$status" == 0 ]] || fail "exit code $status"
@@ -29,3 +30,21 @@ expect "      Missing          2 files."
 expect "      FAPROBE ran to completion"
 if grep -aqF "never visited" "$out"; then fail "the last record was visited"; fi
 [[ "$(checksum)" == "$before" ]] || fail "the repository's sample files changed"
+
+# Standard output byte for byte as kept in sample_run_expected.out (the
+# elapsed seconds of a run of 0 or 1 seconds masked).
+masked="$(mktemp)"
+trap 'rm -f "$out" "$errors" "$masked"' EXIT
+LC_ALL=C sed 's/Elapsed Time     [01] seconds/Elapsed Time ????? seconds/' "$out" >"$masked"
+cmp -s "$masked" "$repo/tests/sample_run_expected.out" ||
+  fail "standard output differs from tests/sample_run_expected.out"
+
+# Standard error: the board's never-visited last record holds an area, one
+# area's database is created, and two files are missing. The copy's
+# directory stands as WORK.
+expected_errors="faprobe: warning: area U (The last record, never visited), directory C:\\FILES\\UTILS, is record 6 of DATABASE.CFG, its last, which is never checked; the board needs one more record after it for the area to be checked
+faprobe: warning: area U (New area, no database yet): its database C:\\BBS\\DATA\\NEWAREA .dat (host path WORK/c/BBS/DATA/NEWAREA.DAT) did not exist and was created empty; check the data path in SYSPATHS.CFG, C:\\BBS\\DATA
+faprobe: warning: 2 of 7 files were missing, in 2 areas; --report=FILE lists them"
+actual_errors="$(sed -E 's#/[^ ]*/faprobe-sample\.[A-Za-z0-9]+#WORK#' "$errors")"
+[[ "$actual_errors" == "$expected_errors" ]] ||
+  { echo "sample run: standard error was:" >&2; cat "$errors" >&2; exit 1; }

@@ -33,6 +33,20 @@ std::size_t Count(const std::string& text, const std::string& piece) {
   return count;
 }
 
+// Standard error without the warnings of the board (its last record holds
+// an area, and half its files are missing): the lines of the cut.
+std::string WithoutWarnings(const std::string& errors) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < errors.size()) {
+    const std::size_t end = std::min(errors.find('\n', at), errors.size() - 1) + 1;
+    const std::string_view line = std::string_view(errors).substr(at, end - at);
+    if (!line.starts_with("faprobe: warning: ")) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
 struct CutCase {
   const char* name;
   std::size_t cutTo;  // the database's new length in bytes
@@ -90,7 +104,7 @@ TEST(ShrinkingDatabaseTest, RecordsPastTheNewEndAreNeitherShownCountedNorWritten
         "faprobe: C:\\BBS\\DATA\\MAIN    .dat: cut short during the scan, from " +
         std::to_string(board.mainBefore.size()) + " to " + std::to_string(c.cutTo) +
         " bytes; the area ends at the new end\n";
-    EXPECT_EQ(ReadFile(errors), expectedError);
+    EXPECT_EQ(WithoutWarnings(ReadFile(errors)), expectedError);
   }
 }
 
@@ -169,7 +183,33 @@ TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsNotGrownBack) {
     EXPECT_EQ(ReadFile(MainDatabase(board)).size(), left);
     EXPECT_EQ(CheckLeftByCut(board, c.cutTo), "");
     EXPECT_TRUE(ReadFile(SecondDatabase(board)) == board.secondUpdated);
-    EXPECT_EQ(run.errors, CutLine(board, left, c.roundedUp));
+    EXPECT_EQ(WithoutWarnings(run.errors), CutLine(board, left, c.roundedUp));
+  }
+}
+
+// --strict tells a run whose area was cut short, with records left
+// unchecked, from a clean one, even when nothing was missing.
+TEST(ShrinkingDatabaseTest, StrictExitCodeTellsThatAnAreaWasCutShort) {
+  struct Case {
+    bool cut;
+    bool strict;
+    int exitCode;
+  };
+  for (const Case& c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}}) {
+    SCOPED_TRACE(std::string(c.cut ? "cut" : "not cut") + (c.strict ? ", --strict" : ""));
+    Board board;
+    MakeBigAreaBoard(board, 10);  // every file present
+    std::vector<std::string> faults;
+    if (c.cut)
+      faults = {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=cut",
+                "FAULT_SHIM_CUT_TO=" + std::to_string(3 * kFileRecordBytes)};
+    std::vector<std::string> arguments;
+    if (c.strict) arguments.push_back("--strict");
+    const ProgramRun run =
+        RunFaprobe(board.bbs, arguments, "/dev/zero", FaultEnvironment(board, faults));
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.output.find("Missing          0 files."), std::string::npos);
+    EXPECT_EQ(run.errors.find("cut short") != std::string::npos, c.cut) << run.errors;
   }
 }
 
@@ -206,7 +246,8 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
     ASSERT_EQ(truncated, 0);
     EXPECT_EQ(run.exitCode, 0);
     const std::size_t left = ReadFile(MainDatabase(board)).size();
-    if (run.errors.empty()) {  // the scan was over before the cut
+    const std::string cutLines = WithoutWarnings(run.errors);
+    if (cutLines.empty()) {  // the scan was over before the cut
       EXPECT_EQ(left, cut);
       continue;
     }
@@ -214,8 +255,8 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
     EXPECT_EQ(CheckLeftByCut(board, cut), "");
     // A cut on a block's edge grown back and cut again there is told as
     // rounded up, like any other; one seen before a write is told as it is.
-    if (left != cut || run.errors != CutLine(board, left, true)) {
-      EXPECT_EQ(run.errors, CutLine(board, left, left != cut));
+    if (left != cut || cutLines != CutLine(board, left, true)) {
+      EXPECT_EQ(cutLines, CutLine(board, left, left != cut));
     }
   }
   // Most cuts land while the scan runs; a machine too fast for the delays

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/board_builder.h"
+#include "support/sanitizer_settings.h"
 
 namespace faprobe::test {
 namespace {
@@ -23,7 +24,7 @@ TEST(TerminalHangupTest, ClosedTerminalEndsTheRunAsSighup) {
   WriteFile(board.bbs / "DBGROUP.CFG", "");
   WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
   const std::string cwd = board.bbs.string();
-  std::vector<std::string> environment = BoardEnvironment(board);
+  std::vector<std::string> environment = WithSanitizerSettings(BoardEnvironment(board));
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);

@@ -30,6 +30,7 @@
 #include "run/run.h"
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 #include "support/tmux_pane.h"
 #include "support/vt_screen.h"
 
@@ -212,7 +213,10 @@ std::string PaneRowsText(VtScreen& pane, int first, int last) {
 // without its line end) after the screen's last output: from the model's
 // cursor row on (the cursor stands at the start of a line there), and the
 // cursor then stands below it.
-void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
+// With `defaultColours` (a run drawn without colour codes) every cell but a
+// blank shows in the terminal's own colours.
+void ExpectPaneShows(const Screen& model, std::string_view notice = {},
+                     bool defaultColours = false) {
   VtScreen pane = Pane::Capture();
   ASSERT_TRUE(pane.faults.empty()) << pane.faults.front();
   int noticeRows = 0;
@@ -228,10 +232,15 @@ void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
     if (r >= model.row && r < model.row + noticeRows) continue;
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& cell = CellAt(model, r, c);
-      const VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
-                            (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+      VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
+                      (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+      if (defaultColours)
+        expected = VtCell{expected.glyph, test::kDefaultColor, test::kDefaultColor};
       const VtCell& shown = test::VtCellAt(pane, r, c);
       if (shown == expected) continue;
+      // The capture drops the blanks at a row's end, and the reading of it
+      // gives them 7 on 0.
+      if (defaultColours && shown.glyph == " " && expected.glyph == " ") continue;
       if (++mismatches <= 5) {
         ADD_FAILURE() << "row " << r << " column " << c << ": shows \"" << shown.glyph << "\" "
                       << shown.foreground << "/" << shown.background
@@ -465,17 +474,11 @@ TEST_F(TerminalPaneTest, CtrlCDuringTheScanEndsTheRunAsSigint) {
   ASSERT_GT(done, 0u);
   ASSERT_LT(done, static_cast<std::size_t>(kRecords));
 
-  const std::string after = test::ReadFile(board_.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), records.size());
-  for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
-    const std::string before = records.substr(n * 582, 582);
-    const std::string expected =
-        n < done ? test::AfterFound(before, std::nullopt, std::nullopt) : before;
-    if (after.compare(n * 582, 582, expected) != 0) {
-      ADD_FAILURE() << "record " << n + 1 << " of " << done << " done";
-      break;
-    }
-  }
+  // The records done are written, the rest as they were.
+  EXPECT_EQ(test::CheckDatabaseAgainst(records, test::EachAfterFound(records),
+                                       test::ReadFile(board_.bbs / "DATA" / "BIG.DAT"),
+                                       static_cast<long>(done)),
+            "");
 }
 
 // A line for standard error that comes up during the scan (here: another
@@ -542,13 +545,15 @@ TEST_F(TerminalPaneTest, TheLineOnStandardErrorStartsOnALineOfItsOwn) {
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
 }
 
-// NO_COLOR set and not empty draws the run as /M does: the pane shows the
-// monochrome model cell by cell. Set but empty, it is not asked for.
+// NO_COLOR set and not empty draws the run as /M does, with no colour
+// code: the pane shows the monochrome model cell by cell, every cell in
+// the terminal's own colours. Set but empty, it is not asked for.
 TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
   struct Case {
     const char* noColor;
     std::vector<std::string> modelArguments;
-  } cases[] = {{"NO_COLOR=1", {"/M"}}, {"NO_COLOR=", {}}};
+    bool defaultColours;
+  } cases[] = {{"NO_COLOR=1", {"/M"}, true}, {"NO_COLOR=", {}, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.noColor);
     Board board;
@@ -559,20 +564,23 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
     test::WriteFile(board.bbs / "SYSPATHS.CFG", test::SysPathsRecordBytes("C:\\BBS\\DATA"));
     test::WriteFile(board.bbs / "DATABASE.CFG",
                     test::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
-                        test::DatabaseRecordBytes("LAST", "C:\\FILES", "Last", 'A'));
+                        test::DatabaseRecordBytes("", "", "", ' '));
     test::WriteFile(board.bbs / "DATA" / "AREA.DAT", test::FileRecordBytes("HERE.ZIP", 0, 1) +
                                                          test::FileRecordBytes("GONE.ZIP", 0, 2));
     test::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
     std::vector<std::string> environment = test::BoardEnvironment(board);
     const Screen model = ModelOfRun(board.bbs, environment, test.modelArguments);
     // The key polls find no key waiting on the terminal: the run goes on
-    // to its summary, the last screen, with nothing on standard error.
+    // to its summary, the last screen, and the count of the files missing
+    // comes below it.
     environment.push_back(test.noColor);
     Pane pane(work, board.bbs, environment, {binary_});
     pane.Go();
     ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
     EXPECT_EQ(pane.ExitStatus(), 0);
-    ExpectPaneShows(model);
+    ExpectPaneShows(
+        model, "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them",
+        test.defaultColours);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 #include "support/tmux_pane.h"
 
 namespace faprobe::test {
@@ -141,10 +142,26 @@ TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
       {},
       {Text("      FAPROBE ran to completion", 15)},
   };
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    ExpectRow(rows[row], row < expected.size() ? expected[row] : std::vector<Piece>{},
-              static_cast<int>(row + 1));
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    ExpectRow(rows[row], expected[row], static_cast<int>(row + 1));
   }
+  // Below the screen, the lines on standard error: the sample's warnings,
+  // held to the end of the run, in their order.
+  std::string below;
+  for (std::size_t row = expected.size(); row < rows.size(); ++row) {
+    std::string text;
+    for (const VtCell& cell : rows[row]) text += cell.glyph;
+    below += text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  const std::size_t last = below.find("faprobe: warning: area U (The last record, never visited)");
+  const std::size_t created = below.find("faprobe: warning: area U (New area, no database yet)");
+  const std::size_t missing = below.find(
+      "faprobe: warning: 2 of 7 files were missing, in 2 areas; --report=FILE lists them");
+  EXPECT_EQ(last, 0u) << below;
+  EXPECT_LT(last, created) << below;
+  EXPECT_NE(created, std::string::npos) << below;
+  EXPECT_LT(created, missing) << below;
+  EXPECT_NE(missing, std::string::npos) << below;
 }
 
 // A small board with no file-area group: the operator types the areas.
@@ -191,6 +208,40 @@ TEST_F(TerminalRunTest, TheOperatorAnswersThePromptAndARefusedAnswerIsAskedAgain
   EXPECT_EQ(ReadFile(board.bbs / "DATA" / "H.DAT"), record);
 }
 
+// A terminal that TERM calls dumb gets the plain text of redirected output,
+// and the keys still come from it: the operator types the areas at the
+// prompt and sees the answer on its line.
+TEST_F(TerminalRunTest, ADumbTerminalShowsThePlainTextAndTakesTheAnswer) {
+  PromptBoard board;
+  const std::string record = FileRecordBytes("X.TXT", 0, 1);
+  for (const char* name : {"F.DAT", "G.DAT", "H.DAT"}) WriteFile(board.bbs / "DATA" / name, record);
+  const fs::path exitFile = board.root.path / "exit";
+  std::vector<std::string> environment = BoardEnvironment(board);
+  environment.emplace_back("TERM=dumb");
+  StartPane(PaneCommand(board.bbs, environment, FAPROBE_BINARY, exitFile));
+
+  ASSERT_TRUE(WaitForText("Enter file area identifiers"));
+  SendKeys(server, kSession, {"fgX", "BSpace"});
+  ASSERT_TRUE(WaitForText("? fg"));
+  SendKeys(server, kSession, {"Enter"});
+  ASSERT_TRUE(WaitForFile(exitFile));
+  EXPECT_EQ(ReadFile(exitFile), "0\n");
+  const std::string screen = CapturePaneText(server, kSession);
+  // The lines one after the other as redirected output has them (no
+  // screen cleared, the summary below the scan), and the board's warning
+  // after the answer that came before it.
+  const std::string expected = "? fg\nfaprobe: warning: area F (Last)";
+  EXPECT_NE(screen.find(expected), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Working on: Area F\n  Found     C:\\COMMON\\X.TXT"), std::string::npos)
+      << screen;
+  EXPECT_LT(screen.find("Working on: Area G"), screen.find("      Found            2 files."))
+      << screen;
+  const std::string found = AfterFound(record, std::nullopt, std::nullopt);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "F.DAT"), found);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "G.DAT"), found);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "H.DAT"), record);
+}
+
 TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
   // Enough records that the scan is still running when ESC arrives.
   constexpr int kRecords = 150000;
@@ -207,22 +258,10 @@ TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
 
   // Records 1 to k are updated, the rest as they were, and k < all.
   const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
-  ASSERT_EQ(after.size(), records.size());
-  const auto recordAt = [](const std::string& bytes, std::size_t n) {
-    return bytes.substr(n * 582, 582);
-  };
-  std::size_t updated = 0;
-  while (updated < kRecords && recordAt(after, updated) == AfterFound(recordAt(records, updated),
-                                                                      std::nullopt, std::nullopt)) {
-    ++updated;
-  }
-  EXPECT_LT(updated, static_cast<std::size_t>(kRecords));
-  for (std::size_t n = updated; n < kRecords; ++n) {
-    if (after.compare(n * 582, 582, records, n * 582, 582) != 0) {
-      ADD_FAILURE() << "record " << n + 1 << " changed after the stop at " << updated;
-      break;
-    }
-  }
+  const std::string updated = EachAfterFound(records);
+  const long written = LeadingUpdated(updated, after);
+  EXPECT_LT(written, kRecords);
+  EXPECT_EQ(CheckDatabaseAgainst(records, updated, after, written), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 #include "support/expected_records.h"
+#include "support/record_check.h"
 
 namespace faprobe::test {
 namespace {
@@ -50,17 +51,11 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
     EXPECT_GE(shown, 1u);
     EXPECT_LT(shown, static_cast<std::size_t>(kRecords));
 
-    const std::string after = ReadFile(board.bbs / "DATA" / "BIG.DAT");
-    ASSERT_EQ(after.size(), records.size());
-    for (std::size_t n = 0; n < static_cast<std::size_t>(kRecords); ++n) {
-      const std::string before = records.substr(n * 582, 582);
-      const std::string expected =
-          n < shown ? AfterFound(before, std::nullopt, std::nullopt) : before;
-      if (after.compare(n * 582, 582, expected) != 0) {
-        ADD_FAILURE() << "record " << n + 1 << " of " << shown << " shown";
-        break;
-      }
-    }
+    // The records shown are written, the rest as they were.
+    EXPECT_EQ(
+        CheckDatabaseAgainst(records, EachAfterFound(records),
+                             ReadFile(board.bbs / "DATA" / "BIG.DAT"), static_cast<long>(shown)),
+        "");
   }
 }
 

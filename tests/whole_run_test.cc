@@ -110,7 +110,13 @@ TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
   for (const char* name : {"OTHER.DAT", "LOWER.DAT", "LAST.DAT"}) {
     EXPECT_EQ(board.Database(name), untouched) << name;
   }
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors,
+            "faprobe: warning: the area list (C) on the command line is not used: DBGROUP.CFG "
+            "lists file-area groups, and they choose the areas Ab\n"
+            "faprobe: warning: area A (Never visited), directory C:\\FILES\\UTILS, is record 5 "
+            "of DATABASE.CFG, its last, which is never checked; the board needs one more record "
+            "after it for the area to be checked\n"
+            "faprobe: warning: 1 of 4 files was missing, in 1 area; --report=FILE lists them\n");
 }
 
 TEST(WholeRunTest, CommandLineListWithSizeAndStampFields) {

@@ -41,6 +41,29 @@ void AppendCp437AsUtf8(std::string_view text, std::string& out) {
   }
 }
 
+bool Utf8AsCp437(std::string_view utf8, std::string& out) {
+  out.clear();
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const auto lead = static_cast<uint8_t>(utf8[at]);
+    if (lead < 0x80) {
+      out += utf8[at++];
+      continue;
+    }
+    bool matched = false;
+    for (std::size_t byte = 0x80; byte <= 0xFF && !matched; ++byte) {
+      const std::string_view glyph = kCp437[byte];
+      if (utf8.substr(at, glyph.size()) == glyph) {
+        out += static_cast<char>(byte);
+        at += glyph.size();
+        matched = true;
+      }
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
 bool HasHighBytes(std::string_view text) {
   for (const char c : text) {
     if (static_cast<uint8_t>(c) >= 0x80) return true;

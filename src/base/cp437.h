@@ -17,6 +17,11 @@ std::string_view Cp437Glyph(uint8_t character);
 // was copied to a host that keeps its names in UTF-8.
 void AppendCp437AsUtf8(std::string_view text, std::string& out);
 
+// The code page 437 text whose form by AppendCp437AsUtf8 is `utf8`, into
+// `out`; false when there is none (a character that is no glyph of a byte
+// above 127, or bytes that are not well-formed UTF-8).
+bool Utf8AsCp437(std::string_view utf8, std::string& out);
+
 // Whether `text` holds a byte above 127.
 bool HasHighBytes(std::string_view text);
 

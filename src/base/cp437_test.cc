@@ -27,5 +27,22 @@ TEST(Cp437AsUtf8Test, HighBytesBecomeTheirGlyphsAndAsciiStays) {
   }
 }
 
+TEST(Cp437AsUtf8Test, Utf8GoesBackToTheCp437TextWhoseFormItIs) {
+  // Every byte above 127 comes back from its glyph.
+  std::string all;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) all += static_cast<char>(byte);
+  std::string utf8;
+  AppendCp437AsUtf8("A" + all + "z", utf8);
+  std::string back = "left over";
+  ASSERT_TRUE(Utf8AsCp437(utf8, back));
+  EXPECT_EQ(back, "A" + all + "z");
+
+  // Characters that no byte above 127 shows, and bytes that are no UTF-8.
+  for (const std::string text : {"\xE2\x82\xAC.TXT" /* the euro sign */, "caf\xC3", "\xE9t\xE9",
+                                 "\xE2\x98\xBA" /* a glyph of byte 1 */}) {
+    EXPECT_FALSE(Utf8AsCp437(text, back)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace faprobe

@@ -1,8 +1,7 @@
 #include "console/clock.h"
 
-#include <ctime>
-
 #include "console/console.h"
+#include "host/clock.h"
 
 namespace faprobe {
 
@@ -12,12 +11,11 @@ float SecondsSinceMidnight(int hours, int minutes, int seconds, int hundredths) 
 }
 
 float ClockSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return SecondsSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec,
-                              static_cast<int>(now.tv_nsec / 10'000'000));
+  const int64_t now = WallClockNanoseconds();
+  LocalTime local{};
+  LocalTimeOf(now / 1'000'000'000, local);
+  return SecondsSinceMidnight(local.hour, local.minute, local.second,
+                              static_cast<int>(now % 1'000'000'000 / 10'000'000));
 }
 
 }  // namespace faprobe

@@ -50,11 +50,38 @@ TEST(ProgramEnd, ErrorAddressNamesTheCallSite) {
   std::source_location repeated[2];
   for (auto& where : repeated) where = Here();
   EXPECT_TRUE(same(repeated[0], repeated[1]));
-  const auto error = test::ErrorRaisedBy([&] { RaiseError(70, first); });
+}
+
+// Call sites at fixed places (defined at the end of this file): the
+// address of each is the same in every build, and a file's directories do
+// not count.
+std::source_location AtPlaceLine1000();
+std::source_location AtPlaceLine1001();
+std::source_location AtPlaceLine1000InADirectory();
+std::source_location AtOtherLine1000();
+
+TEST(ProgramEnd, ErrorAddressOfAFixedPlaceIsTheSameInEveryBuild) {
+  struct Case {
+    std::source_location where;
+    uint16_t segment;
+    uint16_t offset;
+  };
+  const Case cases[] = {
+      {AtPlaceLine1000(), 0xC373, 0x346D},
+      {AtPlaceLine1001(), 0x2A5D, 0xC498},
+      {AtPlaceLine1000InADirectory(), 0xC373, 0x346D},
+      {AtOtherLine1000(), 0x5084, 0xB85C},
+  };
+  for (const Case& c : cases) {
+    const ErrorAddress address = ErrorAddressOf(c.where);
+    EXPECT_EQ(address.segment, c.segment) << c.where.file_name() << ":" << c.where.line();
+    EXPECT_EQ(address.offset, c.offset) << c.where.file_name() << ":" << c.where.line();
+  }
+  const auto error = test::ErrorRaisedBy([&] { RaiseError(70, AtPlaceLine1000()); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 70);
-  EXPECT_EQ(error->address.segment, ErrorAddressOf(first).segment);
-  EXPECT_EQ(error->address.offset, ErrorAddressOf(first).offset);
+  EXPECT_EQ(ErrorReportText(*error),
+            "\r\nPermission denied in module FAPR610B at address C373:346D\r\n");
 }
 
 TEST(ProgramEnd, FinishAbortWritesTheReportAfterTheOutput) {
@@ -85,6 +112,16 @@ TEST(ProgramEnd, OutputThatCannotBeWrittenIsNoNormalEnd) {
   close(full);
   close(empty);
 }
+
+// The fixed places; nothing may follow them in this file, since #line
+// renumbers the lines after it.
+#line 1000 "place.cc"
+std::source_location AtPlaceLine1000() { return std::source_location::current(); }
+std::source_location AtPlaceLine1001() { return std::source_location::current(); }
+#line 1000 "dir/sub/place.cc"
+std::source_location AtPlaceLine1000InADirectory() { return std::source_location::current(); }
+#line 1000 "other.cc"
+std::source_location AtOtherLine1000() { return std::source_location::current(); }
 
 }  // namespace
 }  // namespace faprobe

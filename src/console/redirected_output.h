@@ -30,8 +30,12 @@ void RedirectedWrite(RedirectedOutput& out, std::string_view text,
 // A line end: 13 10.
 void RedirectedLineEnd(RedirectedOutput& out,
                        std::source_location where = std::source_location::current());
+// What an error on standard output names in place of a file.
+inline constexpr const char* kStandardOutputName = "standard output";
+
 // Writes everything buffered. A failed write drops the buffer and raises
-// the error number of its host error (a closed pipe: 57, a full disk: 61).
+// the error number of its host error (a closed pipe: 57, a full disk: 61),
+// naming standard output when that is the handle.
 void RedirectedFlush(RedirectedOutput& out,
                      std::source_location where = std::source_location::current());
 // The same for the ends of the program: never raises; gives the errno of a

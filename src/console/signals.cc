@@ -19,6 +19,7 @@ namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t resizeWake = 0;
+volatile std::sig_atomic_t progressRequested = 0;
 
 constexpr std::array<int, 4> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 // The actions found for the crash signals, given back before the signal is
@@ -27,6 +28,8 @@ std::array<struct sigaction, kCrashSignals.size()> previousCrashActions{};
 
 // A stack of its own, so a stack overflow still reaches the handler.
 alignas(16) char crashStack[64 * 1024];
+
+void NoteProgressRequest(int /*signalNumber*/) { progressRequested = 1; }
 
 void NoteResize(int /*signalNumber*/) {
   resizePending = 1;
@@ -90,6 +93,17 @@ void OnCrash(int signalNumber) {
 
 }  // namespace
 
+void IgnoreWriteFaultSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  // A write past the operator's file-size limit (ulimit -f) fails with
+  // EFBIG, "Disk full", instead of killing the run in the middle of an area
+  // or of the report.
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void InstallSignalHandlers() {
   static bool installed = false;  // twice would chain the crash handler to itself
   if (installed) return;
@@ -108,6 +122,13 @@ void InstallSignalHandlers() {
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, nullptr);
 
+  // A request for progress restarts what it interrupts: the run goes on.
+  struct sigaction progress {};
+  progress.sa_handler = NoteProgressRequest;
+  sigemptyset(&progress.sa_mask);
+  progress.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &progress, nullptr);
+
   // The wake-up: no SA_RESTART, so the call it interrupts returns EINTR.
   struct sigaction wake {};
   wake.sa_handler = NoteWake;
@@ -119,13 +140,7 @@ void InstallSignalHandlers() {
   wakeEvent.sigev_signo = SIGALRM;
   if (timer_create(CLOCK_MONOTONIC, &wakeEvent, &wakeTimer) == 0) wakeTimerMade = 1;
 
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-  // A record write past the operator's file-size limit fails with EFBIG
-  // ("Disk full") instead of killing the run in the middle of an area.
-  sigaction(SIGXFSZ, &ignore, nullptr);
+  IgnoreWriteFaultSignals();
 
   stack_t alternate{};
   alternate.ss_sp = crashStack;
@@ -174,6 +189,12 @@ void NoteHangup() { NoteSignal(SIGHUP); }
 bool TakeTerminalResize() {
   if (resizePending == 0) return false;
   resizePending = 0;
+  return true;
+}
+
+bool TakeProgressRequest() {
+  if (progressRequested == 0) return false;
+  progressRequested = 0;
   return true;
 }
 

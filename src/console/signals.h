@@ -5,6 +5,10 @@
 namespace faprobe {
 
 void InstallSignalHandlers();
+// A write to a closed pipe, or past the file-size limit, fails with its
+// error instead of killing the program: done first of all, before anything
+// is written, and again by InstallSignalHandlers.
+void IgnoreWriteFaultSignals();
 // The signal number noted and not yet acted on, or 0.
 int PendingSignal();
 // Notes SIGHUP as its handler would: the terminal's input has ended (it
@@ -30,5 +34,9 @@ bool TakeTerminalResize();
 // The same news for a wait for a key, told once per resize, so the wait
 // returns and the caller can draw the screen again.
 bool TakeResizeWake();
+// Whether SIGUSR1 came since the last take (the take clears it): a request
+// for one line of progress. The run goes on; a call it interrupts is
+// restarted.
+bool TakeProgressRequest();
 
 }  // namespace faprobe

@@ -12,11 +12,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <source_location>
 
-#include "base/host_error.h"
+#include "base/error.h"
 #include "console/key_decoder.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"
+#include "host/host_error.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 
@@ -106,8 +109,6 @@ Waited ReadReady(int fd) {
 
 }  // namespace
 
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
-
 void TerminalEnterRawMode(int inputFd, int outputFd) {
   if (IsTerminal(inputFd)) {
     // The modes found are saved when raw mode is not on already, so a
@@ -145,10 +146,6 @@ void TerminalRestore() {
   }
 }
 
-void TerminalShowCursor(int outputFd, bool shown) {
-  TerminalWriteAll(outputFd, shown ? "\x1b[?25h" : kHideCursor);
-}
-
 void TerminalSize(int outputFd, int& rows, int& columns) {
   winsize size{};
   if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -183,7 +180,10 @@ void TerminalWriteAll(int outputFd, std::string_view bytes) {
       // terminal): what is left to show is dropped, and the run ends as the
       // signal asks, not as a failure.
       if (PendingSignal() != 0) return;
-      RaiseHostError(errno);
+      RunError error(ErrorNumberForHostError(errno),
+                     ErrorAddressOf(std::source_location::current()), errno);
+      if (outputFd == STDOUT_FILENO) error.hostPath = kStandardOutputName;
+      throw error;
     }
     next += written;
     left -= static_cast<std::size_t>(written);

@@ -7,8 +7,6 @@
 
 namespace faprobe {
 
-bool IsTerminal(int fd);
-
 // Saves the terminal's modes once, then sets raw mode: no echo, no line
 // editing, no signals from keys (Ctrl+C is an ordinary key), output
 // processing kept. Hides the cursor.
@@ -16,9 +14,6 @@ void TerminalEnterRawMode(int inputFd, int outputFd);
 // Gives back the saved modes and shows the cursor. Safe to run twice and
 // from a signal handler.
 void TerminalRestore();
-
-// Shows or hides the cursor: ReadLine shows it while it waits for a key.
-void TerminalShowCursor(int outputFd, bool shown);
 
 // The terminal's rows and columns; 25 and 80 when it does not tell.
 void TerminalSize(int outputFd, int& rows, int& columns);

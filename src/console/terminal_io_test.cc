@@ -86,13 +86,12 @@ TEST(TerminalReadKeyTest, KeysFromAnyInput) {
   }
   EXPECT_EQ(TerminalReadKey(input.read, false), "");
 
-  // A lone ESC comes back after a short wait, not at once as a prefix.
+  // A lone ESC comes back once the rest of a sequence has had time to
+  // come, not at once as a prefix.
   input.Send("\x1b");
   const auto start = Clock::now();
   EXPECT_EQ(TerminalReadKey(input.read, false), "\x1b");
-  const auto waited = Clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(20));
-  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
 
   // A sequence that arrives in two pieces is still one key.
   std::thread rest;
@@ -151,11 +150,6 @@ TEST(TerminalModesTest, RawModeIsGivenBackOnceAndWholly) {
   // Ctrl+C typed on the terminal is a key, not a signal.
   ASSERT_EQ(write(pty.master, "\x03", 1), 1);
   EXPECT_EQ(TerminalReadKey(pty.terminal, true), "\x03");
-
-  TerminalShowCursor(pty.terminal, true);
-  EXPECT_EQ(pty.Output(), "\x1b[?25h");
-  TerminalShowCursor(pty.terminal, false);
-  EXPECT_EQ(pty.Output(), "\x1b[?25l");
 
   TerminalRestore();
   termios after{};

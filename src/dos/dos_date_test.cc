@@ -96,12 +96,25 @@ TEST(DosDateTest, MonthAbove12IsSubscriptOutOfRange) {
   }
 }
 
+// A short or non-numeric date text: each number is its leading digits (0
+// when none), characters past the end count as absent, and the year is the
+// last four characters. The day count starts from 1980, so a year before
+// it adds no years.
 TEST(DosDateTest, MalformedDateTextGivesATextAndNoFault) {
-  for (const char* text : {"", "1", "ab-cd-efgh", "03-15"}) {
-    const int16_t weekday = DayOfWeek(text);
-    EXPECT_GE(weekday, 0);
-    EXPECT_LE(weekday, 6);
-    EXPECT_NO_THROW((void)LongDateText(text)) << text;
+  struct Case {
+    const char* dateText;
+    int16_t weekday;
+    const char* longDate;
+  };
+  const Case cases[] = {
+      {"", 1, "Mon  , "},                  // all numbers 0: day 0 + 1
+      {"1", 1, "Mon Jan , 1"},             // month 1, no day, year 1
+      {"ab-cd-efgh", 1, "Mon  cd, efgh"},  // no digits: month 0 has no name
+      {"03-15", 5, "Fri Mar 15, 3-15"},    // year "3-15" is 3: 31 + 28 + 15 + 1 days
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayOfWeek(c.dateText), c.weekday) << c.dateText;
+    EXPECT_EQ(LongDateText(c.dateText), c.longDate) << c.dateText;
   }
 }
 

@@ -1,13 +1,10 @@
 #include "dos/dos_drives.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "host/environment.h"
 
 namespace faprobe {
 
@@ -33,7 +30,7 @@ namespace {
 
 void BuildRoots(DriveTable::State& table) {
   for (std::size_t i = 0; i < kDriveCount; ++i) {
-    table.roots[i].clear();
+    table.roots[i] = HostDriveRoot(static_cast<char>('A' + i));
     table.realRoots[i].clear();
   }
   std::string_view rest = table.environment;
@@ -45,35 +42,19 @@ void BuildRoots(DriveTable::State& table) {
     while (value.size() > 1 && value.back() == '/') {
       value.remove_suffix(1);
     }
-    const auto index = static_cast<std::size_t>(entry[kDrivePrefix.size()] - 'A');
-    table.roots[index].assign(value);
-    if (!value.empty()) {
-      std::array<char, PATH_MAX> real{};
-      const std::string path(value);
-      if (realpath(path.c_str(), real.data()) != nullptr) {
-        table.realRoots[index].assign(real.data());
-      }
+    table.roots[static_cast<std::size_t>(entry[kDrivePrefix.size()] - 'A')].assign(value);
+  }
+  for (std::size_t i = 0; i < kDriveCount; ++i) {
+    if (!table.roots[i].empty() && !RealPath(table.roots[i], table.realRoots[i])) {
+      table.realRoots[i].clear();
     }
   }
 }
 
-// Reads the working directory into `out`; false when it cannot be had.
-bool ReadWorkingDirectory(std::string& out) {
-  out.resize(out.capacity() < 256 ? 256 : out.capacity());
-  while (getcwd(out.data(), out.size()) == nullptr) {
-    if (errno != ERANGE) {
-      out.clear();
-      return false;
-    }
-    out.resize(out.size() * 2);
-  }
-  out.resize(std::string_view(out.c_str()).size());
-  return true;
-}
-
+// A root ("/", "C:/") ends with its "/"; any other directory does not.
 bool Contains(std::string_view outer, std::string_view inner) {
-  if (outer == "/") {
-    return !inner.empty() && inner.front() == '/';
+  if (outer.ends_with('/')) {
+    return inner.starts_with(outer);
   }
   return inner.starts_with(outer) && (inner.size() == outer.size() || inner[outer.size()] == '/');
 }
@@ -90,7 +71,7 @@ void DriveTable::Refresh() {
     return;  // the environment does not change during a run
   }
   table.environment.clear();
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+  for (char** entry = EnvironmentEntries(); entry != nullptr && *entry != nullptr; ++entry) {
     if ((*entry)[0] != kDrivePrefix[0] ||
         std::strncmp(*entry, kDrivePrefix.data(), kDrivePrefix.size()) != 0) {
       continue;  // most entries end here, without measuring their length
@@ -137,7 +118,13 @@ bool DriveTable::GetCurrentDosDirectory(CurrentDosDirectory& out) {
         deepest = real.size();
       }
     }
-    table.namesStart = table.currentDrive == kHostRootDrive || deepest == 1 ? 1 : deepest + 1;
+    if (table.currentDrive == kHostRootDrive) {
+      table.namesStart = 1;
+    } else {
+      const std::string_view root =
+          table.realRoots[static_cast<std::size_t>(table.currentDrive - 'A')];
+      table.namesStart = root.ends_with('/') ? root.size() : root.size() + 1;
+    }
   }
   out.drive = table.currentDrive;
   const std::string_view cwd = table.workingDirectory;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii_text.h"
+#include "base/cp437.h"
 
 namespace faprobe {
 
@@ -57,23 +58,57 @@ bool MatchesWildcardPart(std::string_view pattern, std::string_view part) {
 
 }  // namespace
 
-NameVerdict CheckDosName(std::string_view name) {
-  bool wildcard = false;
+NameFault FindNameFault(std::string_view name) {
   int dots = 0;
   for (const char c : name) {
     if (kForbidden[static_cast<unsigned char>(c)]) {
-      return NameVerdict::kBad;
+      return NameFault::kForbiddenByte;
     }
     if (c == '.') {
       ++dots;
-    } else if (c == '?' || c == '*') {
-      wildcard = true;
     }
   }
-  if (dots > 1 || DropTrailingBlanks(SplitName(name).base).empty()) {
+  if (dots > 1) {
+    return NameFault::kSeveralDots;
+  }
+  if (DropTrailingBlanks(SplitName(name).base).empty()) {
+    return NameFault::kNoBase;
+  }
+  return NameFault::kNone;
+}
+
+NameVerdict CheckDosName(std::string_view name) {
+  if (FindNameFault(name) != NameFault::kNone) {
     return NameVerdict::kBad;
   }
-  return wildcard ? NameVerdict::kWildcard : NameVerdict::kGood;
+  return name.find_first_of("?*") != std::string_view::npos ? NameVerdict::kWildcard
+                                                            : NameVerdict::kGood;
+}
+
+UnnameableReason WhyNoRecordNames(std::string_view entry, std::size_t nameWidth) {
+  if (entry.starts_with('.')) {
+    return UnnameableReason::kHidden;
+  }
+  if (entry.find('\\') != std::string_view::npos) {
+    return UnnameableReason::kSeparator;
+  }
+  if (FindNameFault(entry) != NameFault::kNone) {
+    return UnnameableReason::kBadName;
+  }
+  std::string matched;
+  AppendMatchName(entry, matched);
+  if (entry.starts_with(' ') || matched != entry) {
+    return UnnameableReason::kBlankOrDot;
+  }
+  if (entry.size() > nameWidth) {
+    // A record's name in code page 437 reaches the entry that spells it in
+    // UTF-8, which takes more bytes.
+    std::string cp437;
+    if (!Utf8AsCp437(entry, cp437) || cp437.size() > nameWidth) {
+      return UnnameableReason::kTooLong;
+    }
+  }
+  return UnnameableReason::kNone;
 }
 
 void AppendMatchName(std::string_view name, std::string& out) {

@@ -16,10 +16,33 @@ enum class NameVerdict {
   kBad,       // breaks the "Bad file name" rules
 };
 
-// Judges one name that is not "." or "..": a byte below 0x20, the double
-// quote or one of +,:;<=>[]| , two dots, or nothing in front of the dot
-// (blanks aside) make it bad.
+// What makes a name bad, if anything.
+enum class NameFault {
+  kNone,
+  kForbiddenByte,  // a byte below 0x20, the double quote or one of +,:;<=>[]|
+  kSeveralDots,
+  kNoBase,  // nothing in front of the dot (blanks aside)
+};
+NameFault FindNameFault(std::string_view name);
+
+// Judges one name that is not "." or "..": bad when FindNameFault finds a
+// fault.
 NameVerdict CheckDosName(std::string_view name);
+
+// Why no file record's name can reach host entry `entry`, whatever the
+// record holds: a record's name is trimmed of blanks, at most `nameWidth`
+// bytes of code page 437 (or a name whose code page 437 form in UTF-8 is
+// the entry's), matched in its match form, and the lookup passes over
+// names that begin with ".".
+enum class UnnameableReason {
+  kNone,        // some record's name can reach it
+  kHidden,      // begins with "."
+  kSeparator,   // holds "\", which parts the names of a path
+  kBadName,     // FindNameFault finds a fault
+  kBlankOrDot,  // a blank at the start, a blank or a dot that the match form drops
+  kTooLong,     // longer than a record's name in either form
+};
+UnnameableReason WhyNoRecordNames(std::string_view entry, std::size_t nameWidth);
 
 // Appends the name as it is matched against directory entries: blanks at
 // the end of the name part and of the extension dropped, and the dot too

@@ -1,13 +1,12 @@
 #include "dos/dos_path.h"
 
-#include <sys/stat.h>
-
 #include "base/error.h"
-#include "base/host_error.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/file_status.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -54,8 +53,8 @@ HostFilePath ResolveRecordFilePath(HostFileSystem& files, std::string_view dosPa
       // A directory that may be entered but not listed: only the exact
       // spelling can be had.
       JoinHostPath(resolved.hostDirectory, resolved.lastName, result.path);
-      struct stat status {};
-      if (lstat(result.path.c_str(), &status) != 0) {
+      FileStatus status;
+      if (StatusOfLink(result.path, status) != 0) {
         RaiseHostError(hostError, where);
       }
     } else if (const std::string* entry = MatchEntry(*index, resolved.lastName)) {

@@ -1,19 +1,17 @@
 #include "dos/dos_path_resolve.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/ascii_text.h"
-#include "base/host_error.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"
+#include "host/clock.h"
+#include "host/file_status.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -27,12 +25,6 @@ constexpr std::size_t kKeptDirectoryPaths = 4096;
 // at again. A directory that goes away shows at once (its host path fails);
 // this only holds back a newly made directory whose spelling would now win.
 constexpr int64_t kRecheckNanoseconds = 100'000'000;
-
-int64_t MonotonicNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // A directory where a name was matched in another letter case, as it was.
 struct MatchedInDirectory {
@@ -121,9 +113,8 @@ void PopName(State& s, ResolvedDosPath& out) {
 
 bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
-    struct stat status {};
-    if (stat(check.hostPath.c_str(), &status) != 0 ||
-        !SameStamp(check.stamp, {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim})) {
+    FileStatus status;
+    if (StatusOfPath(check.hostPath, status) != 0 || !SameStamp(check.stamp, StampOf(status))) {
       return false;
     }
   }
@@ -176,7 +167,7 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
   start.usesCurrent = !explicitDrive || !start.absolute;
   if (start.usesCurrent) {
     if (!s.drives.GetCurrentDosDirectory(start.current)) {
-      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      Fail(out, PathFault::kMissingDirectory, kHostNoSuchEntry);
       return false;
     }
     if (!explicitDrive) start.drive = start.current.drive;
@@ -347,7 +338,7 @@ bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath&
   }
   bool holds = true;
   if (!entry.checks.empty()) {
-    const int64_t now = MonotonicNanoseconds();
+    const int64_t now = CoarseMonotonicNanoseconds();
     if (now - entry.checkedAt >= kRecheckNanoseconds) {
       holds = ChecksHold(entry.checks);
       entry.checkedAt = now;
@@ -369,9 +360,8 @@ bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath&
 bool StepInto(State& s, const std::string& directory, std::string_view name, bool& trusted,
               ResolvedDosPath& out) {
   JoinHostPath(directory, name, s.candidate);
-  struct stat status {};
-  if (stat(s.candidate.c_str(), &status) != 0) {
-    const int exactError = errno;
+  FileStatus status;
+  if (const int exactError = StatusOfPath(s.candidate, status); exactError != 0) {
     if (!IsMissingEntryError(exactError)) {
       Fail(out, PathFault::kHostError, exactError);
       return false;
@@ -384,19 +374,19 @@ bool StepInto(State& s, const std::string& directory, std::string_view name, boo
     }
     const std::string* entry = MatchEntry(*index, name);
     if (entry == nullptr || *entry == name) {
-      Fail(out, PathFault::kMissingDirectory, ENOENT);
+      Fail(out, PathFault::kMissingDirectory, kHostNoSuchEntry);
       return false;
     }
     s.checks.push_back({directory, index->stamp});
     trusted = trusted && index->trusted;
     JoinHostPath(directory, *entry, s.candidate);
-    if (stat(s.candidate.c_str(), &status) != 0) {
-      FailFromHost(out, errno);
+    if (const int err = StatusOfPath(s.candidate, status); err != 0) {
+      FailFromHost(out, err);
       return false;
     }
   }
-  if (!S_ISDIR(status.st_mode)) {
-    Fail(out, PathFault::kMissingDirectory, ENOTDIR);
+  if (status.kind != FileKind::kDirectory) {
+    Fail(out, PathFault::kMissingDirectory, kHostNotADirectory);
     return false;
   }
   return true;
@@ -424,7 +414,7 @@ void Walk(State& s, ResolvedDosPath& out) {
     KeptDirectory& kept = s.kept[out.directoryKey];
     kept.hostPath = directory;
     kept.checks = s.checks;
-    kept.checkedAt = MonotonicNanoseconds();
+    kept.checkedAt = CoarseMonotonicNanoseconds();
   }
 }
 

@@ -1,20 +1,17 @@
 #include "dos/find_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "base/ascii_text.h"
 #include "base/error.h"
-#include "base/host_error.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/file_status.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -48,7 +45,7 @@ using FindData = std::array<uint8_t, kFindDataSize>;
 // The size as the 32-bit field holds it. A size the field cannot hold
 // (4 GiB and more) is all bits set, the largest it holds, never the size
 // with its high bits cut off; below 4 GiB all 32 bits are the size.
-uint32_t DosFileSize(off_t size) {
+uint32_t DosFileSize(int64_t size) {
   if (size < 0) return 0;
   if (static_cast<uint64_t>(size) > UINT32_MAX) return UINT32_MAX;
   return static_cast<uint32_t>(size);
@@ -66,6 +63,8 @@ struct FileLookup::Work {
   ResolvedDosPath resolved;
   std::string hostPath;
   std::string entryName;
+  FoundHostFile found;
+  MissReason miss = MissReason::kNoSuchFile;
   std::source_location where;  // the caller's call, for an error report
 };
 
@@ -115,34 +114,45 @@ void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, ui
   searchBlock[at] = static_cast<uint8_t>(mask);
 }
 
-// Takes entry `name` with its stat when the mask lets it be found.
-bool Take(FindData& searchBlock, std::string_view name, const struct stat& status, uint16_t mask) {
+// Takes entry `name` with its stat when the mask lets it be found; when
+// not, notes why.
+bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uint16_t mask) {
   uint8_t attribute = 0;
-  if (S_ISREG(status.st_mode)) {
+  if (status.kind == FileKind::kRegular) {
     attribute = kArchive;
-  } else if (S_ISDIR(status.st_mode) && (mask & kDirectory) != 0) {
+  } else if (status.kind == FileKind::kDirectory && (mask & kDirectory) != 0) {
     attribute = kDirectory;
   } else {
+    work.miss = MissReason::kNotRegularFile;
     return false;  // devices, sockets, FIFOs; directories unless asked for
   }
   if (name.front() == '.') {
     if ((mask & kHidden) == 0) {
+      work.miss = MissReason::kHidden;
       return false;
     }
     attribute |= kHidden;
   }
-  if ((status.st_mode & S_IWUSR) == 0) {
+  if (!status.ownerWritable) {
     attribute |= kReadOnly;
   }
-  const PackedDosStamp stamp = PackDosStamp(status.st_mtim.tv_sec);
+  const PackedDosStamp stamp = PackDosStamp(WholeSeconds(status.modifiedNs));
+  FindData& searchBlock = work.searchBlock;
   searchBlock[kAttributeAt] = attribute;
   PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
   PutLittleEndian(searchBlock, kDateAt, stamp.date, 2);
-  PutLittleEndian(searchBlock, kSizeAt, DosFileSize(status.st_size), 4);
+  PutLittleEndian(searchBlock, kSizeAt, DosFileSize(status.size), 4);
   std::array<char, 12> reported{};
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
   std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
+  FoundHostFile& found = work.found;
+  found.directory.assign(work.resolved.hostDirectory);
+  found.name.assign(name);
+  found.identity = status.identity;
+  found.size = status.size;
+  found.modified = WholeSeconds(status.modifiedNs);
+  work.miss = MissReason::kNone;
   return true;
 }
 
@@ -156,6 +166,7 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
       code = kResolveAgain;
     } else if (IsLookupMissError(hostError)) {
       code = kPathNotFoundCode;
+      work.miss = MissReason::kNoSuchDirectory;
     } else {
       RaiseHostError(hostError, work.where);
     }
@@ -164,12 +175,13 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
 }
 
 // Stats `hostPath`; false when the entry is not there to be seen.
-bool StatEntry(const std::string& hostPath, struct stat& status, std::source_location where) {
-  if (stat(hostPath.c_str(), &status) == 0) {
+bool StatEntry(const std::string& hostPath, FileStatus& status, std::source_location where) {
+  const int err = StatusOfPath(hostPath, status);
+  if (err == 0) {
     return true;
   }
-  if (!IsLookupMissError(errno)) {
-    RaiseHostError(errno, where);
+  if (!IsLookupMissError(err)) {
+    RaiseHostError(err, where);
   }
   return false;
 }
@@ -179,15 +191,16 @@ bool StatEntry(const std::string& hostPath, struct stat& status, std::source_loc
 // it holds, a walk of one name instead of the whole path, else through the
 // whole path. False when the entry is not there to be seen.
 bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, LookupWork& work,
-                   struct stat& status) {
+                   FileStatus& status) {
   // A path too long for the host is refused by stat; the same answer is
   // given for it without the descriptor.
-  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < PATH_MAX) {
-    if (fstatat(index.descriptor, work.entryName.c_str(), &status, 0) == 0) {
+  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < kHostPathLimit) {
+    const int err = StatusInDirectory(index.descriptor, work.entryName, status);
+    if (err == 0) {
       return true;
     }
-    if (!IsLookupMissError(errno)) {
-      RaiseHostError(errno, work.where);
+    if (!IsLookupMissError(err)) {
+      RaiseHostError(err, work.where);
     }
     return false;
   }
@@ -204,18 +217,19 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
 // Either way the answer rests on a call made now, never on the old listing.
 int16_t SearchName(LookupWork& work, uint16_t mask) {
   const ResolvedDosPath& resolved = work.resolved;
-  struct stat status {};
+  FileStatus status;
   const DirectoryIndex* hint = work.directories.LastListingOf(resolved.hostDirectory);
   const std::string* hinted = hint == nullptr ? nullptr : MatchEntry(*hint, resolved.lastName);
   const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
   const bool indexFirst = hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName);
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
-    if (stat(work.hostPath.c_str(), &status) == 0) {
-      return Take(work.searchBlock, resolved.lastName, status, mask) ? kFound : kFileNotFound;
+    const int err = StatusOfPath(work.hostPath, status);
+    if (err == 0) {
+      return Take(work, resolved.lastName, status, mask) ? kFound : kFileNotFound;
     }
-    if (!IsLookupMissError(errno)) {
-      RaiseHostError(errno, work.where);
+    if (!IsLookupMissError(err)) {
+      RaiseHostError(err, work.where);
     }
   }
   int16_t code = kFound;
@@ -240,7 +254,7 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   if (!StatInIndexed(*index, resolved.hostDirectory, work, status)) {
     return kFileNotFound;
   }
-  return Take(work.searchBlock, work.entryName, status, mask) ? kFound : kFileNotFound;
+  return Take(work, work.entryName, status, mask) ? kFound : kFileNotFound;
 }
 
 int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
@@ -250,18 +264,28 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
   if (index == nullptr) {
     return code;
   }
+  // Why nothing matched: a match that is no regular file tells more than
+  // a hidden one, which tells more than none.
+  MissReason miss = MissReason::kNoSuchFile;
   for (const std::string& name : index->names) {
-    if ((name.front() == '.' && (mask & kHidden) == 0) ||
-        !MatchesWildcard(resolved.lastName, name)) {
+    if (name.front() == '.' && (mask & kHidden) == 0) {
+      // Matched only to say why, once, when nothing else is known.
+      if (miss == MissReason::kNoSuchFile && MatchesWildcard(resolved.lastName, name)) {
+        miss = MissReason::kHidden;
+      }
       continue;
     }
-    struct stat status {};
+    if (!MatchesWildcard(resolved.lastName, name)) {
+      continue;
+    }
+    FileStatus status;
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status, work.where) &&
-        Take(work.searchBlock, name, status, mask)) {
-      return kFound;
+    if (StatEntry(work.hostPath, status, work.where)) {
+      if (Take(work, name, status, mask)) return kFound;
+      miss = MissReason::kNotRegularFile;
     }
   }
+  work.miss = miss;
   return kNoMoreFiles;
 }
 
@@ -269,23 +293,30 @@ int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
   for (int attempt = 0;; ++attempt) {
     work.paths.Resolve(path, attempt == 0, work.resolved);
     WriteSearchState(work.searchBlock, work.resolved, mask);
+    work.miss = MissReason::kNoSuchFile;
     switch (work.resolved.fault) {
       case PathFault::kNone:
         break;
       case PathFault::kBadLastName:
+        work.miss = MissReason::kNotDosName;
         return kFileNotFound;
       case PathFault::kHostError:
         if (!IsLookupMissError(work.resolved.hostError)) {
           RaiseHostError(work.resolved.hostError, work.where);
         }
+        work.miss = MissReason::kNoSuchDirectory;
+        return kPathNotFoundCode;
+      case PathFault::kUnmappedDrive:
+        work.miss = MissReason::kNoSuchDrive;
         return kPathNotFoundCode;
       case PathFault::kBadDirectoryName:
       case PathFault::kTooLong:
-      case PathFault::kUnmappedDrive:
       case PathFault::kMissingDirectory:
+        work.miss = MissReason::kNoSuchDirectory;
         return kPathNotFoundCode;
     }
     if (work.resolved.lastName.empty()) {
+      work.miss = MissReason::kNotRegularFile;
       return kPathNotFoundCode;  // the path names a directory, not an entry in it
     }
     const int16_t code =
@@ -304,9 +335,14 @@ FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
 
 FileLookup::~FileLookup() = default;
 
+const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
+
+MissReason FileLookup::LastMiss() const { return work_->miss; }
+
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                          std::source_location where) {
   work_->where = where;
+  work_->miss = MissReason::kNoSuchFile;
   if (path.empty()) {
     return kFileNotFound;  // no search is made; the result stays as it was
   }

@@ -4,9 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <source_location>
+#include <string>
 #include <string_view>
+
+#include "base/file_identity.h"
+#include "dos/miss_reason.h"
 
 namespace faprobe {
 
@@ -28,6 +33,16 @@ struct FindResult {
   std::array<char, 12> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 };
 
+// The host file that a lookup found: what the run's own bookkeeping needs
+// of it beyond the FindResult.
+struct FoundHostFile {
+  std::string directory;  // the host directory searched
+  std::string name;       // the entry found in it
+  FileIdentity identity;  // the file's, links followed
+  int64_t size = 0;       // all of it
+  std::time_t modified = 0;
+};
+
 // The size of the find-data block: 21 bytes of search state, then the
 // attribute, packed time, packed date, size and NUL-ended name.
 inline constexpr std::size_t kFindDataSize = 43;
@@ -43,6 +58,13 @@ class FileLookup {
   // FindFile's lookup (see there).
   int16_t Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                std::source_location where);
+
+  // The host file of the last Find that gave 0; of no meaning after one
+  // that found nothing.
+  const FoundHostFile& LastFound() const;
+  // Why the last Find found nothing, told by the calls that gave its
+  // answer (no call of its own); kNone after one that gave 0.
+  MissReason LastMiss() const;
 
   struct Work;  // the path being looked up; only find_file.cc knows it
 

@@ -1,18 +1,15 @@
 #include "dos/host_directory.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <utility>
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
 #include "dos/dos_name_rules.h"
+#include "host/clock.h"
+#include "host/directory.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -32,14 +29,10 @@ constexpr int64_t kFineTrustNanoseconds = 50'000'000;
 constexpr int64_t kCoarseTrustNanoseconds = 3'000'000'000;
 constexpr long kMillisecond = 1'000'000;
 
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-bool ListingTrusted(const timespec& listedAt, const timespec& lastChange) {
+bool ListingTrusted(int64_t listedAtNs, int64_t lastChangeNs) {
   const int64_t margin =
-      lastChange.tv_nsec % kMillisecond != 0 ? kFineTrustNanoseconds : kCoarseTrustNanoseconds;
-  return Nanoseconds(listedAt) - Nanoseconds(lastChange) > margin;
+      lastChangeNs % kMillisecond != 0 ? kFineTrustNanoseconds : kCoarseTrustNanoseconds;
+  return listedAtNs - lastChangeNs > margin;
 }
 
 }  // namespace
@@ -50,7 +43,7 @@ struct DirectoryIndexes::State {
   State& operator=(const State&) = delete;
   ~State() {
     for (DirectoryIndex& slot : slots) {
-      if (slot.descriptor >= 0) close(slot.descriptor);
+      if (slot.descriptor >= 0) CloseDescriptor(slot.descriptor);
     }
   }
   std::array<DirectoryIndex, kKeptDirectories> slots{};
@@ -60,19 +53,12 @@ struct DirectoryIndexes::State {
   std::vector<std::string> sorted;
   DirectoryIndex* recent = nullptr;  // the slot used last
   std::string folded;                // reused for lower-cased names
+  DirectoryReader reader;
 };
 
 namespace {
 
 using IndexCache = DirectoryIndexes::State;
-
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 // The first eight bytes of a name as one number, so that most comparisons
 // of the sort are one comparison of numbers. Names hold no NUL, so the
@@ -122,49 +108,42 @@ DirectoryIndex* FindSlot(IndexCache& cache, const std::string& hostPath) {
   return slot;
 }
 
-// Lists the directory into `index`; false with errno set on failure.
 // Closes the descriptor the slot holds, if any.
 void Release(DirectoryIndex& index) {
   if (index.descriptor >= 0) {
-    close(index.descriptor);
+    CloseDescriptor(index.descriptor);
     index.descriptor = -1;
   }
 }
 
-bool List(DirectoryIndex& index, IndexCache& cache) {
+// Lists the directory into `index`; 0, or the host's error.
+int List(DirectoryIndex& index, IndexCache& cache) {
   ++cache.listings;
   index.listing = cache.listings;
   index.names.clear();
   index.firstByFolded.clear();
   Release(index);
-  DIR* dir = opendir(index.hostPath.c_str());
-  if (dir == nullptr) {
-    return false;
+  DirectoryReader& reader = cache.reader;
+  if (const int err = reader.Open(index.hostPath); err != 0) {
+    return err;
   }
   // The listed directory, kept for the stats of its entries. Without it
   // (no descriptor left), they are made through the whole path.
-  index.descriptor = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      break;
-    }
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") {
-      index.names.emplace_back(name);
-    }
+  index.descriptor = reader.DuplicateDescriptor();
+  std::string_view name;
+  std::optional<FileKind> kind;
+  int readError = 0;
+  while (reader.Next(name, kind, readError)) {
+    index.names.emplace_back(name);
   }
-  const int readError = errno;
-  closedir(dir);
+  reader.Close();
   if (readError != 0) {
     index.names.clear();
-    errno = readError;
-    return false;
+    return readError;
   }
   SortNames(index.names, cache);
   IndexFoldedNames(index, cache.folded);
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -174,8 +153,11 @@ std::size_t FoldedHash::operator()(std::string_view text) const {
 }
 
 bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
-  return a.device == b.device && a.inode == b.inode && SameTime(a.modified, b.modified) &&
-         SameTime(a.changed, b.changed);
+  return a.identity == b.identity && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
+}
+
+DirectoryStamp StampOf(const FileStatus& status) {
+  return {status.identity, status.modifiedNs, status.changedNs};
 }
 
 DirectoryIndexes::DirectoryIndexes() : state_(std::make_unique<State>()) {}
@@ -184,18 +166,17 @@ DirectoryIndexes::~DirectoryIndexes() = default;
 
 const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int& hostError) {
   IndexCache& cache = *state_;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct stat status {};
-  if (stat(hostPath.c_str(), &status) != 0) {
-    hostError = errno;
+  const int64_t now = WallClockNanoseconds();
+  FileStatus status;
+  if (const int err = StatusOfPath(hostPath, status); err != 0) {
+    hostError = err;
     return nullptr;
   }
-  if (!S_ISDIR(status.st_mode)) {
-    hostError = ENOTDIR;
+  if (status.kind != FileKind::kDirectory) {
+    hostError = kHostNotADirectory;
     return nullptr;
   }
-  const DirectoryStamp stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
+  const DirectoryStamp stamp = StampOf(status);
 
   DirectoryIndex* slot = nullptr;
   if (cache.recent != nullptr && cache.recent->hostPath == hostPath) {
@@ -213,8 +194,8 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   if (index.trusted && SameStamp(index.stamp, stamp)) {
     return &index;
   }
-  if (!List(index, cache)) {
-    hostError = errno;
+  if (const int err = List(index, cache); err != 0) {
+    hostError = err;
     Release(index);
     index.hostPath.clear();
     index.trusted = false;
@@ -224,13 +205,12 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   index.stamp = stamp;
   // The directory listed must be the one the stat found: one put in its
   // place between the two is not held.
-  struct stat held {};
-  if (index.descriptor >= 0 && (fstat(index.descriptor, &held) != 0 ||
-                                held.st_dev != status.st_dev || held.st_ino != status.st_ino)) {
+  FileStatus held;
+  if (index.descriptor >= 0 &&
+      (StatusOfOpenFile(index.descriptor, held) != 0 || held.identity != status.identity)) {
     Release(index);
   }
-  const timespec& last = Before(status.st_mtim, status.st_ctim) ? status.st_ctim : status.st_mtim;
-  index.trusted = ListingTrusted(now, last);
+  index.trusted = ListingTrusted(now, std::max(status.modifiedNs, status.changedNs));
   return &index;
 }
 
@@ -294,7 +274,7 @@ const std::string* MatchUtf8Form(const DirectoryIndex& index, std::string_view n
 
 void JoinHostPath(std::string_view directory, std::string_view name, std::string& out) {
   out.assign(directory);
-  if (out != "/") {
+  if (out.empty() || out.back() != '/') {  // a root ("/", "C:/") ends with one
     out.push_back('/');
   }
   out.append(name);

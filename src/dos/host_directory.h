@@ -8,27 +8,26 @@
 // most a few directories are kept, the least recently used one goes first.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "host/file_status.h"
+
 namespace faprobe {
 
 // What a directory looked like when it was listed.
 struct DirectoryStamp {
-  dev_t device;
-  ino_t inode;
-  timespec modified;
-  timespec changed;
+  FileIdentity identity;
+  int64_t modifiedNs;
+  int64_t changedNs;
 };
 
 bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b);
+DirectoryStamp StampOf(const FileStatus& status);
 
 struct FoldedHash {
   using is_transparent = void;

@@ -1,11 +1,7 @@
 #include "dos/lookup_warmer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +10,8 @@
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
+#include "host/directory.h"
+#include "host/host_error.h"
 
 namespace faprobe {
 
@@ -118,8 +116,8 @@ std::size_t DosFormLength(const std::string& last, const std::vector<std::string
 
 class RealHost final : public WarmerHost {
  public:
-  bool Stat(const std::string& path, struct stat& status) override {
-    return stat(path.c_str(), &status) == 0;
+  int Stat(const std::string& path, FileStatus& status) override {
+    return StatusOfPath(path, status);
   }
   // Reads the listing with a look at one of its entries every few dozen
   // names: a file system that sends the entries' attributes with a listing
@@ -129,24 +127,24 @@ class RealHost final : public WarmerHost {
   // instead of each waiting for the server in turn. A look at an entry that
   // came with its attributes costs no wait.
   bool List(const std::string& path, std::vector<std::string>& names) override {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) {
+    // Each worker reads with a reader of its own.
+    DirectoryReader reader;
+    if (reader.Open(path) != 0) {
       return false;
     }
     names.clear();
-    // Each worker reads a stream of its own, which readdir allows.
-    while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") {
-        continue;
-      }
+    std::string_view name;
+    std::optional<FileKind> kind;
+    int err = 0;
+    std::string entryPath;
+    while (reader.Next(name, kind, err)) {
       names.emplace_back(name);
       if (names.size() % kNamesBetweenLooks == 0) {
-        struct stat status {};
-        (void)fstatat(dirfd(dir), names.back().c_str(), &status, AT_SYMLINK_NOFOLLOW);
+        FileStatus status;
+        JoinHostPath(path, names.back(), entryPath);
+        (void)StatusOfLink(entryPath, status);
       }
     }
-    closedir(dir);
     return true;
   }
 };
@@ -223,7 +221,7 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
   if (entry == nullptr) {
     return;
   }
-  struct stat status {};
+  FileStatus status;
   (void)host_.Stat(Joined(directory, *entry), status);
 }
 
@@ -251,9 +249,9 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
       return {};  // not kept: a later call may finish the walk
     }
     std::string candidate = Joined(directory, name);
-    struct stat status {};
-    if (!host_.Stat(candidate, status)) {
-      const bool missing = errno == ENOENT;
+    FileStatus status;
+    if (const int err = host_.Stat(candidate, status); err != 0) {
+      const bool missing = err == kHostNoSuchEntry;
       // After a host call, as before each: a batch ended meanwhile makes no
       // call more.
       if (stop.load(std::memory_order_relaxed)) {
@@ -270,12 +268,12 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
       if (stop.load(std::memory_order_relaxed)) {
         return {};
       }
-      if (!host_.Stat(candidate, status)) {
+      if (host_.Stat(candidate, status) != 0) {
         directory.clear();
         break;
       }
     }
-    if (!S_ISDIR(status.st_mode)) {
+    if (status.kind != FileKind::kDirectory) {
       directory.clear();
       break;
     }

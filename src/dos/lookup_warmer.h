@@ -12,8 +12,6 @@
 // used by several threads at once.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <atomic>
 #include <memory>
@@ -22,6 +20,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "host/file_status.h"
 
 namespace faprobe {
 
@@ -46,8 +46,8 @@ DriveView CurrentDriveView(DriveTable& drives);
 class WarmerHost {
  public:
   virtual ~WarmerHost() = default;
-  // stat(2) of `path`; false with errno set when it fails.
-  virtual bool Stat(const std::string& path, struct stat& status) = 0;
+  // The status of `path` (following links); 0, or the host's error.
+  virtual int Stat(const std::string& path, FileStatus& status) = 0;
   // The entries of directory `path` without "." and ".."; false when it
   // cannot be listed.
   virtual bool List(const std::string& path, std::vector<std::string>& names) = 0;

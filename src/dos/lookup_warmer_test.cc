@@ -26,7 +26,7 @@ using test::ScopedWorkingDirectory;
 // The real host calls, each one written down.
 class RecordingHost final : public WarmerHost {
  public:
-  bool Stat(const std::string& path, struct stat& status) override {
+  int Stat(const std::string& path, FileStatus& status) override {
     Note("stat " + path);
     return RealWarmerHost().Stat(path, status);
   }
@@ -195,7 +195,7 @@ TEST_F(LookupWarmerTest, ManyThreadsShareOneWalkAndOneListing) {
 // A host whose listing fails as memory running out would make it fail.
 class ThrowingHost final : public WarmerHost {
  public:
-  bool Stat(const std::string& path, struct stat& status) override {
+  int Stat(const std::string& path, FileStatus& status) override {
     return RealWarmerHost().Stat(path, status);
   }
   bool List(const std::string&, std::vector<std::string>&) override {

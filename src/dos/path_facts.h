@@ -1,13 +1,13 @@
 // What a DOS path means on the host, told for a person: the drive and its
-// FAPROBE_DRIVE_X variable, where the path leads, and, for a file lookup
-// that missed, why. These answers are for messages and the report only;
-// the run's decisions are FindFile's and the record files' own.
+// FAPROBE_DRIVE_X variable, where the path leads. These answers are for
+// messages and the report only; the run's decisions are FindFile's and the
+// record files' own.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
 #include <string>
 #include <string_view>
+
+#include "dos/miss_reason.h"
 
 namespace faprobe {
 
@@ -31,28 +31,10 @@ DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath);
 // The name of the variable for drive `drive`, as in FAPROBE_DRIVE_C.
 std::string DriveVariable(char drive);
 
-enum class MissReason {
-  kNone,             // found
-  kNoSuchDrive,      // the drive is not mapped
-  kNoSuchDirectory,  // a directory of the path is not there
-  kNoSuchFile,       // no entry of that name (or a name DOS cannot hold)
-  kNotRegularFile,   // a directory, device, FIFO or socket (a broken link: no such file)
-  kHidden,           // a name beginning with "."
-};
-
-// The words of the report for a reason; empty for kNone.
-std::string_view MissReasonText(MissReason reason);
-
-struct LookupFacts {
-  MissReason reason = MissReason::kNoSuchFile;
-  std::string hostPath;  // found: the host file
-  int64_t size = 0;      // found: its size in bytes, all of it
-  std::time_t modified = 0;
-};
-
-// Looks the file of a lookup path up again (read up to its first NUL), by
-// the same rules as FindFile with the attribute mask 0, and tells what it
-// found or why nothing.
-LookupFacts ExplainLookup(HostFileSystem& files, std::string_view dosPath);
+// For a lookup that missed because its last name is one that DOS cannot
+// hold: kHidden when the name begins with "." and the directory holds an
+// entry of that name (a dot-name counts as hidden on the host), otherwise
+// kNotDosName. Read up to the path's first NUL.
+MissReason ReasonForNotDosName(HostFileSystem& files, std::string_view dosPath);
 
 }  // namespace faprobe

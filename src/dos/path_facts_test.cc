@@ -22,7 +22,10 @@ struct PathFactsTest : ::testing::Test {
       : driveC("FAPROBE_DRIVE_C", tree.Path("c")),
         driveD("FAPROBE_DRIVE_D", tree.Path("gone")),
         driveQ("FAPROBE_DRIVE_Q", std::nullopt) {
-    for (const char* dir : {"c", "c/files", "c/files/subdir", "c/bbs"}) tree.MakeDirectory(dir);
+    for (const char* dir : {"c", "c/files", "c/files/subdir", "c/bbs", "c/dots"}) {
+      tree.MakeDirectory(dir);
+    }
+    tree.MakeFile("c/dots/.profile", "x");
     tree.MakeFile("c/files/Readme.Txt", "hello");
     tree.MakeFile("c/files/.hidden", "x");
     tree.MakeLink("c/files/broken.lnk", "nowhere.txt");
@@ -36,7 +39,9 @@ struct PathFactsTest : ::testing::Test {
   HostFileSystem files;  // reads the drives above at its first use
 };
 
-TEST_F(PathFactsTest, ReasonsAgreeWithTheLookup) {
+// The reason comes from the lookup that gives the answer, so it agrees
+// with it: found exactly when the reason is kNone.
+TEST_F(PathFactsTest, TheLookupsFactsGiveItsReason) {
   struct Case {
     std::string path;
     MissReason reason;
@@ -49,9 +54,14 @@ TEST_F(PathFactsTest, ReasonsAgreeWithTheLookup) {
       {"C:\\FILES\\BROKEN.LNK", MissReason::kNoSuchFile},
       {"C:\\FILES\\SUBDIR", MissReason::kNotRegularFile},
       {"C:\\FILES\\PIPE", MissReason::kNotRegularFile},
-      {"C:\\FILES\\.HIDDEN", MissReason::kHidden},
-      {"C:\\FILES\\.OTHER", MissReason::kNoSuchFile},
-      {"C:\\FILES\\A+B.TXT", MissReason::kNoSuchFile},
+      {"C:\\FILES\\.HIDDEN", MissReason::kNotDosName},
+      {"C:\\FILES\\.OTHER", MissReason::kNotDosName},
+      {"C:\\FILES\\A+B.TXT", MissReason::kNotDosName},
+      {"C:\\FILES\\A,B.ZIP", MissReason::kNotDosName},
+      {"C:\\DOTS\\*.*", MissReason::kHidden},
+      {"C:\\FILES\\SUB*", MissReason::kNotRegularFile},
+      {"C:\\FILES\\Z*", MissReason::kNoSuchFile},
+      {"C:\\FILES\\", MissReason::kNotRegularFile},
       {"C:\\NOWHERE\\README.TXT", MissReason::kNoSuchDirectory},
       {"C:\\FILES\\README.TXT\\X", MissReason::kNoSuchDirectory},
       {"D:\\FILES\\README.TXT", MissReason::kNoSuchDirectory},
@@ -59,23 +69,44 @@ TEST_F(PathFactsTest, ReasonsAgreeWithTheLookup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const LookupFacts facts = ExplainLookup(files, c.path);
-    EXPECT_EQ(facts.reason, c.reason);
     FindResult result;
     const uint16_t mask = 0;
-    EXPECT_EQ(FindFile(files, c.path, mask, result) == 0, c.reason == MissReason::kNone);
+    const int16_t code = FindFile(files, c.path, mask, result);
+    EXPECT_EQ(files.lookup.LastMiss(), c.reason);
+    EXPECT_EQ(code == 0, c.reason == MissReason::kNone);
   }
+}
+
+TEST_F(PathFactsTest, ANameDosCannotHoldIsHiddenOnlyWhenTheDirectoryHoldsThatDotName) {
+  EXPECT_EQ(ReasonForNotDosName(files, "C:\\FILES\\.HIDDEN"), MissReason::kHidden);
+  EXPECT_EQ(ReasonForNotDosName(files, "c:/files/.hidden"), MissReason::kHidden);
+  EXPECT_EQ(ReasonForNotDosName(files, "C:\\FILES\\.OTHER"), MissReason::kNotDosName);
+  EXPECT_EQ(ReasonForNotDosName(files, "C:\\FILES\\A,B.ZIP"), MissReason::kNotDosName);
+  EXPECT_EQ(ReasonForNotDosName(files, "C:\\NOWHERE\\.HIDDEN"), MissReason::kNotDosName);
+  EXPECT_EQ(MissReasonText(MissReason::kNotDosName), "not a name DOS can hold");
 }
 
 TEST_F(PathFactsTest, AFoundFileHasItsHostPathSizeAndTime) {
   struct stat status {};
   ASSERT_EQ(stat(tree.Path("c/files/Readme.Txt").c_str(), &status), 0);
-  const LookupFacts facts = ExplainLookup(files, "C:\\files\\README.TXT");
-  EXPECT_EQ(facts.reason, MissReason::kNone);
-  EXPECT_EQ(facts.hostPath, tree.Path("c/files/Readme.Txt"));
-  EXPECT_EQ(facts.size, 5);
-  EXPECT_EQ(facts.modified, status.st_mtim.tv_sec);
-  EXPECT_EQ(MissReasonText(facts.reason), "");
+  const uint16_t mask = 0;
+  FindResult result;
+  // Found through the directory's index (another letter case), by the
+  // exact stat, and through a wildcard.
+  for (const char* path : {"C:\\files\\README.TXT", "C:\\files\\Readme.Txt", "C:\\FILES\\R*.*"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(FindFile(files, path, mask, result), 0);
+    EXPECT_EQ(files.lookup.LastMiss(), MissReason::kNone);
+    const FoundHostFile& found = files.lookup.LastFound();
+    EXPECT_EQ(found.directory, tree.Path("c/files"));
+    EXPECT_EQ(found.name, "Readme.Txt");
+    EXPECT_EQ(found.size, 5);
+    EXPECT_EQ(found.modified, status.st_mtim.tv_sec);
+    // A miss after it says so.
+    ASSERT_NE(FindFile(files, "C:\\FILES\\GONE.ZIP", mask, result), 0);
+    EXPECT_EQ(files.lookup.LastMiss(), MissReason::kNoSuchFile);
+  }
+  EXPECT_EQ(MissReasonText(MissReason::kNone), "");
   EXPECT_EQ(MissReasonText(MissReason::kNoSuchDirectory), "no such directory");
 }
 

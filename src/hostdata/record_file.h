@@ -25,6 +25,8 @@ struct RecordFile {
   std::string path;           // the DOS path it was opened with
   uint16_t recordLength = 0;  // L, greater than 0
   FileHandle handle;          // the open host file; not open before the first open
+  std::string hostPath;       // the host file the path led to
+  bool created = false;       // the open created the file, empty, as it was missing
 
   // Kept by the operations below between calls. A file opened with fewer
   // rights than read and write keeps the host error that refused the
@@ -54,6 +56,9 @@ struct RecordFile {
   // the first hole below it: its length is then the other program's cut
   // rounded up to the file system's block.
   bool cutRoundedUp = false;
+  // Opened by openForDryRun: the host error that the real run's write of a
+  // record would meet, 0 when it would be allowed.
+  int dryWriteRefused = 0;
 };
 
 // Opens `path` (a DOS path, found through `files`) for record access, read
@@ -75,6 +80,20 @@ void openForReading(HostFileSystem& files, RecordFile& file, std::string_view pa
 bool openIfPresent(HostFileSystem& files, RecordFile& file, std::string_view path,
                    uint16_t recordLength,
                    std::source_location where = std::source_location::current());
+// Opens an existing file as openIfPresent does, in place of the real run's
+// open for a dry run, and meets the refusals that the real run would meet,
+// without creating or changing anything: a missing file whose directory
+// does not let the real run create it raises the error of that creation
+// (and otherwise answers false, the file not open); with `writes`, the
+// file keeps the host error that the real run's write to it would meet,
+// for checkWriteInPlace.
+bool openForDryRun(HostFileSystem& files, RecordFile& file, std::string_view path,
+                   uint16_t recordLength, bool writes,
+                   std::source_location where = std::source_location::current());
+// The dry run's stand-in for writeRecordInPlace: writes nothing, and raises
+// the error that the real run's write of a record would raise.
+void checkWriteInPlace(const RecordFile& file,
+                       std::source_location where = std::source_location::current());
 // The file's current length in bytes, however long the file is.
 int64_t lengthInBytes(const RecordFile& file,
                       std::source_location where = std::source_location::current());

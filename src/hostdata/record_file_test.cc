@@ -249,6 +249,14 @@ TEST_F(RecordFileTest, MissingFileIsCreatedEmptyUnderItsDosName) {
   open(files_, file, At("main    .dat"), 582);
   umask(old);
   EXPECT_EQ(lengthInBytes(file), 0);
+  // The open tells that it made the file, and where.
+  EXPECT_TRUE(file.created);
+  EXPECT_EQ(file.hostPath, At("MAIN.DAT"));
+  close(file);
+  EXPECT_FALSE(file.created);
+  // Opened again, the file is there: nothing is made.
+  open(files_, file, At("MAIN    .dat"), 582);
+  EXPECT_FALSE(file.created);
   close(file);
 
   std::vector<std::string> names;

@@ -65,6 +65,13 @@ std::string areaDatabasePath(std::string_view dataDirectory, const DatabaseRecor
   return path;
 }
 
+void BuildLookupPath(std::string& lookupPath, const DatabaseRecord& area,
+                     const FileRecord& record) {
+  lookupPath.assign(trimBlanks(filePath(area)));
+  AppendToDirectory(lookupPath, trimBlanks(fileName(record)));
+  lookupPath += '\0';
+}
+
 std::string_view stampText(const FileRecord& record) {
   return TextField(record.bytes, file::kStampText, file::kStampTextWidth);
 }

@@ -51,6 +51,11 @@ std::string_view title(const DatabaseRecord& record);     // 32 bytes as stored
 uint8_t areaId(const DatabaseRecord& record);
 // dataDir, then baseName as stored (all 8 bytes), then ".dat".
 std::string areaDatabasePath(std::string_view dataDirectory, const DatabaseRecord& record);
+// The path a record's file is looked up by, into `lookupPath` (its storage
+// reused): the area's filePath without blanks at either end, joined by
+// AppendToDirectory to the record's fileName without blanks at either end,
+// then one NUL.
+void BuildLookupPath(std::string& lookupPath, const DatabaseRecord& area, const FileRecord& record);
 
 std::string_view stampText(const FileRecord& record);  // 40 bytes as stored
 int16_t missingFlag(const FileRecord& record);

@@ -112,14 +112,50 @@ TEST(RecordFieldsTest, ReadAtTheirOffsetsAsStored) {
   EXPECT_EQ(stampText(file).size(), 40u);
   EXPECT_EQ(missingFlag(file), static_cast<int16_t>((375 % 251) << 8 | (374 % 251)));
   EXPECT_EQ(clearedWord(file), static_cast<int16_t>((377 % 251) << 8 | (376 % 251)));
-  EXPECT_EQ(fileSize(file), LoadI32LE(file.bytes, 378));
+  // The integers, from bytes set by hand: little-endian, signed.
+  const uint8_t size[] = {0x78, 0x56, 0x34, 0x12};
+  const uint8_t partner[] = {0x01, 0x02, 0x03, 0x84};
+  const uint8_t raised[] = {0xF9, 0xFF, 0xFF, 0xFF};
+  std::memcpy(file.bytes.data() + 378, size, 4);
+  std::memcpy(file.bytes.data() + 478, partner, 4);
+  std::memcpy(file.bytes.data() + 482, raised, 4);
+  EXPECT_EQ(fileSize(file), 0x12345678);
+  EXPECT_EQ(raisedPartner(file), static_cast<int32_t>(0x84030201u));
+  EXPECT_EQ(raisedValue(file), -7);
   EXPECT_EQ(static_cast<uint8_t>(fileName(file).front()), 382 % 251);
   EXPECT_EQ(fileName(file).size(), 12u);
   EXPECT_EQ(static_cast<uint8_t>(blankedText(file).front()), 394 % 251);
   EXPECT_EQ(blankedText(file).size(), 64u);
-  EXPECT_EQ(raisedPartner(file), LoadI32LE(file.bytes, 478));
-  StoreI32LE(file.bytes, 482, -7);
-  EXPECT_EQ(raisedValue(file), -7);
+}
+
+TEST(BuildLookupPathTest, AreaPathAndFileNameWithoutBlanksJoinedAndEndedByANul) {
+  struct Case {
+    std::string filePath;  // the area's 32 bytes, blank padded
+    std::string fileName;  // the record's 12 bytes, blank padded
+    std::string lookupPath;
+  };
+  const Case cases[] = {
+      {"C:\\FILES", "GAME.ZIP", std::string("C:\\FILES\\GAME.ZIP\0", 18)},
+      {"  C:\\FILES\\ ", "  GAME.ZIP", std::string("C:\\FILES\\GAME.ZIP\0", 18)},
+      {"D:", "MY FILE.TXT", std::string("D:\\MY FILE.TXT\0", 15)},
+      {"", "A.TXT", std::string("\\A.TXT\0", 7)},
+      {"C:\\FILES", "", std::string("C:\\FILES\\\0", 10)},
+      {std::string(32, 'P'), std::string(12, 'N'),
+       std::string(32, 'P') + "\\" + std::string(12, 'N') + '\0'},
+  };
+  for (const Case& c : cases) {
+    DatabaseRecord area;
+    area.bytes.fill('#');  // bytes outside the fields must not leak in
+    std::memset(area.bytes.data() + 8, ' ', 32);
+    std::memcpy(area.bytes.data() + 8, c.filePath.data(), c.filePath.size());
+    FileRecord file;
+    file.bytes.fill('#');
+    std::memset(file.bytes.data() + 382, ' ', 12);
+    std::memcpy(file.bytes.data() + 382, c.fileName.data(), c.fileName.size());
+    std::string lookupPath = "a longer path left from the record before it";
+    BuildLookupPath(lookupPath, area, file);
+    EXPECT_EQ(lookupPath, c.lookupPath) << c.filePath << " + " << c.fileName;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "run/area_scan.h"
 
 #include <signal.h>
-#include <unistd.h>
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,9 +10,9 @@
 
 #include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/redirected_output.h"
 #include "console/signals.h"
 #include "dos/dos_date.h"
+#include "dos/dos_path.h"
 #include "dos/find_file.h"
 #include "dos/path_facts.h"
 #include "hostdata/record_counts.h"
@@ -21,7 +21,10 @@
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
+#include "run/progress_line.h"
+#include "run/scan_warnings.h"
 #include "run/shrunk_database.h"
+#include "run/stderr_line.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -91,18 +94,6 @@ void ShowMissing(RunState& state, FileRecord& record) {
   CountOne(state.counters.missing);
 }
 
-// A line for standard error during the scan. On the terminal that shows
-// the screen it would land in the middle of the screen, out of the
-// renderer's sight, so it is held for the end of the run.
-void NoteDuringScan(RunState& state, std::string line) {
-  std::vector<std::string>* held = state.settings.heldNotices;
-  if (held != nullptr && !ConsoleOutputRedirected() && isatty(STDERR_FILENO) == 1) {
-    held->push_back(std::move(line));
-  } else {
-    (void)WriteAllBytes(STDERR_FILENO, line);
-  }
-}
-
 // The report's row for the record just shown, when there is a report.
 void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                   ReportOutcome outcome) {
@@ -115,18 +106,21 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.outcome = outcome;
   const std::string_view path = state.lookupPath;
   row.path = path.substr(0, path.find('\0'));
-  LookupFacts facts;
+  // The facts are the scan's own lookup's: the row tells what decided the
+  // record's outcome, never what a later look would see.
+  const FileLookup& lookup = state.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
+  } else if (outcome == ReportOutcome::kFound) {
+    const FoundHostFile& found = lookup.LastFound();
+    row.size = found.size;
+    row.modified = found.modified;
+    JoinHostPath(found.directory, found.name, state.reportHostPath);
+    row.hostPath = state.reportHostPath;
+  } else if (lookup.LastMiss() == MissReason::kNotDosName) {
+    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
   } else {
-    facts = ExplainLookup(state.hostFiles, state.lookupPath);
-    if (outcome == ReportOutcome::kFound && facts.reason == MissReason::kNone) {
-      row.size = facts.size;
-      row.modified = facts.modified;
-      row.hostPath = facts.hostPath;
-    } else if (outcome == ReportOutcome::kMissing) {
-      row.note = MissReasonText(facts.reason);
-    }
+    row.note = MissReasonText(lookup.LastMiss());
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -165,20 +159,34 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
                                                 directory, facts, state.areaMissing));
 }
 
-// Opens a file of the scan and answers its length. A dry run creates
-// nothing: a missing file is taken as empty, as when it has just been
-// created, and is left not open.
-int64_t OpenForScan(RunState& state, RecordFile& file, std::string_view path, uint16_t recordLength,
-                    bool configuration = false) {
+// Opens a file of the scan and answers its length and whether the open
+// created it. A dry run creates nothing: a missing file is taken as
+// empty, as when it has just been created, and is left not open.
+// A missing file, or one the real run could not write, ends the dry run
+// with the error that the real run's open or write would meet, from the
+// same place.
+OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view path,
+                           uint16_t recordLength, bool configuration = false) {
+  const std::source_location where = std::source_location::current();
+  OpenedDatabase opened;
   if (state.settings.dryRun) {
-    return openIfPresent(state.hostFiles, file, path, recordLength) ? lengthInBytes(file) : 0;
+    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength);
+    openForReading(state.hostFiles, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength);
+    open(state.hostFiles, file, path, recordLength, where);
   }
-  return lengthInBytes(file);
+  opened.length = lengthInBytes(file);
+  opened.created = file.created;
+  opened.hostPath = file.hostPath;
+  return opened;
 }
 
 // What became of one record of the area database.
@@ -209,59 +217,98 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
     return RecordOutcome::kExcluded;
   }
-  AppendToDirectory(state.lookupPath, trimBlanks(fileName(record)));
-  state.lookupPath += '\0';
+  BuildLookupPath(state.lookupPath, area, record);
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
       FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found && state.settings.audit != nullptr) {
+    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                      state.hostFiles.lookup.LastFound());
+  }
   if (found) {
     ShowFound(state, record);
   } else {
     ShowMissing(state, record);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back (and its database may not exist at all).
-  const bool written =
-      state.settings.dryRun || writeRecordInPlace(state.areaFile, recordNumber, record.bytes);
+  // A dry run writes nothing back, but ends where the write would fail.
+  const std::source_location writeBack = std::source_location::current();
+  bool written = true;
+  if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else {
+    written = writeRecordInPlace(state.areaFile, recordNumber, record.bytes, writeBack);
+  }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
   return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
 }
 
-RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber) {
+// The audit's plan: which chosen areas of DATABASE.CFG share which
+// directory, read before the scan so that a directory can be judged once
+// its last area is done. A terminating signal ends the walk at once.
+RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) audit.PassOver(output->identity);
+  DatabaseRecord area;
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return SignalEnding(signalNumber);
+    }
+    readRecord(state.configFile, n, area.bytes);
+    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
+    audit.PlanArea(state.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+  }
+  for (std::string& note : audit.FinishPlan()) NoteDuringRun(state, note);
+  return std::nullopt;
+}
+
+RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
+  WriteProgressIfAsked(state);
   DatabaseRecord area;
   readRecord(state.configFile, areaNumber, area.bytes);
-  if (state.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos) {
-    SetColor(state.colors.colorLabel, 0);
-    WriteText("Working on: ", false);
-    SetColor(state.colors.colorMain, 0);
-    WriteText(title(area), true);
-    CountOne(state.counters.directories);
+  state.areaIdsSeen[areaId(area)] = true;
+  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+    return CheckWhilePassingOver(poll);
+  }
+  state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
+  SetColor(state.colors.colorLabel, 0);
+  WriteText("Working on: ", false);
+  SetColor(state.colors.colorMain, 0);
+  WriteText(title(area), true);
+  CountOne(state.counters.directories);
 
-    if (RunStop stop = CheckEscape()) return stop;
-    state.areaMissing = 0;
-    const int64_t openedLength = OpenForScan(
-        state, state.areaFile, areaDatabasePath(dataDir(state.sysPaths), area), kFileRecordLength);
-    if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
-    const int64_t recordCount = FileRecordCount(openedLength);
-    // An excluded area ends at its first record: nothing to look ahead for.
-    // The area's lookahead ends on every way out of the loop.
-    const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
-    const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
-                              excluded ? 0 : recordCount);
-    for (int64_t n = 1; n <= recordCount; ++n) {
-      lookahead.Advance(n);
-      RunStop stop;
-      const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
-      if (outcome == RecordOutcome::kStopped) return stop;
-      if (outcome == RecordOutcome::kCutShort) {
-        NoteDuringScan(
-            state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                      lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
-      }
-      if (outcome != RecordOutcome::kDone) break;
+  if (RunStop stop = CheckEscape()) return stop;
+  state.areaMissing = 0;
+  const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+  const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
+  CheckAreaDatabase(state, area, databasePath, opened);
+  const int64_t openedLength = opened.length;
+  const int64_t recordCount = FileRecordCount(openedLength);
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
+  // An excluded area ends at its first record: nothing to look ahead for.
+  // The area's lookahead ends on every way out of the loop.
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
+                            excluded ? 0 : recordCount);
+  for (int64_t n = 1; n <= recordCount; ++n) {
+    WriteProgressIfAsked(state);
+    lookahead.Advance(n);
+    RunStop stop;
+    const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+    if (outcome == RecordOutcome::kStopped) return stop;
+    if (outcome == RecordOutcome::kCutShort) {
+      state.areaCutShort = true;
+      Warn(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
+                                     lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
     }
-    CheckAreaDirectory(state, area);
+    if (outcome != RecordOutcome::kDone) break;
+  }
+  CheckAreaDirectory(state, area);
+  if (state.areaMissing != 0) ++state.areasWithMissing;
+  if (state.settings.audit != nullptr) {
+    for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
   }
   close(state.areaFile);
   return std::nullopt;
@@ -285,17 +332,40 @@ RunStop CheckEscape() {
   return std::nullopt;
 }
 
+RunStop CheckWhilePassingOver(PassOverPoll& poll) {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  if (ConsoleInputRedirected()) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < poll.nextKeyPoll + kPassOverKeyPause) return std::nullopt;
+  poll.nextKeyPoll = now;
+  return CheckEscape();
+}
+
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
-      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true));
+      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
+  CheckLastDatabaseRecord(state, areaCount);
+  if (FileAudit* audit = state.settings.audit) {
+    if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
+  }
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
   Lookahead lookahead(LookaheadWorkersFromEnvironment());
   // The last record is never visited; with a count of 0 or 1 none is.
-  for (int64_t n = 1; n < areaCount; ++n) {
-    if (RunStop stop = ScanArea(state, lookahead, n)) return stop;
+  PassOverPoll poll;
+  RunStop stop;
+  for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
+  // The report's rows held back go out on every end of the scan (after an
+  // error report, main writes them).
+  if (ScanReport* report = state.settings.report) {
+    if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
   }
+  if (stop) return stop;
+  CheckChosenIdentifiers(state);
+  if (state.settings.audit != nullptr) state.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

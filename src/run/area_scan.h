@@ -2,6 +2,8 @@
 // shown, updated and written back.
 #pragma once
 
+#include <chrono>
+
 #include "run/run_state.h"
 #include "run/run_stop.h"
 
@@ -12,6 +14,21 @@ namespace faprobe {
 // signal stops the run here too, before the key is polled, and so does the
 // end of redirected input.
 RunStop CheckEscape();
+
+// The polls while records that show nothing are passed over: the areas of
+// DATABASE.CFG that were not chosen and the records of DBGROUP.CFG, which a
+// huge or sparse file can make millions. A pending terminating signal stops
+// the run at every record. On a terminal, ESC is polled too, at most once
+// in `kPassOverKeyPause` and not before the walk has lasted that long, so a
+// walk of a few records takes no key (a key typed ahead for the area prompt
+// stays there) and a walk of millions costs no call per record. Redirected
+// input is not read here: each of its bytes answers one of the scan's own
+// polls.
+struct PassOverPoll {
+  std::chrono::steady_clock::time_point nextKeyPoll = std::chrono::steady_clock::now();
+};
+inline constexpr std::chrono::milliseconds kPassOverKeyPause{10};
+RunStop CheckWhilePassingOver(PassOverPoll& poll);
 
 // Walks DATABASE.CFG records 1 to count - 1 (a count of 0 or 1 visits
 // none), then writes an empty line. DATABASE.CFG stays open as file

@@ -177,17 +177,24 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
   return RefusalLine(path, kind, reason);
 }
 
-int WriteCsvRow(CsvOutputFile& file, std::string_view row) {
+namespace {
+
+constexpr std::size_t kHeldBlock = std::size_t{64} * 1024;
+
+// Writes `rows` (whole rows, each ending in CR LF) as WriteCsvRow writes
+// one; when only part of them went out, what went out of the last of them
+// is cut off again.
+int WriteRows(CsvOutputFile& file, std::string_view rows) {
   const int fd = file.handle.get();
   if (fd < 0) return EBADF;
   if (OutputAbandoned(fd)) return 0;
   std::size_t done = 0;
   int err = 0;
-  while (done < row.size()) {
-    const ssize_t put = ::write(fd, row.data() + done, row.size() - done);
+  while (done < rows.size()) {
+    const ssize_t put = ::write(fd, rows.data() + done, rows.size() - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
-      if (done < row.size() && StopWritingAfterSignal(fd, true)) break;
+      if (done < rows.size() && StopWritingAfterSignal(fd, true)) break;
       continue;
     }
     err = put == 0 ? EIO : errno;
@@ -199,17 +206,40 @@ int WriteCsvRow(CsvOutputFile& file, std::string_view row) {
     if (PendingSignal() != 0) err = 0;  // the run is ending: no failure
     break;
   }
-  if (done == row.size()) {
+  if (done == rows.size()) {
     file.wholeLength += static_cast<int64_t>(done);
     return 0;
   }
-  // The row's bytes that went out are cut off again, so the file holds
-  // whole rows only; the next row goes where this one began.
+  // The bytes of a row that went out only in part are cut off again, so
+  // the file holds whole rows only; the next row goes where that one began.
   if (file.regular && done > 0) {
+    const std::size_t lastEnd = rows.substr(0, done).rfind("\r\n");
+    file.wholeLength += static_cast<int64_t>(lastEnd == std::string_view::npos ? 0 : lastEnd + 2);
     if (ftruncate(fd, static_cast<off_t>(file.wholeLength)) == 0) {
       (void)lseek(fd, static_cast<off_t>(file.wholeLength), SEEK_SET);
     }
   }
+  return err;
+}
+
+}  // namespace
+
+int WriteCsvRow(CsvOutputFile& file, std::string_view row) {
+  // A row that came by AddCsvRow goes first.
+  if (const int err = FlushCsvRows(file); err != 0) return err;
+  return WriteRows(file, row);
+}
+
+int AddCsvRow(CsvOutputFile& file, std::string_view row) {
+  if (!file.regular) return WriteRows(file, row);
+  file.held.append(row);
+  return file.held.size() >= kHeldBlock ? FlushCsvRows(file) : 0;
+}
+
+int FlushCsvRows(CsvOutputFile& file) {
+  if (file.held.empty()) return 0;
+  const int err = WriteRows(file, file.held);
+  file.held.clear();
   return err;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "hostdata/file_handle.h"
 
 namespace faprobe {
@@ -28,13 +29,6 @@ namespace faprobe {
 // The exit code when the file cannot be made (the usual code of a file
 // that cannot be created).
 inline constexpr int kExitCannotCreate = 73;
-
-// Which file a host file is, however it is named.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 // One of the board's files by the name the run gives it.
 struct BoardFile {
@@ -54,6 +48,7 @@ struct CsvOutputFile {
   FileIdentity identity;    // of the file opened
   bool regular = false;     // a regular file, whose torn row can be cut off
   int64_t wholeLength = 0;  // regular: the bytes of the header and whole rows
+  std::string held;         // rows of AddCsvRow not yet written
 };
 
 // Opens `path` as a CSV file of the kind `kind` ("report", "audit") whose
@@ -68,6 +63,17 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
 // before the row. Once a terminating signal is pending, a row that does not
 // go forward is dropped whole (signals.h), and that is no failure.
 int WriteCsvRow(CsvOutputFile& file, std::string_view row);
+
+// Adds `row` for writing: to a regular file the rows go in blocks of 64 KiB
+// (one write each instead of one per row), to anything else (a FIFO, a
+// terminal) at once, as by WriteCsvRow. Gives 0 or the host error of a
+// write that failed. A row must hold no line break of its own (the texts
+// of a row are made visible first), so that the whole rows of a block
+// that the disk took only in part can be kept.
+int AddCsvRow(CsvOutputFile& file, std::string_view row);
+// Writes the rows held. Gives 0 or the host error that refused them; the
+// file then ends after the last row that was written whole.
+int FlushCsvRows(CsvOutputFile& file);
 
 // Whether the open host file `fd` is the file `file` opened.
 bool IsSameFile(const CsvOutputFile& file, int fd);

@@ -1,15 +1,13 @@
 #include "run/end_run.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "host/environment.h"
+#include "host/standard_streams.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
@@ -24,9 +22,8 @@ constexpr int kStrictConfigMissing = 2;
 constexpr int kStrictStoppedEarly = 3;
 
 std::string WorkingDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) == nullptr ? std::string("the working directory")
-                                                  : std::string(buffer);
+  std::string path;
+  return ReadWorkingDirectory(path) ? path : std::string("the working directory");
 }
 
 // The lines go below the screen's last output: on a terminal whose cursor
@@ -34,9 +31,9 @@ std::string WorkingDirectory() {
 void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
   if (lines.empty()) return;
   std::string text;
-  if (cursorInLine && isatty(STDERR_FILENO) == 1) text += '\n';
+  if (cursorInLine && IsTerminal(kStandardError)) text += '\n';
   for (const std::string& line : lines) text += line;
-  (void)WriteAllBytes(STDERR_FILENO, text);  // what cannot be written is not said
+  (void)WriteAllBytes(kStandardError, text);  // what cannot be written is not said
 }
 
 // The lines held during the run, then `lines`.
@@ -58,6 +55,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
+        signalled.auditFindings = ending.auditFindings;
         return signalled;
       }
       break;
@@ -79,7 +77,13 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
     case RunEndKind::kCompleted:
       // Not zero, rather than above it: the 32-bit counter may have gone past
       // its largest value.
-      return strict && ending.counters.missing != 0 ? kStrictFilesMissing : 0;
+      // A warning says that something was not checked, was created or was
+      // ignored, and an area cut short left records unchecked: a script
+      // learns of them as it learns of files missing.
+      return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
+                        ending.areaCutShort || ending.warned || !ending.warnings.empty())
+                 ? kStrictFilesMissing
+                 : 0;
     case RunEndKind::kConfigMissing:
       return strict ? kStrictConfigMissing : 0;
     case RunEndKind::kEscape:
@@ -118,7 +122,10 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines.push_back(ending.notice);
       break;
   }
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 
@@ -135,7 +142,10 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
     concern.facts.hostPath = error.hostPath;
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
-  if (settings.dryRun) lines.push_back(DryRunNotice(ReportPathOf(settings)));
+  if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
+  if (settings.dryRun) {
+    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  }
   return lines;
 }
 

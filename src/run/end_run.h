@@ -26,7 +26,8 @@ int EndRun(const RunEnding& ending, const RunSettings& settings = {});
 int EndRunOnError(const RunError& error, const RunSettings& settings = {});
 
 // The exit code of an ending: 0 for every ending but a signal (128 + n);
-// with `strict`, 1 for a completed run with files missing, 2 for a missing
+// with `strict`, 1 for a completed run with files missing, audit findings,
+// an area database cut short during the scan or a warning, 2 for a missing
 // configuration file and 3 for a run stopped early (ESC, the end of input
 // at a key poll, the break at the prompt).
 int ExitCodeFor(const RunEnding& ending, bool strict);

@@ -2,9 +2,8 @@
 
 #include <signal.h>
 
-#include <cstring>
-
 #include "base/error.h"
+#include "host/host_error.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -93,7 +92,7 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
   }
   if (concern.hostError != 0) {
     line += ": ";
-    AppendVisibleHostText(std::strerror(concern.hostError), line);
+    AppendVisibleHostText(HostErrorText(concern.hostError), line);
   }
   if (!concern.dosPath.empty()) line += DriveAdvice(concern.facts);
   if (errorNumber == kInputPastEndOfFile) {
@@ -123,9 +122,13 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
   return line;
 }
 
-std::string DryRunNotice(std::string_view reportPath) {
+std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath) {
   std::string line = std::string(kProgram) + "dry run: no file was written or created";
   if (!reportPath.empty()) line += " but the report " + VisibleHostText(reportPath);
+  if (!auditPath.empty()) {
+    line += reportPath.empty() ? " but the audit " : " and the audit ";
+    line += VisibleHostText(auditPath);
+  }
   line += "\n";
   return line;
 }

@@ -37,7 +37,8 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern);
 std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
                                  const DosPathFacts& facts, int64_t missingFiles);
 
-// The last line of a dry run.
-std::string DryRunNotice(std::string_view reportPath);
+// The last line of a dry run, naming the files it did write: the report
+// and the audit (empty when there is none).
+std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});
 
 }  // namespace faprobe

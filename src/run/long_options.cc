@@ -1,12 +1,11 @@
 #include "run/long_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 
 #include "base/version.h"
 #include "console/redirected_output.h"
+#include "host/standard_streams.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -15,6 +14,23 @@ namespace {
 
 constexpr std::string_view kReportPrefix = "--report=";
 constexpr std::string_view kReportDash = "--report=-";
+constexpr std::string_view kAuditPrefix = "--audit=";
+constexpr std::string_view kAuditDash = "--audit=-";
+// The options that take a file, written without their "=".
+constexpr std::string_view kReportWord = "--report";
+constexpr std::string_view kAuditWord = "--audit";
+
+// The line for a second FILE of an option that takes one: `kind` is
+// "report" or "audit", `path` the first one's file.
+std::string OneFileOnlyText(std::string_view kind, const std::string& path,
+                            const std::string& argument) {
+  std::string text = "faprobe: one " + std::string(kind) + " only: --" + std::string(kind) + "=";
+  AppendVisibleHostText(path, text);
+  text += " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
+  return text;
+}
 
 // The dashes of Unicode that a document or a word processor puts where a
 // "-" was typed, in UTF-8: hyphen, non-breaking hyphen, figure dash, en
@@ -66,7 +82,8 @@ std::string_view OptionLikeWord(std::string_view argument) {
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
          word == "--strict" ||
-         (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size());
+         (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
+         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
 }
 
 // The word as it would be with "-" for each dash of Unicode.
@@ -108,8 +125,25 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
       }
       options.report = true;
       options.reportPath = std::string(argument.substr(kReportPrefix.size()));
+    } else if (argument.starts_with(kAuditPrefix) && argument.size() > kAuditPrefix.size()) {
+      // As for the report: "-" is no file, and one audit is all there is.
+      if (argument == kAuditDash || options.audit) {
+        if (options.refused.empty()) {
+          options.refused = std::string(argument);
+          options.auditTwice = argument != kAuditDash;
+        }
+        continue;
+      }
+      options.audit = true;
+      options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
-      if (options.refused.empty()) options.refused = std::string(argument);
+      if (options.refused.empty()) {
+        options.refused = std::string(argument);
+        // "--report FILE": the file comes as the next argument.
+        if ((argument == kReportWord || argument == kAuditWord) && i + 1 < argc) {
+          options.refusedFile = argv[i + 1];
+        }
+      }
     } else {
       const std::string_view word = OptionLikeWord(argument);
       if (!word.empty() && options.refused.empty()) {
@@ -124,17 +158,23 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
-    (void)WriteAllBytes(STDERR_FILENO, options.reportTwice
-                                           ? SecondReportText(options.reportPath, options.refused)
-                                           : RefusedOptionText(options.refused, options.refusedIn));
+    std::string text;
+    if (options.reportTwice) {
+      text = SecondReportText(options.reportPath, options.refused);
+    } else if (options.auditTwice) {
+      text = OneFileOnlyText("audit", options.auditPath, options.refused);
+    } else {
+      text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
+    }
+    (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
   if (options.help) {
-    (void)WriteAllBytes(STDOUT_FILENO, UsageText());
+    (void)WriteAllBytes(kStandardOutput, UsageText());
     return 0;
   }
   if (options.version) {
-    (void)WriteAllBytes(STDOUT_FILENO, VersionText());
+    (void)WriteAllBytes(kStandardOutput, VersionText());
     return 0;
   }
   return std::nullopt;
@@ -160,35 +200,52 @@ std::string UsageText() {
          "  --version        show the program's name and version and end\n"
          "  --dry-run        the same run and output, but no file is written or created\n"
          "  --report=FILE    write one CSV row per processed record into FILE\n"
-         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing,\n"
-         "                   2 a configuration file not found, 3 stopped early\n"
+         "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
+         "                   host files found for two records (duplicate) and the\n"
+         "                   entries no record can name (unmatchable) into FILE\n"
+         "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
+         "                   (or audit findings, or a warning), 2 a configuration file\n"
+         "                   not found, 3 stopped early\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
-         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
+         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"
+         "with no colour code; TERM unset or dumb gives a terminal the plain text.\n"
          "FAPROBE_LOOKAHEAD=N: lookups made ahead of the scan on slow storage (default\n"
          "32); 0 looks files up one at a time.\n"
          "\n"
          "Press ESC during the scan to stop; the records shown are written. Without a\n"
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
+         "kill -USR1 writes a line of progress on standard error; the run goes on.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument, 73 a report that cannot\n"
-         "be made. Every end but a clean completion says why on standard error.\n"
+         "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
+         "cannot be made. Every end but a clean completion says why on standard error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
 
 std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
 
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument) {
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
+                              const std::string& file) {
   std::string text;
   const std::string plain = WithPlainDashes(argument);
-  if (argument == kReportPrefix) {
+  if ((argument == kReportWord || argument == kAuditWord) && inArgument.empty()) {
+    text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
+    AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
+                          text);
+  } else if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
+  } else if (argument == kAuditPrefix) {
+    text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
   } else if (argument == kReportDash && inArgument.empty()) {
     text =
         "faprobe: --report=- is refused: the report is written to a named file, as in "
         "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
+  } else if (argument == kAuditDash && inArgument.empty()) {
+    text =
+        "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+        "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
@@ -215,12 +272,7 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
 }
 
 std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
-  std::string text = "faprobe: one report only: --report=";
-  AppendVisibleHostText(reportPath, text);
-  text += " was given, and then '";
-  AppendVisibleHostText(argument, text);
-  text += "'; see faprobe --help\n";
-  return text;
+  return OneFileOnlyText("report", reportPath, argument);
 }
 
 }  // namespace faprobe

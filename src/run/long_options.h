@@ -16,15 +16,22 @@ struct LongOptions {
   bool strict = false;   // --strict
   bool report = false;   // --report=FILE
   std::string reportPath;
+  bool audit = false;  // --audit=FILE
+  std::string auditPath;
   // The first argument that begins with "--" and is none of the above
-  // (or --report= without a file, --report=-, a second --report=FILE), or
+  // (or --report= or --audit= without a file, --report=- or --audit=-, a
+  // second --report=FILE or --audit=FILE), or
   // the first blank-separated word of an argument that looks like an
   // option: a dash ("-", or a dash of Unicode such as an en or em dash) or
   // a run of them, then a letter. Empty when there is none.
   std::string refused;
   // The whole argument when `refused` is only a word of it.
   std::string refusedIn;
+  // The argument after a refused "--report" or "--audit": the file meant,
+  // written after a blank instead of "=".
+  std::string refusedFile;
   bool reportTwice = false;  // `refused` is a second --report=FILE
+  bool auditTwice = false;   // `refused` is a second --audit=FILE
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
@@ -44,7 +51,8 @@ std::string UsageText();
 std::string VersionText();
 // The line on standard error for a refused argument (or a refused word
 // inside the argument `inArgument`), with its hint.
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument = {});
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument = {},
+                              const std::string& file = {});
 // The line for a second --report=FILE `argument` after --report=reportPath.
 std::string SecondReportText(const std::string& reportPath, const std::string& argument);
 

@@ -24,12 +24,14 @@ std::string CommandTextLeft(const LongOptions& options) {
 }
 
 TEST(LongOptionsTest, ExactWordsAreTakenOutBeforeTheCommandTextIsJoined) {
-  const LongOptions options =
-      Extract({"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv", "/D", ""});
+  const LongOptions options = Extract(
+      {"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv", "/D", "--audit=a.csv", ""});
   EXPECT_TRUE(options.dryRun);
   EXPECT_TRUE(options.strict);
   EXPECT_TRUE(options.report);
   EXPECT_EQ(options.reportPath, "out.csv");
+  EXPECT_TRUE(options.audit);
+  EXPECT_EQ(options.auditPath, "a.csv");
   EXPECT_FALSE(options.help);
   EXPECT_FALSE(options.version);
   EXPECT_EQ(options.refused, "");
@@ -55,6 +57,8 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
       {{"--"}, false, false, "--", ""},
       {{"--report"}, false, false, "--report", ""},
       {{"--report="}, false, false, "--report=", ""},
+      {{"--audit"}, false, false, "--audit", ""},
+      {{"--audit="}, false, false, "--audit=", ""},
       {{"--dry-run=yes"}, false, false, "--dry-run=yes", ""},
   };
   for (const Case& c : cases) {
@@ -153,9 +157,10 @@ TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndASecondReportOrADashIsRefuse
 
 TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
   const std::string usage = UsageText();
-  for (const char* word : {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version",
-                           "--dry-run", "--report=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC",
-                           "NO_COLOR", "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
+  for (const char* word :
+       {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version", "--dry-run",
+        "--report=FILE", "--audit=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC", "NO_COLOR",
+        "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   for (const char c : usage) {
@@ -178,6 +183,11 @@ TEST(LongOptionsTest, VersionAndRefusalTexts) {
             "faprobe: unknown option '--\\x1B[2J'; see faprobe --help\n");
   EXPECT_EQ(RefusedOptionText("--report="),
             "faprobe: --report= needs a file name, as in --report=check.csv; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--audit="),
+            "faprobe: --audit= needs a file name, as in --audit=audit.csv; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--audit=x.csv", "/S --audit=x.csv"),
+            "faprobe: give --audit=x.csv as its own argument, not inside '/S --audit=x.csv'; "
+            "see faprobe --help\n");
 }
 
 }  // namespace

@@ -274,6 +274,11 @@ int LookaheadPool::ItemsAtOnce() const {
   return shared_->atOnce;
 }
 
+int LookaheadPool::WaitingWorkers() const {
+  const std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->sleeping;
+}
+
 void LookaheadPool::MakeThreads() {
   // The workers start with every signal blocked, so that a signal for the
   // process always goes to the main thread, whose handler notes it for the

@@ -88,6 +88,10 @@ class LookaheadPool {
   int ItemsAtOnce() const;
   // Workers in an item now, of this batch or of one ended before.
   int ItemsInWork() const;
+  // Workers that wait for an item to take: all of them once the batch has
+  // none they may start (the window is used up, or they rest) and no item
+  // is in work.
+  int WaitingWorkers() const;
 
   // Starts a batch of items 1 to `count`, done by `work`. A batch still
   // running is ended first.

@@ -97,7 +97,17 @@ struct Log {
     const std::lock_guard<std::mutex> lock(mutex);
     return items.size();
   }
+  bool Has(int64_t item) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return items.count(item) != 0;
+  }
 };
+
+// Waits until every worker of `pool` waits for an item, and at least
+// `items` items are logged: then nothing more is done until the scan moves.
+bool WaitUntilIdle(LookaheadPool& pool, Log& log, std::size_t items) {
+  return WaitFor([&] { return pool.WaitingWorkers() == pool.Workers() && log.Size() >= items; });
+}
 
 TEST(LookaheadPoolTest, EveryItemOnceAndNeverBeyondTheWindow) {
   constexpr int64_t kWindow = 8;
@@ -107,21 +117,23 @@ TEST(LookaheadPoolTest, EveryItemOnceAndNeverBeyondTheWindow) {
   const WorkEndsBeforeTheTest quiet(pool);
   ASSERT_EQ(pool.Workers(), 4);
   pool.StartWorking();
+  // Items that wait for the storage, so the workers keep working.
   pool.BeginBatch(kCount, [&log](int64_t item, const std::atomic<bool>&) {
     if (item > log.scanAt.load() + kWindow || item < 1 || item > kCount) log.beyondWindow = true;
+    std::this_thread::sleep_for(LookaheadPool::kSlowItem * 2);
     log.Add(item);
   });
-  // The scan: each item waits until the workers had their chance at it, or
-  // has been passed over because the scan got there first.
+  // The scan: it moves on to each item once the workers have done it.
   for (int64_t n = 1; n <= kCount; ++n) {
+    ASSERT_TRUE(WaitFor([&] { return log.Has(n); })) << "item " << n << " was never done";
     log.scanAt.store(n);
     pool.Advance(n);
-    if (n % 50 == 0) std::this_thread::sleep_for(1ms);
   }
   pool.EndBatch();
   EXPECT_FALSE(log.beyondWindow);
-  std::set<int64_t> distinct(log.items.begin(), log.items.end());
-  EXPECT_EQ(distinct.size(), log.items.size()) << "an item was done twice";
+  std::multiset<int64_t> once;
+  for (int64_t item = 1; item <= kCount; ++item) once.insert(item);
+  EXPECT_EQ(log.items, once) << "an item was done twice, or not at all";
 }
 
 TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
@@ -136,13 +148,11 @@ TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
     log.Add(item);
   });
   // The scan has not moved: the workers do the first window and wait.
-  ASSERT_TRUE(WaitFor([&] { return log.Size() == kWindow; }));
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WaitUntilIdle(pool, log, kWindow));
   EXPECT_EQ(log.Size(), static_cast<std::size_t>(kWindow));
   // Half a window on, the window moves: up to position + window.
   pool.Advance(kWindow / 2);
-  ASSERT_TRUE(WaitFor([&] { return log.Size() == kWindow + kWindow / 2; }));
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WaitUntilIdle(pool, log, kWindow + kWindow / 2));
   pool.EndBatch();
   std::set<int64_t> expected;
   for (int64_t item = 1; item <= kWindow + kWindow / 2; ++item) expected.insert(item);
@@ -379,14 +389,14 @@ TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
     pool.Advance(n);
     rested = WaitFor([&] { return !pool.Working() || done >= n / 2; }) && !pool.Working();
   }
-  EXPECT_TRUE(rested);
-  // Items taken before the rest may still be finishing; after that, none
-  // is taken.
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(rested);
+  // Items taken before the rest may still be finishing; then every worker
+  // waits, and the batch ends with none more done.
+  ASSERT_TRUE(WaitFor([&] { return pool.WaitingWorkers() == 3; })) << "a resting worker works on";
   const int restedAt = done;
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(done, restedAt) << "a resting worker took an item";
+  EXPECT_FALSE(pool.Working());
   pool.EndBatch();
+  EXPECT_EQ(done, restedAt);
 }
 
 // Moves the scan on, a few items at a time, until the workers rest; false

@@ -7,6 +7,7 @@
 #include "run/run_state.h"
 #include "run/run_stop.h"
 #include "run/run_summary.h"
+#include "run/scan_warnings.h"
 #include "run/start_up.h"
 
 namespace faprobe {
@@ -18,6 +19,7 @@ RunEnding RunSteps(RunState& state, std::string_view commandText) {
   if (RunStop stop = SelectAreas(state)) return *stop;
   if (RunStop stop = ScanAreas(state)) return *stop;
   ShowSummary(state);
+  AddCompletionWarnings(state);
   return EndingOf(RunEndKind::kCompleted);
 }
 
@@ -29,6 +31,9 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   RunEnding ending = RunSteps(state, commandText);
   ending.counters = state.counters;
   ending.warnings = std::move(state.warnings);
+  ending.warned = state.warned;
+  ending.areaCutShort = state.areaCutShort;
+  if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }
 

@@ -4,6 +4,7 @@
 // exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,15 @@ struct RunEnding {
   // already counts the record being looked at; `found` and `missing` count
   // the records written back.
   RunCounters counters;
+  // Another program cut an area database short during the scan, so records
+  // of it were left unchecked.
+  bool areaCutShort = false;
   // A completed run's warnings for standard error, one line each.
   std::vector<std::string> warnings;
+  // Whether the run wrote (or held) a warning while it went on.
+  bool warned = false;
+  // The rows of --audit=FILE: orphans, duplicates and unmatchable entries.
+  int64_t auditFindings = 0;
 };
 
 inline RunEnding EndingOf(RunEndKind kind) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/file_audit.h"
 #include "run/scan_report.h"
 
 namespace faprobe {
@@ -15,6 +16,8 @@ struct RunSettings {
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
+  // --audit=FILE: the audit, its file opened before the run; null without one.
+  FileAudit* audit = nullptr;
   // Every CSV file the run writes (the report among them), so that no
   // area database of the run is written while it is one of them.
   std::vector<const CsvOutputFile*> csvOutputs;
@@ -28,6 +31,11 @@ struct RunSettings {
 // The report's file name, empty without a report.
 inline std::string ReportPathOf(const RunSettings& settings) {
   return settings.report == nullptr ? std::string() : settings.report->Path();
+}
+
+// The audit's file name, empty without an audit.
+inline std::string AuditPathOf(const RunSettings& settings) {
+  return settings.audit == nullptr ? std::string() : settings.audit->Path();
 }
 
 }  // namespace faprobe

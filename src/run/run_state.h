@@ -3,6 +3,8 @@
 // empty unless /D fills it; the DBGROUP.CFG record counter starts at zero).
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "run/run_counters.h"
 #include "run/run_options.h"
 #include "run/run_settings.h"
+#include "run/warning_text.h"
 
 namespace faprobe {
 
@@ -31,11 +34,13 @@ struct RunState {
   std::string lookupPath;        // always ends in one NUL
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
+  std::string reportHostPath;  // the host path of a found file's report row
   std::string foundAreas;
   std::string areaList;
   bool areaListGiven = false;
-  std::string selectedAreas;  // in capitals; a set of characters
-  int64_t groupCount = 0;     // DBGROUP.CFG records, however long the file
+  std::string selectedAreas;                    // in capitals; a set of characters
+  AreaSource areaSource = AreaSource::kPrompt;  // where selectedAreas came from
+  int64_t groupCount = 0;                       // DBGROUP.CFG records, however long the file
   int64_t groupCounter = 0;
   SysPathsRecord sysPaths;  // held for the whole run
 
@@ -45,7 +50,18 @@ struct RunState {
   std::string fileStamp;
   RunCounters counters;
   int64_t areaMissing = 0;            // files of the area being scanned found missing
+  int64_t areasWithMissing = 0;       // areas with at least one file missing
   std::vector<std::string> warnings;  // for standard error, once the run completes
+  bool areaCutShort = false;          // an area database was cut short during the scan
+  // Whether a warning was written (or held) during the run.
+  bool warned = false;
+  // The areaId of every DATABASE.CFG record read, the last one included.
+  std::array<bool, 256> areaIdsSeen{};
+
+  // For the progress line: when the run started, and the area being
+  // checked ("" before the first).
+  std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+  std::string progressArea;
 };
 
 }  // namespace faprobe

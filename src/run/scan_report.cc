@@ -1,9 +1,10 @@
 #include "run/scan_report.h"
 
+#include <charconv>
 #include <iterator>
 
 #include "base/error.h"
-#include "base/host_error.h"
+#include "host/host_error.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -25,17 +26,60 @@ std::string_view OutcomeWord(ReportOutcome outcome) {
   return "missing";
 }
 
+// Whether `text` goes into a row as it is: printable ASCII only, which
+// neither the visible form nor the CSV quoting changes.
+bool IsPlainField(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == ',' || c == '"') return false;
+  }
+  return true;
+}
+
+enum class TextKind { kCp437, kHost };
+
+// `text` made visible as its kind says, then as a CSV field.
+void AppendTextField(std::string_view text, TextKind kind, std::string& scratch, std::string& out) {
+  if (IsPlainField(text)) {
+    out += text;
+    return;
+  }
+  scratch.clear();
+  if (kind == TextKind::kCp437) {
+    AppendVisibleCp437(text, scratch);
+  } else {
+    AppendVisibleHostText(text, scratch);
+  }
+  AppendCsvField(scratch, out);
+}
+
+void AppendNumber(int64_t number, std::string& out) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+  out.append(digits, end.ptr);
+}
+
 }  // namespace
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+void AppendCsvField(std::string_view text, std::string& out) {
+  bool quoted = false;
+  for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quoted) {
+    out += text;
+    return;
   }
-  quoted += '"';
-  return quoted;
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string CsvField(std::string_view text) {
+  std::string field;
+  AppendCsvField(text, field);
+  return field;
 }
 
 std::string ReportHeader() {
@@ -43,24 +87,45 @@ std::string ReportHeader() {
 }
 
 std::string ReportLine(const ReportRow& row) {
-  const std::string fields[] = {
-      VisibleCp437(std::string_view(&row.areaId, 1)),
-      VisibleCp437(DropTrailingBlanksAndNuls(row.title)),
-      std::to_string(row.record),
-      VisibleCp437(row.path),
-      std::string(OutcomeWord(row.outcome)),
-      row.size ? std::to_string(*row.size) : std::string(),
-      row.modified ? LocalIso8601(*row.modified) : std::string(),
-      VisibleHostText(row.hostPath),
-      VisibleHostText(row.note),
-  };
+  ReportLineParts parts;
   std::string line;
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    if (i > 0) line += ',';
-    line += CsvField(fields[i]);
-  }
-  line += kCsvLineEnd;
+  AppendReportLine(row, parts, line);
   return line;
+}
+
+void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string& out) {
+  std::string& field = parts.scratch;
+  AppendTextField(std::string_view(&row.areaId, 1), TextKind::kCp437, field, out);
+  out += ',';
+  const std::string_view title = DropTrailingBlanksAndNuls(row.title);
+  if (title != parts.rawTitle || parts.titleField.empty()) {
+    parts.rawTitle.assign(title);
+    parts.titleField.clear();
+    AppendTextField(title, TextKind::kCp437, field, parts.titleField);
+  }
+  out += parts.titleField;
+  out += ',';
+  AppendNumber(row.record, out);
+  out += ',';
+  AppendTextField(row.path, TextKind::kCp437, field, out);
+  out += ',';
+  out += OutcomeWord(row.outcome);
+  out += ',';
+  if (row.size) AppendNumber(*row.size, out);
+  out += ',';
+  if (row.modified) {
+    if (!parts.hasMoment || parts.moment != *row.modified) {
+      parts.hasMoment = true;
+      parts.moment = *row.modified;
+      parts.momentText = LocalIso8601(*row.modified);
+    }
+    out += parts.momentText;
+  }
+  out += ',';
+  AppendTextField(row.hostPath, TextKind::kHost, field, out);
+  out += ',';
+  AppendTextField(row.note, TextKind::kHost, field, out);
+  out += kCsvLineEnd;
 }
 
 void RaiseReportError(int err, const std::string& path, std::source_location where) {
@@ -73,6 +138,10 @@ std::string ScanReport::Open(const std::string& path) {
   return OpenCsvOutputFile(path, "report", ReportHeader(), file_);
 }
 
-int ScanReport::Add(const ReportRow& row) { return WriteCsvRow(file_, ReportLine(row)); }
+int ScanReport::Add(const ReportRow& row) {
+  line_.clear();
+  AppendReportLine(row, parts_, line_);
+  return AddCsvRow(file_, line_);
+}
 
 }  // namespace faprobe

@@ -1,8 +1,8 @@
 // The report of --report=FILE: a CSV file (RFC 4180: fields separated by
 // commas, quoted when they hold a comma or a double quote, lines ended with
-// CR LF) in UTF-8, a header row, then one row per processed record, each
-// written as soon as the record is done, so a run cut short leaves the rows
-// done so far.
+// CR LF) in UTF-8, a header row, then one row per processed record, written
+// as the scan goes (in blocks of rows), and the rest at every end of the
+// scan, so a run cut short leaves the rows done so far.
 //
 // The board's texts are code page 437 and are converted to UTF-8; control
 // bytes are written as \xHH (visible_text.h), so a row never carries a
@@ -36,11 +36,25 @@ struct ReportRow {
 
 // The column names, in order, and the line end.
 std::string ReportHeader();
+// What a row repeats from the rows before it (an area's title, a file's
+// time), kept as made for the row before, so that a long scan makes each
+// only when it changes.
+struct ReportLineParts {
+  std::string rawTitle;    // the title as the row gave it
+  std::string titleField;  // ... as its CSV field
+  bool hasMoment = false;
+  std::time_t moment = 0;
+  std::string momentText;  // ... as ISO 8601 local time
+  std::string scratch;     // work space for one field
+};
 // One row with its line end.
 std::string ReportLine(const ReportRow& row);
+// The same row appended to `out`, with the parts kept in `parts`.
+void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string& out);
 // One CSV field: quoted (inner quotes doubled) when it holds a comma, a
 // double quote, a CR or an LF.
 std::string CsvField(std::string_view text);
+void AppendCsvField(std::string_view text, std::string& out);
 
 // A failed write of the report ends the run with the error of the host's
 // error `err`, naming the report file.
@@ -48,7 +62,8 @@ std::string CsvField(std::string_view text);
                                    std::source_location where = std::source_location::current());
 
 // The report file (csv_output_file.h: how it is opened and refused). Its
-// rows go straight to the file, one write each, whole or not at all.
+// rows go to a regular file in blocks and at the end of the scan, to a FIFO
+// one by one, whole or not at all.
 class ScanReport {
  public:
   // Opens `path` as the report and writes the header row. Gives an empty
@@ -58,11 +73,16 @@ class ScanReport {
   const std::string& Path() const { return file_.path; }
   // The open file, to tell it apart from the board's files.
   const CsvOutputFile& File() const { return file_; }
-  // Writes one row. Gives 0, or the host error that refused the write.
+  // Adds one row (held back for a block of rows on a regular file, see
+  // AddCsvRow). Gives 0, or the host error that refused a write.
   int Add(const ReportRow& row);
+  // Writes the rows held back. Gives 0, or the host error that refused it.
+  int Flush() { return FlushCsvRows(file_); }
 
  private:
   CsvOutputFile file_;
+  ReportLineParts parts_;
+  std::string line_;
 };
 
 }  // namespace faprobe

@@ -133,7 +133,43 @@ TEST(ScanReportTest, RowsInColumnOrder) {
   EXPECT_EQ(ReportLine(skipped), "D,CD,1,D:\\CDROM,skipped,,,,excluded by /E\r\n");
 }
 
-TEST(ScanReportTest, EachRowIsInTheFileAsSoonAsItIsAdded) {
+// The title and time kept from the row before are used only for a row
+// that has the same: every row reads as if it were made alone.
+TEST(ScanReportTest, PartsKeptFromTheRowBeforeNeverCarryOverToARowThatDiffers) {
+  ReportRow first;
+  first.areaId = 'A';
+  first.title = "Utilities  ";
+  first.record = 1;
+  first.path = "C:\\U\\A.ZIP";
+  first.outcome = ReportOutcome::kFound;
+  first.size = 10;
+  first.modified = 1000000000;
+  first.hostPath = "/srv/u/a.zip";
+  ReportRow same = first;  // the same title and time, another file
+  same.record = 2;
+  ReportRow other = first;  // another title, another time
+  other.title = "Games, \"old\"";
+  other.modified = 1000000001;
+  ReportRow empty = first;  // no title, no time
+  empty.title = "";
+  empty.outcome = ReportOutcome::kMissing;
+  empty.size.reset();
+  empty.modified.reset();
+  ReportLineParts parts;
+  std::string all;
+  std::string expected;
+  for (const ReportRow* row : {&first, &same, &other, &first, &empty, &other}) {
+    AppendReportLine(*row, parts, all);
+    expected += ReportLine(*row);
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_NE(all.find("A,\"Games, \"\"old\"\"\",1,"), std::string::npos) << all;
+  EXPECT_NE(all.find("A,,1,C:\\U\\A.ZIP,missing,,,/srv/u/a.zip,"), std::string::npos) << all;
+}
+
+// Rows go to a regular file in blocks of whole rows as they come, and the
+// rest when the report is flushed.
+TEST(ScanReportTest, RowsAreInTheFileInWholeBlocksAndAllOfThemOnceFlushed) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("scan_report_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -158,7 +194,24 @@ TEST(ScanReportTest, EachRowIsInTheFileAsSoonAsItIsAdded) {
   row.record = 1;
   row.path = "X";
   ASSERT_EQ(report.Add(row), 0);
+  EXPECT_EQ(contents(), ReportHeader());  // held back
+  ASSERT_EQ(report.Flush(), 0);
   EXPECT_EQ(contents(), ReportHeader() + ReportLine(row));
+  // Enough rows for more than one block: what is in the file without a
+  // flush is whole rows, and the flush brings the rest.
+  std::string all = ReportHeader() + ReportLine(row);
+  for (int n = 2; n <= 6000; ++n) {
+    row.record = n;
+    ASSERT_EQ(report.Add(row), 0);
+    all += ReportLine(row);
+  }
+  const std::string written = contents();
+  EXPECT_GT(written.size(), ReportHeader().size() + ReportLine(row).size());
+  EXPECT_LT(written.size(), all.size());
+  EXPECT_EQ(written, all.substr(0, written.size()));
+  EXPECT_TRUE(written.ends_with("\r\n"));
+  ASSERT_EQ(report.Flush(), 0);
+  EXPECT_EQ(contents(), all);
   EXPECT_NE(report.Open((dir / "no" / "such" / "dir.csv").string()), "");
   std::filesystem::remove_all(dir);
 }

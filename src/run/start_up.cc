@@ -1,8 +1,12 @@
 #include "run/start_up.h"
 
+#include <utility>
+
 #include "console/console.h"
 #include "run/banner.h"
+#include "run/command_text_check.h"
 #include "run/round_half_even.h"
+#include "run/stderr_line.h"
 
 namespace faprobe {
 
@@ -16,6 +20,9 @@ void StartUp(RunState& state, std::string_view commandText) {
   SetColor(state.colors.colorMain);
   state.startTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
   for (const std::string& line : BannerLines()) WriteText(line, true);
+  for (std::string& line : CommandTextWarnings(state.commandText, state.options)) {
+    Warn(state, std::move(line));
+  }
 }
 
 }  // namespace faprobe

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "run/banner.h"
@@ -36,13 +37,16 @@ TEST(TitleBoxTest, CentringPutsTheOddBlankRightAndCutsALongText) {
   EXPECT_EQ(CentredAmongBlanks("abcdef", 4), "abcd");
 }
 
-TEST(BannerTest, LinesHaveTheirFixedLengths) {
-  const std::size_t lengths[] = {37, 38, 0, 40, 0, 0};
-  const auto lines = BannerLines();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].size(), lengths[i]) << "line " << i + 1;
-  }
-  EXPECT_EQ(lines[1].substr(0, 8), "       (");  // 7 blanks, then the notice
+TEST(BannerTest, SixLinesAsTheBoardShowsThem) {
+  const std::array<std::string, 6> expected{
+      "        FAPROBE v6.10b  June 28, 1993",   // 37 characters
+      "       (c) 2026 the FAPROBE developers",  // 7 blanks, then the notice: 38
+      "",
+      "     This version works with ZORV  v6.10",  // 40
+      "",
+      "",
+  };
+  EXPECT_EQ(BannerLines(), expected);
 }
 
 }  // namespace

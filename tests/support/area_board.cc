@@ -24,7 +24,9 @@ void AreaBoard::Write(const std::vector<Area>& areas) const {
       records.push_back(FileRecordBytes(name, 0, seed++));
     WriteFile(bbs / "DATA" / (area.baseName + ".DAT"), Joined(records));
   }
-  definitions.push_back(DatabaseRecordBytes("LAST", "C:\\NEVER", "Never visited", 'Z'));
+  // The record after the last area, which the scan never visits: it holds
+  // no area, as a board's last record should.
+  definitions.push_back(DatabaseRecordBytes("", "", "", ' '));
   WriteFile(bbs / "DBGROUP.CFG", Joined(groups));
   WriteFile(bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
   WriteFile(bbs / "DATABASE.CFG", Joined(definitions));

@@ -1,7 +1,7 @@
 // A board of a few areas for whole-run tests of the command line's long
 // options and of the run's endings: DBGROUP.CFG chooses the areas, the
 // data directory is C:\BBS\DATA, and DATABASE.CFG ends in a record that is
-// never visited.
+// never visited and holds no area.
 #pragma once
 
 #include <map>

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/board_layout.h"
+#include "support/sanitizer_settings.h"
 
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
@@ -50,7 +51,7 @@ pid_t Spawn(const fs::path& cwd, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, ClosedHandles closed = {}) {
   std::vector<std::string> argv{FAPROBE_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = environment;
+  std::vector<std::string> envp = WithSanitizerSettings(environment);
   std::vector<char*> argvPointers = CStrings(argv);
   std::vector<char*> envPointers = CStrings(envp);
   const std::string cwdText = cwd.string();
@@ -158,9 +159,8 @@ std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(in
   MakeBoard(board);
   WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
   WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATABASE.CFG",
-            DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
-                DatabaseRecordBytes("LAST", "C:\\COMMON", "Never visited", 'A'));
+  WriteFile(board.bbs / "DATABASE.CFG", DatabaseRecordBytes("BIG", "C:\\COMMON", "Big area", 'A') +
+                                            DatabaseRecordBytes("", "", "", ' '));
   PutFile(board.driveC / "COMMON" / "X.TXT", "x", 0);
   std::string records;
   records.reserve(static_cast<std::size_t>(count) * 582);
@@ -193,6 +193,31 @@ ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& argum
   run.errors = ReadFile(errorName);
   unlink(outputName);
   unlink(errorName);
+  return run;
+}
+
+ProgramRun RunFaprobeWithOutput(const fs::path& cwd, const std::vector<std::string>& arguments,
+                                const fs::path& inputPath,
+                                const std::vector<std::string>& environment, int outputFd) {
+  // Standard error is a pipe, which no file-size limit of the run reaches.
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = Spawn(cwd, arguments, inputPath, outputFd, errors[1], environment);
+  close(errors[1]);
+  // Read as it comes, so that many lines never hold the run back; the pipe
+  // ends when the run does.
+  char buffer[4096];
+  ProgramRun run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{errors[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(errors[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.errors.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(errors[0]);
+  Record(run, WaitWithTimeout(pid, 10));
   return run;
 }
 

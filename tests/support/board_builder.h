@@ -49,7 +49,7 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 void PutFile(const fs::path& path, std::string_view contents, std::time_t modified);
 
 // A board of one chosen area, BIG (C:\COMMON, id A, then a last record that
-// is never visited), whose database holds `count` records, record i made
+// is never visited and holds no area), whose database holds `count` records, record i made
 // with seed i and naming fileName(i) (X.TXT when no function is given), and
 // X.TXT present. Gives the database's bytes.
 std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(int) = nullptr);
@@ -73,6 +73,11 @@ struct ProgramRun {
 ProgramRun RunFaprobe(const fs::path& cwd, const std::vector<std::string>& arguments,
                       const fs::path& inputPath, const std::vector<std::string>& environment,
                       int timeoutSeconds = 60);
+// RunFaprobe with standard output on `outputFd` (kept open by the caller)
+// and standard error on a pipe; `output` of the result stays empty.
+ProgramRun RunFaprobeWithOutput(const fs::path& cwd, const std::vector<std::string>& arguments,
+                                const fs::path& inputPath,
+                                const std::vector<std::string>& environment, int outputFd);
 // The standard handles that a run starts with closed.
 struct ClosedHandles {
   bool input = false;

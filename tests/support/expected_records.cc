@@ -41,4 +41,22 @@ std::string AfterFound(std::string record, std::optional<int32_t> size,
 
 std::string AfterMissing(std::string record) { return Common(std::move(record), 1); }
 
+std::string EachAfterFound(std::string_view database) {
+  std::string updated(database);
+  for (std::size_t at = 0; at + layout::kFileRecord <= updated.size(); at += layout::kFileRecord) {
+    updated.replace(
+        at, layout::kFileRecord,
+        AfterFound(updated.substr(at, layout::kFileRecord), std::nullopt, std::nullopt));
+  }
+  return updated;
+}
+
+std::string EachAfterMissing(std::string_view database) {
+  std::string updated(database);
+  for (std::size_t at = 0; at + layout::kFileRecord <= updated.size(); at += layout::kFileRecord) {
+    updated.replace(at, layout::kFileRecord, AfterMissing(updated.substr(at, layout::kFileRecord)));
+  }
+  return updated;
+}
+
 }  // namespace faprobe::test

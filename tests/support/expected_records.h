@@ -15,4 +15,9 @@ std::string AfterFound(std::string record, std::optional<int32_t> size,
 // The missing rule.
 std::string AfterMissing(std::string record);
 
+// Every whole record of an area database after the found rule (no size,
+// no stamp), or after the missing rule.
+std::string EachAfterFound(std::string_view database);
+std::string EachAfterMissing(std::string_view database);
+
 }  // namespace faprobe::test

@@ -65,16 +65,6 @@ void MakeFaultBoard(FaultBoard& board, int mainRecords, int secondRecords) {
   WriteFile(SecondDatabase(board), board.secondBefore);
 }
 
-long LeadingUpdated(std::string_view updated, std::string_view after) {
-  const std::size_t count = std::min(updated.size(), after.size()) / kFileRecordBytes;
-  std::size_t n = 0;
-  while (n < count && updated.substr(n * kFileRecordBytes, kFileRecordBytes) ==
-                          after.substr(n * kFileRecordBytes, kFileRecordBytes)) {
-    ++n;
-  }
-  return static_cast<long>(n);
-}
-
 std::vector<std::string> FaultEnvironment(const Board& board,
                                           const std::vector<std::string>& faults) {
   std::vector<std::string> environment = BoardEnvironment(board);

@@ -36,9 +36,6 @@ std::string AfterRule(std::string_view record, bool found);
 fs::path MainDatabase(const Board& board);
 fs::path SecondDatabase(const Board& board);
 
-// How many records from the start of `after` are the updated ones.
-long LeadingUpdated(std::string_view updated, std::string_view after);
-
 // The environment of a run with the fault shim preloaded and `faults`
 // (NAME=value texts) set.
 std::vector<std::string> FaultEnvironment(const Board& board,

@@ -30,6 +30,15 @@
  *                             as stored, and nothing is written: a sparse
  *                             database stays sparse (and costs no disk)
  *                             below b
+ *   FAULT_SHIM_CSV_ROOM=b     a file whose name ends in ".csv" (any letter
+ *                             case) lies on a disk with room for b bytes:
+ *                             a write that would pass byte b stores what
+ *                             fits and the next one fails with ENOSPC, as
+ *                             a full disk makes them
+ *   FAULT_SHIM_UNLINK_AFTER_STAT=name  once a stat of a file whose last
+ *                             name is `name` has succeeded, the file is
+ *                             removed: another program took it away just
+ *                             after the lookup saw it
  *   FAULT_SHIM_OPEN_LOG=path  one line per open of a configuration file
  *                             (a name ending in ".cfg" in any letter case):
  *                             the name after its last "/", then "read" when
@@ -128,6 +137,27 @@ static int Discarded(int fd, size_t count, off_t offset) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= discardBelow;
 }
 
+/* How many bytes of a write of `count` at `offset` fit on the disk of a
+ * CSV file, or -1 with ENOSPC when none do; `count` when there is no
+ * such limit. */
+static ssize_t CsvRoom(int fd, size_t count, off_t offset) {
+  const long room = EnvNumber("FAULT_SHIM_CSV_ROOM", -1);
+  if (room < 0 || count == 0) return (ssize_t)count;
+  char link[64];
+  char path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = readlink(link, path, sizeof path - 1);
+  if (got < 4) return (ssize_t)count;
+  path[got] = '\0';
+  if (strcasecmp(path + got - 4, ".csv") != 0) return (ssize_t)count;
+  if (offset >= (off_t)room) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const off_t left = (off_t)room - offset;
+  return (off_t)count < left ? (ssize_t)count : (ssize_t)left;
+}
+
 typedef ssize_t (*PwriteFn)(int, const void *, size_t, off_t);
 typedef ssize_t (*WriteFn)(int, const void *, size_t);
 typedef int (*OpenFn)(const char *, int, ...);
@@ -154,9 +184,12 @@ ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t offset) {
 ssize_t write(int fd, const void *buffer, size_t count) {
   static WriteFn real;
   if (real == NULL) real = (WriteFn)dlsym(RTLD_NEXT, "write");
-  const ssize_t decided = Decide(fd, count, lseek(fd, 0, SEEK_CUR));
+  const off_t offset = lseek(fd, 0, SEEK_CUR);
+  const ssize_t decided = Decide(fd, count, offset);
   if (decided < 0) return -1;
-  return real(fd, buffer, (size_t)decided);
+  const ssize_t fits = CsvRoom(fd, (size_t)decided, offset);
+  if (fits < 0) return -1;
+  return real(fd, buffer, (size_t)fits);
 }
 
 static void LogConfigurationOpen(const char *path, int flags) {
@@ -211,3 +244,31 @@ DEFINE_OPEN(open)
 DEFINE_OPEN(open64)
 DEFINE_OPENAT(openat)
 DEFINE_OPENAT(openat64)
+
+/* The stats of the lookups, for FAULT_SHIM_UNLINK_AFTER_STAT. */
+typedef int (*StatFn)(const char *, struct stat *);
+typedef int (*FstatatFn)(int, const char *, struct stat *, int);
+
+static void UnlinkAfterStat(int dirFd, const char *path, int result) {
+  const char *name = getenv("FAULT_SHIM_UNLINK_AFTER_STAT");
+  if (result != 0 || name == NULL || path == NULL) return;
+  const char *slash = strrchr(path, '/');
+  if (strcmp(slash != NULL ? slash + 1 : path, name) != 0) return;
+  unlinkat(dirFd, path, 0);
+}
+
+int stat(const char *path, struct stat *status) {
+  static StatFn real;
+  if (real == NULL) real = (StatFn)dlsym(RTLD_NEXT, "stat");
+  const int result = real(path, status);
+  UnlinkAfterStat(AT_FDCWD, path, result);
+  return result;
+}
+
+int fstatat(int dirFd, const char *path, struct stat *status, int flags) {
+  static FstatatFn real;
+  if (real == NULL) real = (FstatatFn)dlsym(RTLD_NEXT, "fstatat");
+  const int result = real(dirFd, path, status, flags);
+  UnlinkAfterStat(dirFd, path, result);
+  return result;
+}

@@ -10,12 +10,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "support/sanitizer_settings.h"
 
 #ifndef FAPROBE_BINARY
 #error "FAPROBE_BINARY names the program under test"
@@ -81,8 +84,14 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
 
   std::vector<std::string> argv{FAPROBE_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = environment;
-  envp.emplace_back("TERM=xterm");
+  std::vector<std::string> envp = WithSanitizerSettings(environment);
+  // TERM is xterm unless the environment gives one; an entry "TERM" with
+  // no "=" leaves it unset.
+  const bool termGiven = std::any_of(envp.begin(), envp.end(), [](const std::string& entry) {
+    return entry == "TERM" || entry.starts_with("TERM=");
+  });
+  std::erase(envp, std::string("TERM"));
+  if (!termGiven) envp.emplace_back("TERM=xterm");
   std::vector<char*> argvPointers = CStrings(argv);
   std::vector<char*> envPointers = CStrings(envp);
   const std::string cwdText = cwd.string();

@@ -1,5 +1,6 @@
 #include "support/record_check.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "support/board_layout.h"
@@ -94,6 +95,16 @@ std::string CheckDatabaseByRules(std::string_view before, std::string_view after
     return "the bytes after the last whole record changed";
   }
   return {};
+}
+
+long LeadingUpdated(std::string_view updated, std::string_view after) {
+  const std::size_t count = std::min(updated.size(), after.size()) / kFileRecordBytes;
+  std::size_t n = 0;
+  while (n < count && updated.substr(n * kFileRecordBytes, kFileRecordBytes) ==
+                          after.substr(n * kFileRecordBytes, kFileRecordBytes)) {
+    ++n;
+  }
+  return static_cast<long>(n);
 }
 
 std::string CheckDatabaseAgainst(std::string_view before, std::string_view updated,

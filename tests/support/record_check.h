@@ -27,6 +27,9 @@ RecordOutcome ClassifyRecord(std::string_view before, std::string_view after);
 // record unchanged. Gives "" when sound, else what is wrong.
 std::string CheckDatabaseByRules(std::string_view before, std::string_view after);
 
+// How many records from the start of `after` are the updated ones.
+long LeadingUpdated(std::string_view updated, std::string_view after);
+
 // The same against known results: record n of `after` is either record n
 // of `before` or record n of `updated` (what the rules make of it with the
 // files known to be present or missing). `updatedCount`, when given, is

@@ -1,9 +1,6 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -11,11 +8,26 @@
 namespace faprobe::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "faprobe-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
+  // A new name until one is free, made readable and writable by its owner
+  // alone.
+  std::random_device seed;
+  std::mt19937 random(seed());
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "faprobe-test-";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      std::filesystem::permissions(base / name, std::filesystem::perms::owner_all, error);
+      path = std::filesystem::canonical(base / name);
+      return;
+    }
+    if (error)
+      throw std::runtime_error("cannot make " + (base / name).string() + ": " + error.message());
   }
-  path = std::filesystem::canonical(pattern);
+  throw std::runtime_error("no free name for a test directory in " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -1,10 +1,15 @@
-#include "base/host_error.h"
-
 #include <cerrno>
+#include <cstring>
 
 #include "base/error.h"
+#include "host/host_error.h"
 
 namespace faprobe {
+
+const int kHostNoSuchEntry = ENOENT;
+const int kHostNotADirectory = ENOTDIR;
+const int kHostNotOpen = EBADF;
+const int kHostEntryExists = EEXIST;
 
 int ErrorNumberForHostError(int err) {
   switch (err) {
@@ -58,6 +63,10 @@ bool IsMissingEntryError(int err) {
 bool IsLookupMissError(int err) {
   return IsMissingEntryError(err) || err == EACCES || err == EPERM;
 }
+
+bool IsAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+std::string HostErrorText(int err) { return std::strerror(err); }
 
 void RaiseHostError(int err, std::source_location where) {
   throw RunError(ErrorNumberForHostError(err), ErrorAddressOf(where), err);

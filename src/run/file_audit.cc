@@ -1,0 +1,305 @@
+#include "run/file_audit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/ascii_text.h"
+#include "dos/dos_name_rules.h"
+#include "dos/dos_path_resolve.h"
+#include "dos/host_directory.h"
+#include "dos/host_file_system.h"
+#include "hostdata/record_layout.h"
+#include "hostdata/records.h"
+#include "run/audit_rows.h"
+#include "run/scan_report.h"
+#include "run/visible_text.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr std::string_view kAuditLine = "faprobe: audit: ";
+
+// Why an entry that is no file a record can name is listed; empty for a
+// regular file that some record's name could reach.
+std::string_view UnmatchableNote(const ListedEntry& entry) {
+  switch (entry.kind) {
+    case EntryKind::kDirectory:
+      return "subdirectory";
+    case EntryKind::kBrokenLink:
+      return "symbolic link that leads nowhere";
+    case EntryKind::kOther:
+      return "not a regular file";
+    case EntryKind::kRegular:
+      break;
+  }
+  switch (WhyNoRecordNames(entry.name, layout::file::kFileNameWidth)) {
+    case UnnameableReason::kNone:
+      return {};
+    case UnnameableReason::kHidden:
+      return "hidden: the name begins with a dot";
+    case UnnameableReason::kSeparator:
+      return "not a DOS name: holds a backslash";
+    case UnnameableReason::kBlankOrDot:
+      return "not a DOS name: a blank at its start, or a blank or dot at the end of a part";
+    case UnnameableReason::kTooLong:
+      return "not a DOS name: longer than the 12 characters of a record's file name";
+    case UnnameableReason::kBadName:
+      break;
+  }
+  switch (FindNameFault(entry.name)) {
+    case NameFault::kSeveralDots:
+      return "not a DOS name: more than one dot";
+    case NameFault::kNoBase:
+      return "not a DOS name: nothing before the dot";
+    case NameFault::kForbiddenByte:
+    case NameFault::kNone:
+      break;
+  }
+  return "not a DOS name: holds a character DOS names cannot hold";
+}
+
+std::string AreaWord(std::size_t count) { return count == 1 ? "area " : "areas "; }
+
+}  // namespace
+
+std::string FileAudit::Open(const std::string& path) {
+  return OpenCsvOutputFile(path, "audit", AuditHeader(), file_);
+}
+
+void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
+                         bool excluded) {
+  Area planned;
+  planned.areaNumber = areaNumber;
+  planned.id = static_cast<char>(areaId(area));
+  planned.title = std::string(title(area));
+  planned.directory = std::string(trimBlanks(filePath(area)));
+  std::string asDirectory = planned.directory;
+  AppendToDirectory(asDirectory, {});
+  ResolvedDosPath resolved;
+  files.paths.Resolve(asDirectory, true, resolved);
+  FileIdentity identity;
+  int hostError = 0;
+  const bool haveDirectory = resolved.fault == PathFault::kNone &&
+                             DirectoryIdentity(resolved.hostDirectory, identity, hostError);
+  if (excluded) {
+    skipped_.push_back({planned.id, planned.directory, "excluded by /E"});
+    // Its records are not looked up, so a directory it shares with an
+    // audited area cannot be judged: what it offers would look orphaned.
+    if (haveDirectory) withheldBy_.push_back({identity, planned.id});
+    return;
+  }
+  if (resolved.fault == PathFault::kUnmappedDrive) {
+    const char drive = StartsWithDrive(planned.directory) ? AsciiUpper(planned.directory[0]) : '?';
+    skipped_.push_back(
+        {planned.id, planned.directory, std::string("drive ") + drive + ": is not mapped"});
+    return;
+  }
+  // A directory that is not there holds nothing to judge; the scan finds
+  // every file of the area missing and says so.
+  if (!haveDirectory) return;
+  std::size_t group = 0;
+  while (group < directories_.size() && !(directories_[group].identity == identity)) ++group;
+  if (group == directories_.size()) {
+    directories_.push_back({});
+    directories_.back().hostPath = resolved.hostDirectory;
+    directories_.back().identity = identity;
+  }
+  planned.group = group;
+  directories_[group].areas.push_back(areas_.size());
+  directories_[group].lastAreaNumber = areaNumber;
+  byHostPath_.emplace(resolved.hostDirectory, group);
+  areas_.push_back(std::move(planned));
+}
+
+std::vector<std::string> FileAudit::FinishPlan() {
+  std::vector<std::string> notes = SkippedNotes();
+  for (Directory& directory : directories_) {
+    std::string excluders;
+    std::size_t count = 0;
+    for (const auto& [identity, id] : withheldBy_) {
+      if (!(identity == directory.identity)) continue;
+      if (count++ > 0) excluders += ", ";
+      AppendVisibleCp437(std::string_view(&id, 1), excluders);
+    }
+    if (count == 0) continue;
+    directory.withheld = true;
+    std::string line(kAuditLine);
+    line += "directory ";
+    AppendVisibleCp437(areas_[directory.areas.front()].directory, line);
+    line += " not audited: it is also the directory of " + AreaWord(count) + excluders +
+            ", which /E excludes\n";
+    notes.push_back(std::move(line));
+  }
+  return notes;
+}
+
+std::vector<std::string> FileAudit::SkippedNotes() const {
+  if (skipped_.empty()) return {};
+  std::string line(kAuditLine);
+  line += "not audited: ";
+  for (std::size_t i = 0; i < skipped_.size(); ++i) {
+    if (i > 0) line += "; ";
+    line += "area ";
+    AppendVisibleCp437(std::string_view(&skipped_[i].id, 1), line);
+    line += " (";
+    AppendVisibleCp437(skipped_[i].directory, line);
+    line += ", " + skipped_[i].why + ")";
+  }
+  line += '\n';
+  return {line};
+}
+
+void FileAudit::BeginArea(int64_t areaNumber, int64_t recordCount) {
+  current_ = kNone;
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    if (areas_[i].areaNumber == areaNumber) current_ = i;
+  }
+  if (current_ == kNone || recordCount <= 0) return;
+  // Room for the records of the area, made once rather than grown; no more
+  // than a large directory holds, since a database may be mostly holes.
+  const std::size_t records = std::min<std::size_t>(static_cast<std::size_t>(recordCount), 1 << 17);
+  Directory& directory = directories_[areas_[current_].group];
+  directory.named.reserve(directory.named.size() + records);
+}
+
+std::size_t FileAudit::DirectoryOf(const std::string& hostPath) {
+  if (hostPath == lastHostPath_) return lastGroup_;
+  lastHostPath_ = hostPath;
+  lastGroup_ = DirectoryOfPath(hostPath);
+  return lastGroup_;
+}
+
+std::size_t FileAudit::DirectoryOfPath(const std::string& hostPath) {
+  if (const auto known = byHostPath_.find(hostPath); known != byHostPath_.end()) {
+    return known->second;
+  }
+  // A record whose name leads out of its area's directory: the directory
+  // is one of the audited ones only when it is the same directory.
+  std::size_t group = kNone;
+  FileIdentity identity;
+  int hostError = 0;
+  if (DirectoryIdentity(hostPath, identity, hostError)) {
+    for (std::size_t i = 0; i < directories_.size(); ++i) {
+      if (directories_[i].identity == identity) group = i;
+    }
+  }
+  byHostPath_.emplace(hostPath, group);
+  return group;
+}
+
+void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
+                            const FoundHostFile& found) {
+  if (current_ == kNone) return;
+  const std::size_t group = DirectoryOf(found.directory);
+  if (group != kNone && !directories_[group].judged) {
+    directories_[group].named.push_back(found.name);
+  }
+  const FirstFind* first = firstFound_.Note(found.identity, {current_, recordNumber});
+  if (first == nullptr) return;
+  const Area& area = areas_[current_];
+  std::string note = "same file as area ";
+  AppendVisibleCp437(std::string_view(&areas_[first->area].id, 1), note);
+  note += " record " + std::to_string(first->record);
+  std::string hostPath;
+  JoinHostPath(found.directory, found.name, hostPath);
+  AuditRow row;
+  row.kind = AuditKind::kDuplicate;
+  row.areaId = area.id;
+  row.title = area.title;
+  row.record = recordNumber;
+  row.directory = area.directory;
+  row.hostPath = hostPath;
+  row.name = fileName;
+  row.nameIsCp437 = true;
+  row.size = found.size;
+  row.modified = found.modified;
+  row.note = note;
+  WriteRow(row);
+  ++counts_.duplicates;
+}
+
+std::vector<std::string> FileAudit::EndArea() {
+  std::vector<std::string> notes;
+  if (current_ == kNone) return notes;
+  const int64_t areaNumber = areas_[current_].areaNumber;
+  current_ = kNone;
+  for (Directory& directory : directories_) {
+    if (!directory.judged && directory.lastAreaNumber == areaNumber) Judge(directory, notes);
+  }
+  return notes;
+}
+
+void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
+  directory.judged = true;
+  std::vector<std::string> named;
+  named.swap(directory.named);  // let go with the judgement
+  if (directory.withheld) return;
+  DirectoryListing listing;
+  std::sort(named.begin(), named.end());
+  if (const int err = listing.List(directory.hostPath); err != 0) {
+    std::string line(kAuditLine);
+    line += "cannot list ";
+    AppendVisibleHostText(directory.hostPath, line);
+    line += ": ";
+    AppendVisibleHostText(std::strerror(err), line);
+    line += "; its entries are not audited\n";
+    notes.push_back(std::move(line));
+    return;
+  }
+  const Area& first = areas_[directory.areas.front()];
+  std::string orphanNote = "no record of " + AreaWord(directory.areas.size());
+  for (std::size_t i = 0; i < directory.areas.size(); ++i) {
+    if (i > 0) orphanNote += ", ";
+    AppendVisibleCp437(std::string_view(&areas_[directory.areas[i]].id, 1), orphanNote);
+  }
+  orphanNote += " names it";
+  std::string hostPath;
+  for (const ListedEntry& entry : listing.Entries()) {
+    if (entry.kind == EntryKind::kRegular &&
+        std::binary_search(named.begin(), named.end(), entry.name)) {
+      continue;
+    }
+    const std::string_view unmatchable = UnmatchableNote(entry);
+    JoinHostPath(directory.hostPath, entry.name, hostPath);
+    AuditRow row;
+    row.kind = unmatchable.empty() ? AuditKind::kOrphan : AuditKind::kUnmatchable;
+    row.areaId = first.id;
+    row.title = first.title;
+    row.directory = first.directory;
+    row.hostPath = hostPath;
+    row.name = entry.name;
+    row.note = unmatchable.empty() ? std::string_view(orphanNote) : unmatchable;
+    if (EntryStatus status; listing.Status(entry.name, status)) {
+      if (std::find(passedOver_.begin(), passedOver_.end(), status.identity) != passedOver_.end()) {
+        continue;
+      }
+      row.modified = status.modified;
+      if (entry.kind == EntryKind::kRegular) row.size = status.size;
+    }
+    WriteRow(row);
+    ++(unmatchable.empty() ? counts_.orphans : counts_.unmatchable);
+  }
+  ++counts_.directories;
+}
+
+void FileAudit::WriteRow(const AuditRow& row) {
+  if (const int err = WriteCsvRow(file_, AuditLine(row)); err != 0) {
+    RaiseReportError(err, file_.path);
+  }
+}
+
+std::string FileAudit::EndLine() const {
+  std::string line(kAuditLine);
+  if (!complete_) line += "partial, the run ended before every directory was judged: ";
+  line += std::to_string(counts_.orphans) + " orphans, " + std::to_string(counts_.duplicates) +
+          " duplicates, " + std::to_string(counts_.unmatchable) + " unmatchable in " +
+          std::to_string(counts_.directories) + " directories";
+  if (!complete_) line += " so far";
+  line += "; see ";
+  AppendVisibleHostText(file_.path, line);
+  line += '\n';
+  return line;
+}
+
+}  // namespace faprobe
