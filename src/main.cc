@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"
-#include "console/standard_handles.h"
+#include "host/standard_streams.h"
 #include "run/end_run.h"
 #include "run/file_audit.h"
 #include "run/long_options.h"

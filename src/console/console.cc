@@ -21,6 +21,7 @@
 #include "console/signals.h"
 #include "console/terminal_io.h"
 #include "console/terminal_render.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 

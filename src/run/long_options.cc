@@ -1,12 +1,11 @@
 #include "run/long_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 
 #include "base/version.h"
 #include "console/redirected_output.h"
+#include "host/standard_streams.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -167,15 +166,15 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
-    (void)WriteAllBytes(STDERR_FILENO, text);
+    (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
   if (options.help) {
-    (void)WriteAllBytes(STDOUT_FILENO, UsageText());
+    (void)WriteAllBytes(kStandardOutput, UsageText());
     return 0;
   }
   if (options.version) {
-    (void)WriteAllBytes(STDOUT_FILENO, VersionText());
+    (void)WriteAllBytes(kStandardOutput, VersionText());
     return 0;
   }
   return std::nullopt;
@@ -205,16 +204,18 @@ std::string UsageText() {
          "                   host files found for two records (duplicate) and the\n"
          "                   entries no record can name (unmatchable) into FILE\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
-         "                   (or audit findings), 2 a configuration file not found,\n"
-         "                   3 stopped early\n"
+         "                   (or audit findings, or a warning), 2 a configuration file\n"
+         "                   not found, 3 stopped early\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
-         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
+         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"
+         "with no colour code; TERM unset or dumb gives a terminal the plain text.\n"
          "FAPROBE_LOOKAHEAD=N: lookups made ahead of the scan on slow storage (default\n"
          "32); 0 looks files up one at a time.\n"
          "\n"
          "Press ESC during the scan to stop; the records shown are written. Without a\n"
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
+         "kill -USR1 writes a line of progress on standard error; the run goes on.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
          "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
