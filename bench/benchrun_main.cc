@@ -737,6 +737,9 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
       std::printf("  %-58s %7.2f\n",
                   (std::string(name) + ": without lookahead / (records x delay)").c_str(),
                   Ratio(cold->serial.Wall(), serialCost));
+      std::printf("  %-58s %7.2f\n",
+                  (std::string(name) + ": time / time without lookahead").c_str(),
+                  Ratio(cold->faprobe.Wall(), cold->serial.Wall()));
     }
   }
   if (r1m != nullptr && r100k != nullptr) {

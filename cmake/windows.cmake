@@ -20,6 +20,7 @@ function(faprobe_windows_tests)
   add_subdirectory(${FAPROBE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(tests
     base/ascii_text_test.cc base/cp437_test.cc host/clock_test.cc host/environment_test.cc
+    host/file_test.cc
     console/clock_test.cc
     console/format_test.cc console/key_decoder_test.cc console/line_answer_test.cc
     console/line_editor_test.cc console/screen_ops_test.cc console/terminal_render_test.cc

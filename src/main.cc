@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "console/redirected_output.h"
 #include "console/signals.h"
-#include "console/standard_handles.h"
+#include "host/standard_streams.h"
 #include "run/end_run.h"
 #include "run/file_audit.h"
 #include "run/long_options.h"
@@ -29,11 +29,12 @@ using faprobe::RunError;
 
 // The run, with every way it can fail turned into the error that ends it.
 std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
-                                      const faprobe::RunSettings& settings) noexcept {
+                                      const faprobe::RunSettings& settings,
+                                      const faprobe::TerminalLook& look) noexcept {
   using namespace faprobe;
   try {
     try {
-      ConsoleStart();
+      ConsoleStart(look);
       InstallSignalHandlers();
       return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
                                                  options.remaining.data()),
@@ -67,8 +68,12 @@ int main(int argc, char** argv) {
   faprobe::RunSettings settings;
   settings.dryRun = options.dryRun;
   settings.strict = options.strict;
-  const char* noColor = std::getenv("NO_COLOR");
-  settings.noColor = noColor != nullptr && *noColor != '\0';
+  // NO_COLOR draws the run as /M does, and sends the terminal no colour
+  // code; a terminal that TERM calls dumb (or no TERM) gets the plain bytes
+  // of redirected output.
+  const faprobe::TerminalLook look =
+      faprobe::TerminalLookFor(std::getenv("TERM"), std::getenv("NO_COLOR"));
+  settings.noColor = look.noColor;
   // The report is made before the run starts, so a report that cannot be
   // written stops everything before the board is touched. The signals are
   // noted from here on: a report's reader that does not read never keeps
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
     settings.csvOutputs.push_back(&audit.File());
   }
 
-  const std::variant<RunEnding, RunError> outcome = Run(options, settings);
+  const std::variant<RunEnding, RunError> outcome = Run(options, settings, look);
   if (const RunError* error = std::get_if<RunError>(&outcome)) {
     // The rows done before the error, unless the report's own write failed.
     if (options.report) (void)report.Flush();

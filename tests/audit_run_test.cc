@@ -212,6 +212,33 @@ TEST(AuditRunTest, ASignalLeavesWholeRowsThatThePartialLineCounts) {
       << ReadFile(errors);
 }
 
+// An area that /E excludes is not looked up: a directory it shares with an
+// audited area would show its files as orphans, so it is not judged.
+TEST(AuditRunTest, ADirectorySharedWithAnExcludedAreaIsNotJudged) {
+  AreaBoard board;
+  board.Write({{'A', "UPPER", "C:\\FILES", "Upper", {"A.ZIP"}},
+               {'B', "LOWER", "c:\\files", "Lower", {"B.ZIP"}},
+               {'C', "OTHER", "c:\\other", "Other", {"C.ZIP"}}});
+  for (const char* name : {"FILES/A.ZIP", "FILES/B.ZIP", "OTHER/C.ZIP", "OTHER/LEFT.ZIP"}) {
+    board.PutDriveCFile(name, "x");
+  }
+  // The exclusion test looks at the directory's first character as
+  // stored, so "/E C" stops only the area whose directory is C:\FILES.
+  const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "C"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(std::string(kHeader) + "orphan,C,Other,,c:\\other," +
+                (board.driveC / "OTHER" / "LEFT.ZIP").string() + ",LEFT.ZIP,1," +
+                std::string(kTime) + ",no record of area C names it\r\n",
+            ReadFile(board.bbs / "audit.csv"));
+  EXPECT_EQ(
+      "faprobe: audit: not audited: area A (C:\\FILES, excluded by /E)\n"
+      "faprobe: audit: directory c:\\files not audited: it is also the directory of area A, "
+      "which /E excludes\n"
+      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 1 directories; see "
+      "audit.csv\n",
+      AuditLines(run.errors));
+}
+
 TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   AreaBoard board;
   MakeAuditBoard(board);

@@ -57,13 +57,31 @@ std::string Main(std::string_view filePath = "C:\\FILES", std::string_view title
 // Two records, A.TXT (present) and B.TXT (missing).
 std::string TwoRecords() { return AlternatingRecords(2, 0); }
 
-TEST(BadInputTest, ConfigurationFilesEmptyCutShortOversizedOrFilled) {
+// A run of area A over `groups` (DBGROUP.CFG) and `sysPaths`
+// (SYSPATHS.CFG), MAIN.DAT holding TwoRecords. Checks what every such run
+// shows first, up to the area's title, and that the configuration files
+// are only read.
+ProgramRun RunOverConfiguration(BadBoard& board, const std::string& groups,
+                                const std::string& sysPaths, std::string_view foundAreas) {
+  board.Put("DBGROUP.CFG", groups);
+  board.Put("SYSPATHS.CFG", sysPaths);
+  board.Put("DATABASE.CFG", Main() + DatabaseRecordBytes("LAST", "C:\\FILES", "x", 'A'));
+  board.Put("DATA/MAIN.DAT", TwoRecords());
+  const ProgramRun run = board.Run({"(A)"});
+  const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(foundAreas) +
+                           FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Main area");
+  EXPECT_EQ(run.output.substr(0, head.size()), head);
+  EXPECT_EQ(ReadFile(board.cwd / "DBGROUP.CFG"), groups);
+  EXPECT_EQ(ReadFile(board.cwd / "SYSPATHS.CFG"), sysPaths);
+  return run;
+}
+
+TEST(BadInputTest, GroupFilesEmptyCutShortOversizedOrFilledLetTheRunComplete) {
   struct Case {
     const char* name;
     std::string groups;    // DBGROUP.CFG
     std::string sysPaths;  // SYSPATHS.CFG
     std::string foundAreas;
-    const char* message;  // the report, or nullptr when the run completes
   };
   const std::string group = GroupRecordBytes('F', 'A');
   const std::string paths = SysPathsRecordBytes("DATA");
@@ -72,45 +90,48 @@ TEST(BadInputTest, ConfigurationFilesEmptyCutShortOversizedOrFilled) {
   manyGroups += GroupRecordBytes('F', 'A');  // record 33,001: past the 16-bit counts
   const std::vector<Case> cases = {
       // No group at all: the command line's (A) decides.
-      {"empty groups", "", paths, "", nullptr},
-      {"groups of 0x00", std::string(1280, '\0'), paths, "", nullptr},
-      {"groups of 0xFF", std::string(1280, '\xFF'), paths, "", nullptr},
+      {"empty groups", "", paths, ""},
+      {"groups of 0x00", std::string(1280, '\0'), paths, ""},
+      {"groups of 0xFF", std::string(1280, '\xFF'), paths, ""},
       // Record 1 is read even when the count is 0: 64 bytes count as none.
-      {"groups cut to 64 bytes", group.substr(0, 64), paths, "A", nullptr},
-      {"groups cut to 2 bytes", group.substr(0, 2), paths, "A", nullptr},
-      {"groups of 33,001 records", manyGroups, paths, "A", nullptr},
-      // The data path read as NUL bytes.
-      {"empty system paths", group, "", "A", "Bad file name"},
-      {"system paths of 0x00", group, std::string(360, '\0'), "A", "Bad file name"},
-      {"system paths cut inside the data path", group, paths.substr(0, 290), "A", "Bad file name"},
-      // 40 bytes of 0xFF: a good name of a directory that does not exist.
-      {"system paths of 0xFF", group, std::string(360, '\xFF'), "A", "Path not found"},
-      {"system paths of ten records", group, paths + std::string(3240, '\xFF'), "A", nullptr},
+      {"groups cut to 64 bytes", group.substr(0, 64), paths, "A"},
+      {"groups cut to 2 bytes", group.substr(0, 2), paths, "A"},
+      {"groups of 33,001 records", manyGroups, paths, "A"},
+      // Only the first record of the system paths is read.
+      {"system paths of ten records", group, paths + std::string(3240, '\xFF'), "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BadBoard board;
-    board.Put("DBGROUP.CFG", c.groups);
-    board.Put("SYSPATHS.CFG", c.sysPaths);
-    board.Put("DATABASE.CFG", Main() + DatabaseRecordBytes("LAST", "C:\\FILES", "x", 'A'));
-    board.Put("DATA/MAIN.DAT", TwoRecords());
-    const ProgramRun run = board.Run({"(A)"});
-    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") +
-                             FoundAreasLine(c.foundAreas) + FoundConfigLine("SYSPATHS.CFG") +
-                             WorkingLine("Main area");
-    EXPECT_EQ(run.output.substr(0, head.size()), head);
-    if (c.message != nullptr) {
-      EXPECT_EQ(run.exitCode, 255);
-      EXPECT_TRUE(EndsWithReport(run.output, c.message)) << run.output.substr(head.size());
-      EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"), TwoRecords());
-    } else {
-      EXPECT_EQ(run.exitCode, 0);
-      EXPECT_NE(run.output.find(Summary(1, 2, 1, 1).substr(0, 40)), std::string::npos);
-      EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"), UpdatedByRules(TwoRecords()));
-    }
-    // Configuration files are only read.
-    EXPECT_EQ(ReadFile(board.cwd / "DBGROUP.CFG"), c.groups);
-    EXPECT_EQ(ReadFile(board.cwd / "SYSPATHS.CFG"), c.sysPaths);
+    const ProgramRun run = RunOverConfiguration(board, c.groups, c.sysPaths, c.foundAreas);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find(Summary(1, 2, 1, 1).substr(0, 40)), std::string::npos);
+    EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"), UpdatedByRules(TwoRecords()));
+  }
+}
+
+TEST(BadInputTest, SystemPathsWithoutAUsableDataPathEndTheRunWithItsReport) {
+  struct Case {
+    const char* name;
+    std::string sysPaths;  // SYSPATHS.CFG
+    const char* message;
+  };
+  const std::string paths = SysPathsRecordBytes("DATA");
+  const std::vector<Case> cases = {
+      // The data path read as NUL bytes.
+      {"empty system paths", "", "Bad file name"},
+      {"system paths of 0x00", std::string(360, '\0'), "Bad file name"},
+      {"system paths cut inside the data path", paths.substr(0, 290), "Bad file name"},
+      // 40 bytes of 0xFF: a good name of a directory that does not exist.
+      {"system paths of 0xFF", std::string(360, '\xFF'), "Path not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BadBoard board;
+    const ProgramRun run = RunOverConfiguration(board, GroupRecordBytes('F', 'A'), c.sysPaths, "A");
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_TRUE(EndsWithReport(run.output, c.message)) << run.output;
+    EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"), TwoRecords());
   }
 }
 

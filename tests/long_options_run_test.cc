@@ -80,6 +80,39 @@ TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAny
   }
 }
 
+// "--report FILE" (a blank for the "=") would make FILE DOS text and the
+// run go on without its report: it is refused, with the form to write.
+TEST(LongOptionsRunTest, AReportFileAfterABlankIsRefusedWithTheFormToWrite) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--report", "check.csv"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=check.csv; see faprobe --help\n"},
+      {{"/S ", "--report", "out/r\x1b.csv", "--strict"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=out/r\\x1B.csv; see faprobe --help\n"},
+      {{"--report"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=FILE; see faprobe --help\n"},
+      {{"--audit", "--strict"},
+       "faprobe: --audit takes its file after an equals sign, with no blank: write "
+       "--audit=FILE; see faprobe --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    UntouchedBoard board;
+    const auto before = board.Files();
+    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(board.Files(), before);  // no report made, no board file touched
+  }
+}
+
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
   // "/--help", "(A-C)" and "/E -" hold dashes but no word that begins with
   // one and a letter: the run goes on, and they are text that matches no

@@ -213,7 +213,10 @@ std::string PaneRowsText(VtScreen& pane, int first, int last) {
 // without its line end) after the screen's last output: from the model's
 // cursor row on (the cursor stands at the start of a line there), and the
 // cursor then stands below it.
-void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
+// With `defaultColours` (a run drawn without colour codes) every cell but a
+// blank shows in the terminal's own colours.
+void ExpectPaneShows(const Screen& model, std::string_view notice = {},
+                     bool defaultColours = false) {
   VtScreen pane = Pane::Capture();
   ASSERT_TRUE(pane.faults.empty()) << pane.faults.front();
   int noticeRows = 0;
@@ -229,10 +232,15 @@ void ExpectPaneShows(const Screen& model, std::string_view notice = {}) {
     if (r >= model.row && r < model.row + noticeRows) continue;
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& cell = CellAt(model, r, c);
-      const VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
-                            (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+      VtCell expected{std::string(Cp437Glyph(cell.character)), cell.attribute & 0x0F,
+                      (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+      if (defaultColours)
+        expected = VtCell{expected.glyph, test::kDefaultColor, test::kDefaultColor};
       const VtCell& shown = test::VtCellAt(pane, r, c);
       if (shown == expected) continue;
+      // The capture drops the blanks at a row's end, and the reading of it
+      // gives them 7 on 0.
+      if (defaultColours && shown.glyph == " " && expected.glyph == " ") continue;
       if (++mismatches <= 5) {
         ADD_FAILURE() << "row " << r << " column " << c << ": shows \"" << shown.glyph << "\" "
                       << shown.foreground << "/" << shown.background
@@ -537,13 +545,15 @@ TEST_F(TerminalPaneTest, TheLineOnStandardErrorStartsOnALineOfItsOwn) {
   EXPECT_EQ(pane.Modes("after"), pane.Modes("before"));
 }
 
-// NO_COLOR set and not empty draws the run as /M does: the pane shows the
-// monochrome model cell by cell. Set but empty, it is not asked for.
+// NO_COLOR set and not empty draws the run as /M does, with no colour
+// code: the pane shows the monochrome model cell by cell, every cell in
+// the terminal's own colours. Set but empty, it is not asked for.
 TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
   struct Case {
     const char* noColor;
     std::vector<std::string> modelArguments;
-  } cases[] = {{"NO_COLOR=1", {"/M"}}, {"NO_COLOR=", {}}};
+    bool defaultColours;
+  } cases[] = {{"NO_COLOR=1", {"/M"}, true}, {"NO_COLOR=", {}, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.noColor);
     Board board;
@@ -569,7 +579,8 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
     ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
     EXPECT_EQ(pane.ExitStatus(), 0);
     ExpectPaneShows(
-        model, "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them");
+        model, "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them",
+        test.defaultColours);
   }
 }
 

@@ -208,6 +208,40 @@ TEST_F(TerminalRunTest, TheOperatorAnswersThePromptAndARefusedAnswerIsAskedAgain
   EXPECT_EQ(ReadFile(board.bbs / "DATA" / "H.DAT"), record);
 }
 
+// A terminal that TERM calls dumb gets the plain text of redirected output,
+// and the keys still come from it: the operator types the areas at the
+// prompt and sees the answer on its line.
+TEST_F(TerminalRunTest, ADumbTerminalShowsThePlainTextAndTakesTheAnswer) {
+  PromptBoard board;
+  const std::string record = FileRecordBytes("X.TXT", 0, 1);
+  for (const char* name : {"F.DAT", "G.DAT", "H.DAT"}) WriteFile(board.bbs / "DATA" / name, record);
+  const fs::path exitFile = board.root.path / "exit";
+  std::vector<std::string> environment = BoardEnvironment(board);
+  environment.emplace_back("TERM=dumb");
+  StartPane(PaneCommand(board.bbs, environment, FAPROBE_BINARY, exitFile));
+
+  ASSERT_TRUE(WaitForText("Enter file area identifiers"));
+  SendKeys(server, kSession, {"fgX", "BSpace"});
+  ASSERT_TRUE(WaitForText("? fg"));
+  SendKeys(server, kSession, {"Enter"});
+  ASSERT_TRUE(WaitForFile(exitFile));
+  EXPECT_EQ(ReadFile(exitFile), "0\n");
+  const std::string screen = CapturePaneText(server, kSession);
+  // The lines one after the other as redirected output has them (no
+  // screen cleared, the summary below the scan), and the board's warning
+  // after the answer that came before it.
+  const std::string expected = "? fg\nfaprobe: warning: area F (Last)";
+  EXPECT_NE(screen.find(expected), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Working on: Area F\n  Found     C:\\COMMON\\X.TXT"), std::string::npos)
+      << screen;
+  EXPECT_LT(screen.find("Working on: Area G"), screen.find("      Found            2 files."))
+      << screen;
+  const std::string found = AfterFound(record, std::nullopt, std::nullopt);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "F.DAT"), found);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "G.DAT"), found);
+  EXPECT_EQ(ReadFile(board.bbs / "DATA" / "H.DAT"), record);
+}
+
 TEST_F(TerminalRunTest, EscapeStopsASlowScan) {
   // Enough records that the scan is still running when ESC arrives.
   constexpr int kRecords = 150000;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "console/format.h"
@@ -20,6 +21,7 @@
 #include "console/signals.h"
 #include "console/terminal_io.h"
 #include "console/terminal_render.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 
@@ -40,6 +42,11 @@ struct ConsoleState {
   bool outputRedirected = true;
   bool inputRedirected = true;
   bool terminalTaken = false;  // raw mode entered, to be given back
+  // Output is a terminal that takes no escape sequence: it gets the plain
+  // bytes of redirected output, and the typed line's echo uses none.
+  bool plainTerminal = false;
+  bool noColor = false;          // frames carry no colour codes
+  std::size_t echoedLength = 0;  // the typed line's echo on a plain terminal
   int inputFd = 0;
   int outputFd = 1;
   int terminalRows = kScreenRows;
@@ -75,7 +82,7 @@ void DrawFrame(ConsoleState& console, bool showCursor = false) {
   console.frame.clear();
   if (console.cursorShown && !showCursor) console.frame.append(kHideCursor);
   RenderFrame(console.shownKnown ? &console.shown : nullptr, console.screen, console.terminalRows,
-              console.terminalColumns, console.frame);
+              console.terminalColumns, console.frame, console.noColor);
   if (console.pendingBells > 0) console.frame.push_back('\a');  // one ring per frame
   console.pendingBells = 0;
   if (showCursor && !console.cursorShown) console.frame.append(kShowCursor);
@@ -195,9 +202,16 @@ std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_
 
 }  // namespace
 
-void ConsoleStart() { ConsoleStartOn(0, 1); }
+TerminalLook TerminalLookFor(const char* term, const char* noColor) {
+  TerminalLook look;
+  look.plain = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+  look.noColor = noColor != nullptr && *noColor != '\0';
+  return look;
+}
 
-void ConsoleStartOn(int inputFd, int outputFd) {
+void ConsoleStart(const TerminalLook& look) { ConsoleStartOn(0, 1, look); }
+
+void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look) {
   ConsoleRestore();
   ConsoleState& console = Console();
   console = ConsoleState{};
@@ -208,11 +222,14 @@ void ConsoleStartOn(int inputFd, int outputFd) {
   console.out.fd = outputFd;
   console.in.fd = inputFd;
   console.inputRedirected = !IsTerminal(inputFd);
-  console.outputRedirected = !IsTerminal(outputFd);
+  console.plainTerminal = look.plain && IsTerminal(outputFd);
+  console.outputRedirected = !IsTerminal(outputFd) || console.plainTerminal;
+  console.noColor = look.noColor;
   if (!console.inputRedirected || !console.outputRedirected) {
     // Keys come one by one, unechoed, from a terminal input even when the
-    // output goes to a file.
-    TerminalEnterRawMode(inputFd, outputFd);
+    // output goes to a file or to a terminal of the plain look, which is
+    // sent no sequence (not even the one that hides the cursor).
+    TerminalEnterRawMode(inputFd, console.plainTerminal ? -1 : outputFd);
     console.terminalTaken = true;
   }
   if (!console.outputRedirected) {
@@ -263,12 +280,41 @@ PolledKey PollKey() {
   return {std::string(1, static_cast<char>(byte))};
 }
 
+// The typed line on a terminal of the plain look, which is also where
+// standard output goes: with carriage returns, blanks and backspaces only.
+// The "? " before it came through standard output; the echo writes it
+// again from the row's start, and once Enter ends the line it leaves the
+// row as standard output left it ("? " and the cursor after it), where the
+// finished line then comes through standard output. Nothing of it is cut
+// to the terminal's width.
+void EchoOnPlainTerminal(ConsoleState& console, const std::string& line, std::size_t cursor,
+                         bool finished) {
+  RedirectedFlush(console.out);  // the prompt stands on the row first
+  std::string& out = console.frame;
+  out.assign("\r? ");
+  std::size_t length = 0;
+  if (!finished) {
+    for (const char c : line) out += Cp437Glyph(static_cast<uint8_t>(c));
+    length = line.size();
+  }
+  // Blanks over what the last echo showed beyond this one, then back.
+  const std::size_t blanks = console.echoedLength > length ? console.echoedLength - length : 0;
+  out.append(blanks, ' ');
+  out.append(blanks + (finished ? 0 : length - cursor), '\b');
+  console.echoedLength = length;
+  TerminalWriteAll(console.inputFd, out);
+}
+
 // With output redirected and the keyboard a terminal, that terminal is the
 // only screen there is: the line being typed is shown on it, on one row
 // with the cursor kept in view, every byte as its glyph. The finished line
 // still goes to standard output once, when Enter ends it.
 void EchoTypedLine(ConsoleState& console, const std::string& line, std::size_t cursor,
                    bool finished) {
+  if (console.plainTerminal) {
+    EchoOnPlainTerminal(console, line, cursor, finished);
+    return;
+  }
   const std::size_t width = static_cast<std::size_t>(std::max(console.terminalColumns, 4) - 3);
   const std::size_t first = cursor > width ? cursor - width : 0;
   const std::string_view shown = std::string_view(line).substr(first, width);

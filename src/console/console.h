@@ -19,12 +19,28 @@ namespace faprobe {
 // The one item given to WriteFormatted: a text, a 16-bit or a 32-bit integer.
 using FormatItem = std::variant<std::string_view, int16_t, int32_t>;
 
+// How a terminal on standard output is to be drawn, from the environment.
+struct TerminalLook {
+  // The terminal cannot take escape sequences (TERM unset or "dumb"): the
+  // output takes the plain form of redirected output, byte for byte, and
+  // keys are still read from a terminal input.
+  bool plain = false;
+  // No colour codes at all (NO_COLOR): cells are drawn with the default
+  // colours, bright foregrounds in bold and other backgrounds in reverse.
+  bool noColor = false;
+};
+
+// The look that TERM and NO_COLOR ask for: `term` and `noColor` are the
+// variables' values, null when not set.
+TerminalLook TerminalLookFor(const char* term, const char* noColor);
+
 // Takes over standard input and output: decides once whether each is
-// redirected (a handle that is not a terminal is), puts a terminal into raw
-// mode and sets foreground 7 on background 0. The screen is not cleared.
-void ConsoleStart();
+// redirected (a handle that is not a terminal is, and so is a terminal of
+// the plain look), puts a terminal into raw mode and sets foreground 7 on
+// background 0. The screen is not cleared.
+void ConsoleStart(const TerminalLook& look = {});
 // The same over the given descriptors (tests use pipes and pseudo-terminals).
-void ConsoleStartOn(int inputFd, int outputFd);
+void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {});
 
 void ClearScreen();
 void SetColor(int foreground, std::source_location where = std::source_location::current());

@@ -1,11 +1,8 @@
 #include "console/redirected_input.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "console/signals.h"
 #include "host/host_error.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 
@@ -22,11 +19,11 @@ int NextInputByte(RedirectedInput& in, std::source_location where) {
     if (in.ended) return kInputEnd;
     in.block.resize(kInputBlock);
     in.next = 0;
-    const ssize_t got = ::read(in.fd, in.block.data(), in.block.size());
+    int err = 0;
+    const int64_t got = ReadSome(in.fd, in.block.data(), in.block.size(), err);
     if (got < 0) {
-      const int err = errno;
       in.block.clear();
-      if (err == EINTR) {
+      if (err == kHostInterrupted) {
         if (PendingSignal() != 0) return kInputSignal;
         continue;
       }

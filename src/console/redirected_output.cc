@@ -1,14 +1,12 @@
 #include "console/redirected_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "base/error.h"
 #include "console/signals.h"
 #include "host/host_error.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 
@@ -97,7 +95,7 @@ void RedirectedFlush(RedirectedOutput& out, std::source_location where) {
   // The failure is standard output's, not a board file's: the line on
   // standard error names it.
   RunError error(ErrorNumberForHostError(err), ErrorAddressOf(where), err);
-  if (out.fd == STDOUT_FILENO) error.hostPath = kStandardOutputName;
+  if (out.fd == kStandardOutput) error.hostPath = kStandardOutputName;
   throw error;
 }
 
@@ -114,15 +112,15 @@ int WriteAllBytes(int fd, std::string_view bytes) noexcept {
   // read must not hold that end back. A failure then is no failure either.
   while (!bytes.empty()) {
     if (OutputAbandoned(fd)) return 0;
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    int err = 0;
+    const int64_t written = WriteSome(fd, bytes.data(), bytes.size(), err);
     if (written < 0) {
-      const int err = errno;
       if (StopWritingAfterSignal(fd, false)) return 0;
-      if (err == EINTR) continue;
+      if (err == kHostInterrupted) continue;
       if (PendingSignal() != 0) return 0;
       return err;
     }
-    if (written == 0) return EIO;
+    if (written == 0) return kHostWriteStalled;
     bytes.remove_prefix(static_cast<std::size_t>(written));
     if (!bytes.empty() && StopWritingAfterSignal(fd, true)) return 0;
   }

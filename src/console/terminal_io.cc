@@ -19,6 +19,7 @@
 #include "console/redirected_output.h"
 #include "console/signals.h"
 #include "host/host_error.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 
@@ -107,8 +108,6 @@ Waited ReadReady(int fd) {
 }
 
 }  // namespace
-
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
 void TerminalEnterRawMode(int inputFd, int outputFd) {
   if (IsTerminal(inputFd)) {

@@ -7,8 +7,6 @@
 
 namespace faprobe {
 
-bool IsTerminal(int fd);
-
 // Saves the terminal's modes once, then sets raw mode: no echo, no line
 // editing, no signals from keys (Ctrl+C is an ordinary key), output
 // processing kept. Hides the cursor.

@@ -59,6 +59,22 @@ void AppendColor(uint8_t attribute, std::string& out) {
   out.push_back('m');
 }
 
+// What is left of an attribute without colours: a bright foreground (8 to
+// 15) and a background other than black, as 0x0F and 0x70 on 0x07.
+int WithoutColours(uint8_t attribute) {
+  return 0x07 | (attribute & 0x08) | ((attribute & 0x70) != 0 ? 0x70 : 0);
+}
+
+// The SGR sequence of such an attribute: the terminal's default colours,
+// bold for the bright foreground and reverse for the background, so what
+// stands out still does.
+void AppendAttributes(int attribute, std::string& out) {
+  out += "\x1b[0";
+  if ((attribute & 0x08) != 0) out += ";1";
+  if ((attribute & 0x70) != 0) out += ";7";
+  out.push_back('m');
+}
+
 bool SameRow(const Screen& a, int rowOfA, const Screen& b, int rowOfB) {
   for (int c = 1; c <= kScreenColumns; ++c) {
     if (!(CellAt(a, rowOfA, c) == CellAt(b, rowOfB, c))) return false;
@@ -88,10 +104,20 @@ int ChangedCells(const Screen& shown, const Screen& target) {
   return count;
 }
 
+// The codes that give the terminal a cell's attribute: its colours, or
+// with `noColor` only what stands for them (bold, reverse).
+void AppendCellAttribute(uint8_t attribute, bool noColor, std::string& out) {
+  if (noColor) {
+    AppendAttributes(WithoutColours(attribute), out);
+  } else {
+    AppendColor(attribute, out);
+  }
+}
+
 }  // namespace
 
 void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, int terminalColumns,
-                 std::string& out) {
+                 std::string& out, bool noColor) {
   const int rows = std::clamp(terminalRows, 0, kScreenRows);
   const int columns = std::clamp(terminalColumns, 0, kScreenColumns);
   if (rows == 0 || columns == 0) return;
@@ -138,9 +164,10 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, in
         drawing = true;
       }
       if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);
-      if (attribute != cell.attribute) {
-        AppendColor(cell.attribute, out);
-        attribute = cell.attribute;
+      const int shownAttribute = noColor ? WithoutColours(cell.attribute) : cell.attribute;
+      if (attribute != shownAttribute) {
+        AppendCellAttribute(cell.attribute, noColor, out);
+        attribute = shownAttribute;
       }
       out += Cp437Glyph(cell.character);
       atRow = r;

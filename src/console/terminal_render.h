@@ -18,8 +18,9 @@ namespace faprobe {
 // cursor moved to the target's cursor (column 81 shows on column 80). With
 // `shown` null the terminal's contents are unknown and every cell is drawn.
 // Nothing is appended when `shown` equals `target`. The cursor's visibility
-// is left as it is.
+// is left as it is. With `noColor` no colour code is sent: bright
+// foregrounds show in bold, backgrounds other than black in reverse.
 void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, int terminalColumns,
-                 std::string& out);
+                 std::string& out, bool noColor = false);
 
 }  // namespace faprobe

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/vt_screen.h"
 
@@ -211,6 +212,29 @@ TEST(RenderFrameTest, EscapeSequencesInTextShowAsGlyphs) {
   ExpectShows(vt, screen);  // no faults: no foreign sequence, control or C1 byte
   EXPECT_EQ(VtCellAt(vt, 1, 1).glyph, "←");
   EXPECT_EQ(VtCellAt(vt, 1, 2).glyph, "]");
+}
+
+// Without colours a cell's attribute becomes bold for a bright foreground
+// and reverse for a background other than black; blink and the colours
+// themselves are not sent, and neither is any other code.
+TEST(RenderFrameTest, WithoutColoursOnlyBoldAndReverseShow) {
+  Screen screen;
+  const uint8_t attributes[] = {0x07, 0x0F, 0x77, 0x1E, 0x87, 0x0C, 0x02};
+  for (std::size_t i = 0; i < std::size(attributes); ++i) {
+    CellAt(screen, 1, static_cast<int>(i) + 1) = Cell{static_cast<uint8_t>('A' + i), attributes[i]};
+  }
+  std::string out;
+  RenderFrame(nullptr, screen, 25, 80, out, true);
+  std::vector<std::string> codes;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789;?", at + 2);
+    if (out[end] == 'm') codes.push_back(out.substr(at + 2, end - at - 2));
+  }
+  // One code per change of attribute: A (7), B (15), C (7 on 7), D (14 on
+  // 1), E (7 blinking), F (12), G (2) and the rest of the screen (7), then
+  // the reset at the frame's end.
+  EXPECT_EQ(codes, (std::vector<std::string>{"0", "0;1", "0;7", "0;1;7", "0", "0;1", "0", "0"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/file.h"
 #include "host/file_status.h"
 
 namespace faprobe {
@@ -47,8 +48,5 @@ class DirectoryReader {
 // DirectoryReader::OpenDescriptor; -1 with the host's error in `err` when
 // it cannot be (or is no directory).
 int OpenDirectoryDescriptor(const std::string& path, int& err);
-
-// Closes a descriptor of a directory or a file.
-void CloseDescriptor(int fd);
 
 }  // namespace faprobe

@@ -86,6 +86,4 @@ int OpenDirectoryDescriptor(const std::string& path, int& err) {
   return fd;
 }
 
-void CloseDescriptor(int fd) { close(fd); }
-
 }  // namespace faprobe

@@ -108,6 +108,4 @@ int OpenDirectoryDescriptor(const std::string& path, int& err) {
   return fd;
 }
 
-void CloseDescriptor(int fd) { _close(fd); }
-
 }  // namespace faprobe

@@ -8,11 +8,13 @@
 
 namespace faprobe {
 
-// Host errors the program gives itself: no such entry, an entry that is
-// no directory where one is needed, a file that is not open.
+// Host errors the program gives itself or looks for: no such entry, an
+// entry that is no directory where one is needed, a file that is not open,
+// an entry already there where a new one was to be made.
 extern const int kHostNoSuchEntry;
 extern const int kHostNotADirectory;
 extern const int kHostNotOpen;
+extern const int kHostEntryExists;
 
 // The error number for a host error `err` of a file operation.
 int ErrorNumberForHostError(int err);
@@ -24,6 +26,10 @@ bool IsMissingEntryError(int err);
 // Whether a lookup that met host error `err` answers "not found" instead of
 // ending the run: the entry is missing or may not be seen.
 bool IsLookupMissError(int err);
+
+// Whether host error `err` refuses an access by rights (permissions, a
+// read-only disk or file), so that an open may fall back to fewer rights.
+bool IsAccessRefusal(int err);
 
 // The host's own words for `err`, for the line on standard error.
 std::string HostErrorText(int err);

@@ -9,6 +9,7 @@ namespace faprobe {
 const int kHostNoSuchEntry = ENOENT;
 const int kHostNotADirectory = ENOTDIR;
 const int kHostNotOpen = EBADF;
+const int kHostEntryExists = EEXIST;
 
 int ErrorNumberForHostError(int err) {
   switch (err) {
@@ -62,6 +63,8 @@ bool IsMissingEntryError(int err) {
 bool IsLookupMissError(int err) {
   return IsMissingEntryError(err) || err == EACCES || err == EPERM;
 }
+
+bool IsAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 std::string HostErrorText(int err) { return std::strerror(err); }
 

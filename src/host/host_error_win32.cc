@@ -10,6 +10,7 @@ namespace faprobe {
 const int kHostNoSuchEntry = ERROR_FILE_NOT_FOUND;
 const int kHostNotADirectory = ERROR_DIRECTORY;
 const int kHostNotOpen = ERROR_INVALID_HANDLE;
+const int kHostEntryExists = ERROR_FILE_EXISTS;
 
 int ErrorNumberForHostError(int err) {
   switch (static_cast<DWORD>(err)) {
@@ -73,6 +74,11 @@ bool IsMissingEntryError(int err) {
 
 bool IsLookupMissError(int err) {
   return IsMissingEntryError(err) || static_cast<DWORD>(err) == ERROR_ACCESS_DENIED;
+}
+
+bool IsAccessRefusal(int err) {
+  return static_cast<DWORD>(err) == ERROR_ACCESS_DENIED ||
+         static_cast<DWORD>(err) == ERROR_WRITE_PROTECT;
 }
 
 std::string HostErrorText(int err) {

@@ -1,13 +1,11 @@
 #include "hostdata/file_handle.h"
 
-#include <unistd.h>
+#include "host/file.h"
 
 namespace faprobe {
 
 void FileHandle::reset(int fd) noexcept {
-  // A close interrupted by a signal has still released the descriptor on
-  // Linux, so it is not repeated.
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
   fd_ = fd;
 }
 

@@ -1,9 +1,5 @@
 #include "run/end_run.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/redirected_output.h"
@@ -11,6 +7,7 @@
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
 #include "host/environment.h"
+#include "host/standard_streams.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 
@@ -34,9 +31,9 @@ std::string WorkingDirectory() {
 void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
   if (lines.empty()) return;
   std::string text;
-  if (cursorInLine && isatty(STDERR_FILENO) == 1) text += '\n';
+  if (cursorInLine && IsTerminal(kStandardError)) text += '\n';
   for (const std::string& line : lines) text += line;
-  (void)WriteAllBytes(STDERR_FILENO, text);  // what cannot be written is not said
+  (void)WriteAllBytes(kStandardError, text);  // what cannot be written is not said
 }
 
 // The lines held during the run, then `lines`.

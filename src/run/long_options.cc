@@ -1,12 +1,11 @@
 #include "run/long_options.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 
 #include "base/version.h"
 #include "console/redirected_output.h"
+#include "host/standard_streams.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -17,6 +16,9 @@ constexpr std::string_view kReportPrefix = "--report=";
 constexpr std::string_view kReportDash = "--report=-";
 constexpr std::string_view kAuditPrefix = "--audit=";
 constexpr std::string_view kAuditDash = "--audit=-";
+// The options that take a file, written without their "=".
+constexpr std::string_view kReportWord = "--report";
+constexpr std::string_view kAuditWord = "--audit";
 
 // The line for a second FILE of an option that takes one: `kind` is
 // "report" or "audit", `path` the first one's file.
@@ -135,7 +137,13 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
       options.audit = true;
       options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
     } else if (argument.starts_with("--")) {
-      if (options.refused.empty()) options.refused = std::string(argument);
+      if (options.refused.empty()) {
+        options.refused = std::string(argument);
+        // "--report FILE": the file comes as the next argument.
+        if ((argument == kReportWord || argument == kAuditWord) && i + 1 < argc) {
+          options.refusedFile = argv[i + 1];
+        }
+      }
     } else {
       const std::string_view word = OptionLikeWord(argument);
       if (!word.empty() && options.refused.empty()) {
@@ -156,17 +164,17 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     } else if (options.auditTwice) {
       text = OneFileOnlyText("audit", options.auditPath, options.refused);
     } else {
-      text = RefusedOptionText(options.refused, options.refusedIn);
+      text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
-    (void)WriteAllBytes(STDERR_FILENO, text);
+    (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
   if (options.help) {
-    (void)WriteAllBytes(STDOUT_FILENO, UsageText());
+    (void)WriteAllBytes(kStandardOutput, UsageText());
     return 0;
   }
   if (options.version) {
-    (void)WriteAllBytes(STDOUT_FILENO, VersionText());
+    (void)WriteAllBytes(kStandardOutput, VersionText());
     return 0;
   }
   return std::nullopt;
@@ -196,16 +204,18 @@ std::string UsageText() {
          "                   host files found for two records (duplicate) and the\n"
          "                   entries no record can name (unmatchable) into FILE\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
-         "                   (or audit findings), 2 a configuration file not found,\n"
-         "                   3 stopped early\n"
+         "                   (or audit findings, or a warning), 2 a configuration file\n"
+         "                   not found, 3 stopped early\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
-         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M.\n"
+         "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"
+         "with no colour code; TERM unset or dumb gives a terminal the plain text.\n"
          "FAPROBE_LOOKAHEAD=N: lookups made ahead of the scan on slow storage (default\n"
          "32); 0 looks files up one at a time.\n"
          "\n"
          "Press ESC during the scan to stop; the records shown are written. Without a\n"
          "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
+         "kill -USR1 writes a line of progress on standard error; the run goes on.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
          "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
@@ -216,10 +226,15 @@ std::string UsageText() {
 
 std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
 
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument) {
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
+                              const std::string& file) {
   std::string text;
   const std::string plain = WithPlainDashes(argument);
-  if (argument == kReportPrefix) {
+  if ((argument == kReportWord || argument == kAuditWord) && inArgument.empty()) {
+    text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
+    AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
+                          text);
+  } else if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {
     text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";

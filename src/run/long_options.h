@@ -27,6 +27,9 @@ struct LongOptions {
   std::string refused;
   // The whole argument when `refused` is only a word of it.
   std::string refusedIn;
+  // The argument after a refused "--report" or "--audit": the file meant,
+  // written after a blank instead of "=".
+  std::string refusedFile;
   bool reportTwice = false;  // `refused` is a second --report=FILE
   bool auditTwice = false;   // `refused` is a second --audit=FILE
   // Every other argument, in order, byte for byte: what the command text
@@ -48,7 +51,8 @@ std::string UsageText();
 std::string VersionText();
 // The line on standard error for a refused argument (or a refused word
 // inside the argument `inArgument`), with its hint.
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument = {});
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument = {},
+                              const std::string& file = {});
 // The line for a second --report=FILE `argument` after --report=reportPath.
 std::string SecondReportText(const std::string& reportPath, const std::string& argument);
 

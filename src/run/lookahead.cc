@@ -1,9 +1,5 @@
 #include "run/lookahead.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +8,7 @@
 
 #include "base/ascii_text.h"
 #include "dos/lookup_warmer.h"
+#include "host/file.h"
 #include "hostdata/records.h"
 
 namespace faprobe {
@@ -20,7 +17,7 @@ namespace {
 
 // Descriptors kept free for the scan and the console, beyond those the
 // workers may hold for a moment (one listing each).
-constexpr rlim_t kDescriptorsKeptFree = 64;
+constexpr int64_t kDescriptorsKeptFree = 64;
 
 // What the workers of one area share; read only once built. The last
 // worker to let it go closes the descriptor: a worker may come back from a
@@ -30,7 +27,7 @@ struct AreaWork {
   AreaWork(const AreaWork&) = delete;
   AreaWork& operator=(const AreaWork&) = delete;
   ~AreaWork() {
-    if (readOnly >= 0) ::close(readOnly);
+    if (readOnly >= 0) CloseDescriptor(readOnly);
   }
   int readOnly = -1;
   std::string directory;  // the area's file path without blanks at either end
@@ -41,8 +38,9 @@ struct AreaWork {
 // up (built as the scan builds it), and the calls that lookup will make.
 void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bool>& stop) {
   FileRecord record;
-  const off_t offset = static_cast<off_t>(recordNumber - 1) * kFileRecordLength;
-  const ssize_t got = pread(area.readOnly, record.bytes.data(), record.bytes.size(), offset);
+  const int64_t offset = (recordNumber - 1) * kFileRecordLength;
+  int err = 0;
+  const int64_t got = ReadAt(area.readOnly, record.bytes.data(), record.bytes.size(), offset, err);
   if (got <= 0 || stop.load(std::memory_order_relaxed)) {
     return;  // bytes past the end read as zeros for the scan; nothing to warm
   }
@@ -69,11 +67,9 @@ int LookaheadWorkersFromEnvironment() {
   }
   // Each worker may hold a directory open for a moment; the scan's own
   // opens must never find the descriptors used up by them.
-  rlimit limit{};
-  if (workers > 0 && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    const rlim_t room =
-        limit.rlim_cur > kDescriptorsKeptFree ? (limit.rlim_cur - kDescriptorsKeptFree) / 2 : 0;
-    workers = static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(workers), room));
+  if (const int64_t limit = DescriptorLimit(); workers > 0 && limit >= 0) {
+    const int64_t room = limit > kDescriptorsKeptFree ? (limit - kDescriptorsKeptFree) / 2 : 0;
+    workers = static_cast<int>(std::min<int64_t>(workers, room));
   }
   return workers;
 }
@@ -90,9 +86,9 @@ void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
   }
   // A descriptor of the workers' own, opened anew on the scan's file, read
   // only: its offset and its closing are no concern of the scan's.
-  const std::string self = "/proc/self/fd/" + std::to_string(areaFile.handle.get());
   auto area = std::make_shared<AreaWork>();
-  area->readOnly = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = 0;
+  area->readOnly = ReopenForReading(areaFile.handle.get(), err);
   if (area->readOnly < 0) {
     return;
   }

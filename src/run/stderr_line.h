@@ -3,7 +3,7 @@
 // the screen such a line would land in the middle of the screen, out of
 // the renderer's sight, so there it is held for the end of the run and
 // comes first below the screen's last output; elsewhere it is written at
-// once.
+// once, after what standard output was given before it.
 #pragma once
 
 #include <string>

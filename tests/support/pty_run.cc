@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -84,7 +85,13 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
   std::vector<std::string> argv{FAPROBE_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = WithSanitizerSettings(environment);
-  envp.emplace_back("TERM=xterm");
+  // TERM is xterm unless the environment gives one; an entry "TERM" with
+  // no "=" leaves it unset.
+  const bool termGiven = std::any_of(envp.begin(), envp.end(), [](const std::string& entry) {
+    return entry == "TERM" || entry.starts_with("TERM=");
+  });
+  std::erase(envp, std::string("TERM"));
+  if (!termGiven) envp.emplace_back("TERM=xterm");
   std::vector<char*> argvPointers = CStrings(argv);
   std::vector<char*> envPointers = CStrings(envp);
   const std::string cwdText = cwd.string();

@@ -36,6 +36,8 @@ bool BlockedInWrite(int pid);
 // Waits up to `timeoutSeconds` until process `pid` is inside a write.
 bool WaitUntilBlockedInWrite(int pid, int timeoutSeconds);
 
+// TERM is xterm unless `environment` gives it; the entry "TERM" (no "=")
+// leaves it unset.
 PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment, const PtyScript& script,
                 int timeoutSeconds = 60);

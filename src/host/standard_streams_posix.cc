@@ -1,11 +1,28 @@
-#include "console/standard_handles.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "host/standard_streams.h"
+
 namespace faprobe {
+
+const int kHostInterrupted = EINTR;
+const int kHostWriteStalled = EIO;
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err) {
+  const ssize_t got = ::read(fd, bytes, count);
+  if (got < 0) err = errno;
+  return got;
+}
+
+int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err) {
+  const ssize_t written = ::write(fd, bytes, count);
+  if (written < 0) err = errno;
+  return written;
+}
 
 bool OpenClosedStandardHandles() {
   bool allOpen = true;

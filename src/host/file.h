@@ -1,0 +1,58 @@
+// Host files opened by descriptor: opened with every sharing allowed (deny
+// none, as a DOS program asks), so the board may use them meanwhile; read
+// and written at explicit offsets only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace faprobe {
+
+enum class FileAccess : uint8_t { kRead, kWrite, kReadWrite };
+
+// Each open gives a descriptor, or -1 with the host's error in `err`. An
+// open never waits for a FIFO's other end and never takes a terminal as
+// the program's own.
+int OpenFile(const std::string& path, FileAccess access, int& err);
+// A new empty file, where none of that name is: refused when one is there.
+int CreateNewFile(const std::string& path, int& err);
+// A descriptor that can neither read nor write, for the file's status only.
+int OpenForStatusOnly(const std::string& path, int& err);
+
+// A descriptor of its own, read only, on the file open as `fd`: its
+// offset and its closing are no concern of the other's. -1 with `err` set
+// when none can be had.
+int ReopenForReading(int fd, int& err);
+
+// How many descriptors the process may hold at once; -1 when the host
+// sets no limit.
+int64_t DescriptorLimit();
+
+// The host error that would refuse writing to `path`, 0 when the running
+// user may write to it.
+int WriteRefusal(const std::string& path);
+// The host error that would refuse creating a file in `directory`, 0 when
+// the running user may.
+int CreateRefusal(const std::string& directory);
+
+// Reads or writes up to `count` bytes at `offset` in one call (one that a
+// signal interrupts is made again): how many, 0 at the end of the file,
+// or -1 with the host's error in `err`.
+int64_t ReadAt(int fd, uint8_t* bytes, std::size_t count, int64_t offset, int& err);
+int64_t WriteAt(int fd, const uint8_t* bytes, std::size_t count, int64_t offset, int& err);
+
+// The length of the file (where its end is now), or -1 with `err` set.
+// Asks for nothing else, not even the file's times.
+int64_t EndOfFile(int fd, int& err);
+// The offset of the first hole of the file (a range never written, that
+// reads as zeros and takes no space), its length when it has none; -1 with
+// `err` set when the host cannot tell.
+int64_t FirstHole(int fd, int& err);
+// Cuts the file to `length` bytes; 0, or the host's error.
+int CutFile(int fd, int64_t length);
+
+// Closes a descriptor of a file or a directory.
+void CloseDescriptor(int fd);
+
+}  // namespace faprobe

@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "host/file.h"
+
+namespace faprobe {
+
+namespace {
+
+int Opened(const std::string& path, int flags, int& err, mode_t mode = 0) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) {
+      err = errno;
+      return -1;
+    }
+  }
+}
+
+int AccessRefusal(const std::string& path, int mode) {
+  return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int OpenFile(const std::string& path, FileAccess access, int& err) {
+  const int mode = access == FileAccess::kRead    ? O_RDONLY
+                   : access == FileAccess::kWrite ? O_WRONLY
+                                                  : O_RDWR;
+  // O_NONBLOCK keeps a FIFO of that name from hanging the open; it has no
+  // effect on a regular file.
+  return Opened(path, mode | O_NOCTTY | O_NONBLOCK, err);
+}
+
+int CreateNewFile(const std::string& path, int& err) {
+  return Opened(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, err, 0666);
+}
+
+int OpenForStatusOnly(const std::string& path, int& err) { return Opened(path, O_PATH, err); }
+
+int ReopenForReading(int fd, int& err) {
+  return Opened("/proc/self/fd/" + std::to_string(fd), O_RDONLY, err);
+}
+
+int64_t DescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+  return static_cast<int64_t>(limit.rlim_cur);
+}
+
+int WriteRefusal(const std::string& path) { return AccessRefusal(path, W_OK); }
+
+int CreateRefusal(const std::string& directory) { return AccessRefusal(directory, W_OK | X_OK); }
+
+int64_t ReadAt(int fd, uint8_t* bytes, std::size_t count, int64_t offset, int& err) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, bytes, count, static_cast<off_t>(offset));
+    if (got >= 0) return got;
+    if (errno != EINTR) {
+      err = errno;
+      return -1;
+    }
+  }
+}
+
+int64_t WriteAt(int fd, const uint8_t* bytes, std::size_t count, int64_t offset, int& err) {
+  for (;;) {
+    const ssize_t put = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
+    if (put >= 0) return put;
+    if (errno != EINTR) {
+      err = errno;
+      return -1;
+    }
+  }
+}
+
+int64_t EndOfFile(int fd, int& err) {
+  // Files are read and written at explicit offsets only, so moving the
+  // descriptor's own offset does no harm.
+  const off_t length = ::lseek(fd, 0, SEEK_END);
+  if (length < 0) err = errno;
+  return length;
+}
+
+int64_t FirstHole(int fd, int& err) {
+  const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+  if (hole < 0) err = errno;
+  return hole;
+}
+
+int CutFile(int fd, int64_t length) {
+  for (;;) {
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+void CloseDescriptor(int fd) {
+  // A close interrupted by a signal has still released the descriptor on
+  // Linux, so it is not repeated.
+  ::close(fd);
+}
+
+}  // namespace faprobe

@@ -1,0 +1,145 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include "host/file.h"
+#include "host/path_win32.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+int Opened(const std::string& path, DWORD access, DWORD disposition, int flags, int& err) {
+  HANDLE handle = CreateFileA(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    err = static_cast<int>(GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    err = ERROR_TOO_MANY_OPEN_FILES;
+  }
+  return fd;
+}
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFF'FFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
+
+// One call moves at most this much, so its count fits a DWORD.
+constexpr std::size_t kLargestCall = 1u << 30;
+
+}  // namespace
+
+int OpenFile(const std::string& path, FileAccess access, int& err) {
+  const DWORD rights = access == FileAccess::kRead    ? GENERIC_READ
+                       : access == FileAccess::kWrite ? GENERIC_WRITE
+                                                      : GENERIC_READ | GENERIC_WRITE;
+  const int flags = access == FileAccess::kRead    ? _O_RDONLY
+                    : access == FileAccess::kWrite ? _O_WRONLY
+                                                   : _O_RDWR;
+  return Opened(path, rights, OPEN_EXISTING, flags, err);
+}
+
+int CreateNewFile(const std::string& path, int& err) {
+  return Opened(path, GENERIC_WRITE, CREATE_NEW, _O_WRONLY, err);
+}
+
+int OpenForStatusOnly(const std::string& path, int& err) {
+  return Opened(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, _O_RDONLY, err);
+}
+
+int ReopenForReading(int fd, int& err) {
+  HANDLE handle = ReOpenFile(HandleOf(fd), GENERIC_READ, kShareAll, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    err = static_cast<int>(GetLastError());
+    return -1;
+  }
+  const int reopened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (reopened < 0) {
+    CloseHandle(handle);
+    err = ERROR_TOO_MANY_OPEN_FILES;
+  }
+  return reopened;
+}
+
+int64_t DescriptorLimit() {
+  // The C library's table of descriptors; the system's handles are many
+  // more.
+  return _getmaxstdio();
+}
+
+int WriteRefusal(const std::string& path) {
+  // An open for writing that is closed again at once: it asks the same of
+  // the system as the write would, and changes nothing.
+  HANDLE handle =
+      CreateFileA(SystemPath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  CloseHandle(handle);
+  return 0;
+}
+
+int CreateRefusal(const std::string& directory) {
+  // The rights to add a file are the directory's access list; a directory
+  // that is there is taken to allow it, and the creation itself answers.
+  const DWORD attributes = GetFileAttributesA(SystemPath(directory).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+}
+
+int64_t ReadAt(int fd, uint8_t* bytes, std::size_t count, int64_t offset, int& err) {
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  const auto asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
+  if (ReadFile(HandleOf(fd), bytes, asked, &got, &at)) return got;
+  const DWORD last = GetLastError();
+  if (last == ERROR_HANDLE_EOF) return 0;
+  err = static_cast<int>(last);
+  return -1;
+}
+
+int64_t WriteAt(int fd, const uint8_t* bytes, std::size_t count, int64_t offset, int& err) {
+  OVERLAPPED at = At(offset);
+  DWORD put = 0;
+  const auto asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
+  if (WriteFile(HandleOf(fd), bytes, asked, &put, &at)) return put;
+  err = static_cast<int>(GetLastError());
+  return -1;
+}
+
+int64_t EndOfFile(int fd, int& err) {
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(HandleOf(fd), &length)) {
+    err = static_cast<int>(GetLastError());
+    return -1;
+  }
+  return length.QuadPart;
+}
+
+int64_t FirstHole(int fd, int& err) {
+  // The program makes no sparse file, and a file another program made
+  // sparse shows no hole here: a cut is then found by its zeros alone.
+  return EndOfFile(fd, err);
+}
+
+int CutFile(int fd, int64_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  if (!SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end)) {
+    return static_cast<int>(GetLastError());
+  }
+  return 0;
+}
+
+void CloseDescriptor(int fd) { _close(fd); }
+
+}  // namespace faprobe

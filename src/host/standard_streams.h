@@ -1,0 +1,35 @@
+// The program's standard input, output and error, and plain reads and
+// writes on them and on other descriptors that are no record files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace faprobe {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// A call that a signal interrupted before it moved a byte.
+extern const int kHostInterrupted;
+// A write that moved no byte and gave no error of its own.
+extern const int kHostWriteStalled;
+
+// Whether `fd` is a terminal (a console window on Windows).
+bool IsTerminal(int fd);
+
+// One read or write of up to `count` bytes: how many moved (0 from a read:
+// the end of the input), or -1 with the host's error in `err`.
+int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err);
+int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err);
+
+// Gives each of the standard handles that is closed the null device, so
+// that no file the run opens later can take a standard handle's number: a
+// closed standard input reads as the end of input, a closed standard
+// output or error is a redirected handle whose text goes nowhere. All three
+// move bytes as they are, with no translation of line ends. Answers false
+// when a closed one could not be given the null device.
+bool OpenClosedStandardHandles();
+
+}  // namespace faprobe
