@@ -104,6 +104,16 @@ int ChangedCells(const Screen& shown, const Screen& target) {
   return count;
 }
 
+// The codes that give the terminal a cell's attribute: its colours, or
+// with `noColor` only what stands for them (bold, reverse).
+void AppendCellAttribute(uint8_t attribute, bool noColor, std::string& out) {
+  if (noColor) {
+    AppendAttributes(WithoutColours(attribute), out);
+  } else {
+    AppendColor(attribute, out);
+  }
+}
+
 }  // namespace
 
 void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, int terminalColumns,
@@ -156,11 +166,7 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, in
       if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);
       const int shownAttribute = noColor ? WithoutColours(cell.attribute) : cell.attribute;
       if (attribute != shownAttribute) {
-        if (noColor) {
-          AppendAttributes(shownAttribute, out);
-        } else {
-          AppendColor(cell.attribute, out);
-        }
+        AppendCellAttribute(cell.attribute, noColor, out);
         attribute = shownAttribute;
       }
       out += Cp437Glyph(cell.character);

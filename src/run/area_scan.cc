@@ -257,7 +257,7 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
     audit.PlanArea(state.hostFiles, n, area,
                    IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
   }
-  for (std::string& note : audit.PlanNotes()) NoteDuringRun(state, note);
+  for (std::string& note : audit.FinishPlan()) NoteDuringRun(state, note);
   return std::nullopt;
 }
 
