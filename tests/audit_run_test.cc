@@ -239,6 +239,29 @@ TEST(AuditRunTest, ADirectorySharedWithAnExcludedAreaIsNotJudged) {
       AuditLines(run.errors));
 }
 
+// A record's name may lead out of its area's directory: into one still to
+// be judged it counts there, into one judged already a line says so.
+TEST(AuditRunTest, ANameThatLeadsIntoAnotherAreasDirectoryCountsThereOrIsNoted) {
+  AreaBoard board;
+  board.Write({{'A', "FIRST", "C:\\A1", "First", {"A.ZIP", "..\\B1\\B.ZIP"}},
+               {'B', "SECOND", "C:\\B1", "Second", {"..\\A1\\L.ZIP"}}});
+  for (const char* name : {"A1/A.ZIP", "A1/L.ZIP", "B1/B.ZIP"}) board.PutDriveCFile(name, "x");
+  const ProgramRun run = board.Run({"--audit=audit.csv"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  // B.ZIP was named before its directory was judged: no row. L.ZIP stood
+  // as an orphan when its directory was judged, after area A.
+  EXPECT_EQ(std::string(kHeader) + "orphan,A,First,,C:\\A1," +
+                (board.driveC / "A1" / "L.ZIP").string() + ",L.ZIP,1," + std::string(kTime) +
+                ",no record of area A names it\r\n",
+            ReadFile(board.bbs / "audit.csv"));
+  EXPECT_EQ(
+      "faprobe: audit: area B record 1 names L.ZIP in the directory of area A, judged "
+      "before; a row may call a file there an orphan that a record names\n"
+      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 2 directories; see "
+      "audit.csv\n",
+      AuditLines(run.errors));
+}
+
 TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   AreaBoard board;
   MakeAuditBoard(board);

@@ -194,6 +194,8 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   const std::size_t group = DirectoryOf(found.directory);
   if (group != kNone && !directories_[group].judged) {
     directories_[group].named.push_back(found.name);
+  } else if (group != kNone && !directories_[group].withheld) {
+    NoteLateName(directories_[group], recordNumber, found.name);
   }
   const FirstFind* first = firstFound_.Note(found.identity, {current_, recordNumber});
   if (first == nullptr) return;
@@ -219,8 +221,25 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   ++counts_.duplicates;
 }
 
+// A record whose name leads into a directory judged already, by way of
+// "..": its file may stand as an orphan there. Once per directory.
+void FileAudit::NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name) {
+  if (directory.namedLate) return;
+  directory.namedLate = true;
+  std::string line(kAuditLine);
+  line += "area ";
+  AppendVisibleCp437(std::string_view(&areas_[current_].id, 1), line);
+  line += " record " + std::to_string(recordNumber) + " names ";
+  AppendVisibleHostText(name, line);
+  line += " in the directory of area ";
+  AppendVisibleCp437(std::string_view(&areas_[directory.areas.front()].id, 1), line);
+  line += ", judged before; a row may call a file there an orphan that a record names\n";
+  lateNotes_.push_back(std::move(line));
+}
+
 std::vector<std::string> FileAudit::EndArea() {
   std::vector<std::string> notes;
+  notes.swap(lateNotes_);
   if (current_ == kNone) return notes;
   const int64_t areaNumber = areas_[current_].areaNumber;
   current_ = kNone;

@@ -96,13 +96,16 @@ class FileAudit {
     std::vector<std::size_t> areas;  // in the order of DATABASE.CFG
     int64_t lastAreaNumber = 0;
     bool judged = false;
-    bool withheld = false;  // shared with an area that /E excludes: never judged
+    bool withheld = false;
+    bool namedLate = false;  // a record named a file in it after its judgement  // shared with an
+                             // area that /E excludes: never judged
     // The entries the records' lookups found, in no order, once or more.
     std::vector<std::string> named;
   };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   std::vector<std::string> SkippedNotes() const;
+  void NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name);
   std::size_t DirectoryOf(const std::string& hostPath);
   std::size_t DirectoryOfPath(const std::string& hostPath);
   void Judge(Directory& directory, std::vector<std::string>& notes);
@@ -128,6 +131,7 @@ class FileAudit {
   std::string lastHostPath_;
   std::size_t lastGroup_ = kNone;
   FirstFinds firstFound_;
+  std::vector<std::string> lateNotes_;  // for standard error at the area's end
   std::vector<FileIdentity> passedOver_;
 };
 
