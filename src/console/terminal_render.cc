@@ -75,6 +75,19 @@ void AppendAttributes(int attribute, std::string& out) {
   out.push_back('m');
 }
 
+// The code for a cell's attribute when it differs from `shown`, the one
+// the terminal has now (-1: not known), which it then becomes.
+void AppendAttributeChange(uint8_t cellAttribute, bool noColor, int& shown, std::string& out) {
+  const int wanted = noColor ? WithoutColours(cellAttribute) : cellAttribute;
+  if (shown == wanted) return;
+  if (noColor) {
+    AppendAttributes(wanted, out);
+  } else {
+    AppendColor(cellAttribute, out);
+  }
+  shown = wanted;
+}
+
 bool SameRow(const Screen& a, int rowOfA, const Screen& b, int rowOfB) {
   for (int c = 1; c <= kScreenColumns; ++c) {
     if (!(CellAt(a, rowOfA, c) == CellAt(b, rowOfB, c))) return false;
@@ -154,15 +167,7 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, in
         drawing = true;
       }
       if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);
-      const int shownAttribute = noColor ? WithoutColours(cell.attribute) : cell.attribute;
-      if (attribute != shownAttribute) {
-        if (noColor) {
-          AppendAttributes(shownAttribute, out);
-        } else {
-          AppendColor(cell.attribute, out);
-        }
-        attribute = shownAttribute;
-      }
+      AppendAttributeChange(cell.attribute, noColor, attribute, out);
       out += Cp437Glyph(cell.character);
       atRow = r;
       // With autowrap off the cursor stays on the last column.
