@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,12 @@ struct Options {
   std::string coldLibrary;  // the cold-storage model, beside the runner by default
   long coldDelayMicroseconds = 1000;
   bool coldSerial = false;  // also time the cold boards without the lookahead
+  std::string slowMount;    // the FUSE slow mount, beside the runner by default
+  long fuseDelayMicroseconds = 1000;
+  std::string fuseCacheSeconds = "1";
+  std::string fusePlus;     // "", "--plus" or "--no-plus"
+  bool fuseSerial = false;  // also time the FUSE boards once without the lookahead
+  double hangSeconds = 30;
   std::string work;
   int reps = 5;
   int warmups = 1;  // untimed runs of each program first, so caches are warm for all
@@ -256,17 +263,26 @@ struct Scenario {
   bool withAudit = false;
   // FAPROBE also with --report=FILE, likewise.
   bool withReport = false;
+  // On the slow mount (a FUSE file system over the area directories):
+  // 0 not, 1 lookups in a directory as the kernel takes them, 2 the kernel
+  // told to take them one at a time per directory.
+  int fuse = 0;
+  // On the slow mount, a file whose lookup hangs: runs that ESC ends ten
+  // records before it, with the lookahead and without it.
+  bool hang = false;
 };
 
 struct Result {
   Scenario scenario;
   Series faprobe;
   Series baseline;
-  Series serial;          // FAPROBE with FAPROBE_LOOKAHEAD=0
-  Series terminal;        // standard input and output on the terminal
-  Series terminalOutput;  // only standard output on the terminal
-  Series audited;         // FAPROBE with --audit=FILE
-  Series reported;        // FAPROBE with --report=FILE
+  Series serial;                             // FAPROBE with FAPROBE_LOOKAHEAD=0
+  Series terminal;                           // standard input and output on the terminal
+  Series terminalOutput;                     // only standard output on the terminal
+  Series audited;                            // FAPROBE with --audit=FILE
+  Series reported;                           // FAPROBE with --report=FILE
+  std::vector<double> endAfterSignal;        // hang runs: the run's wall time
+  std::vector<double> endAfterSignalSerial;  // the same without the lookahead
   long checkDifferences = 0;
   bool failed = false;
 };
@@ -280,6 +296,21 @@ BoardShape Shape(int areas, int records, double otherCase) {
   return shape;
 }
 
+// 8,000 records in two directories on the slow mount.
+Scenario FuseScenario(const char* name, double otherCase, int fuse) {
+  Scenario scenario{name, Shape(2, 4000, otherCase), false, false, false, false};
+  scenario.fuse = fuse;
+  return scenario;
+}
+
+// One area of 4,000 records on the slow mount, with a hung file half way.
+Scenario HangScenario(const char* name, int fuse) {
+  Scenario scenario{name, Shape(1, 4000, 0), false, false, false, false};
+  scenario.fuse = fuse;
+  scenario.hang = true;
+  return scenario;
+}
+
 std::vector<Scenario> FullScenarios() {
   return {
       {"10k", Shape(2, 5000, 0), true, false, false, false},
@@ -289,6 +320,12 @@ std::vector<Scenario> FullScenarios() {
       {"tty-100k", Shape(20, 5000, 0), false, true, false, false},
       {"cold-100k", Shape(20, 5000, 0), false, false, false, true},
       {"cold-100k-other-case", Shape(20, 5000, 1.0), false, false, false, true},
+      FuseScenario("fuse-8k", 0, 1),
+      FuseScenario("fuse-8k-other-case", 1.0, 1),
+      FuseScenario("fuse-serial-8k", 0, 2),
+      FuseScenario("fuse-serial-8k-other-case", 1.0, 2),
+      HangScenario("fuse-hang", 1),
+      HangScenario("fuse-serial-hang", 2),
   };
 }
 
@@ -434,6 +471,14 @@ std::string OutputWithoutElapsedTime(const std::string& path) {
   return text;
 }
 
+// The last line of a file, without its line end ("" when there is none).
+std::string ReadText(const std::string& path) {
+  std::string text = OutputWithoutElapsedTime(path);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const size_t line = text.rfind('\n');
+  return line == std::string::npos ? text : text.substr(line + 1);
+}
+
 bool SameOutput(const std::string& a, const std::string& b) {
   return OutputWithoutElapsedTime(a) == OutputWithoutElapsedTime(b);
 }
@@ -469,6 +514,241 @@ Settings FaprobeSettings(const Scenario& scenario, const Options& options, const
   return settings;
 }
 
+// The slow mount over the board's area directories (F): the directories
+// are moved to F.store and a fresh mount of them is made for every run, so
+// every run starts with the kernel's caches of the mount empty.
+
+std::string MountPoint(const std::string& root) { return root + "/F"; }
+std::string MountStore(const std::string& root) { return root + "/F.store"; }
+
+// Why the slow-mount boards cannot run here, or "" when they can.
+std::string SlowMountMissing(const Options& options) {
+  if (access(options.slowMount.c_str(), X_OK) != 0) {
+    return "the slow mount is not built (it needs libfuse3-dev)";
+  }
+  if (access("/dev/fuse", R_OK | W_OK) != 0) return "/dev/fuse is missing or not usable here";
+  return "";
+}
+
+void PrepareMount(const std::string& root) {
+  std::filesystem::rename(MountPoint(root), MountStore(root));
+  std::filesystem::create_directory(MountPoint(root));
+}
+
+void UndoMount(const std::string& root) {
+  if (!std::filesystem::exists(MountStore(root))) return;
+  std::filesystem::remove(MountPoint(root));
+  std::filesystem::rename(MountStore(root), MountPoint(root));
+}
+
+bool Mounted(const std::string& root) {
+  struct stat board {};
+  struct stat mount {};
+  return stat(root.c_str(), &board) == 0 && stat(MountPoint(root).c_str(), &mount) == 0 &&
+         board.st_dev != mount.st_dev;
+}
+
+void ToDevNull() {
+  int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+}
+
+// Starts a fresh slow mount; -1 when it did not come up.
+pid_t StartMount(const Scenario& scenario, const Options& options, const std::string& root,
+                 const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments{options.slowMount,
+                                     MountStore(root),
+                                     MountPoint(root),
+                                     "--delay-us",
+                                     std::to_string(options.fuseDelayMicroseconds),
+                                     "--cache-s",
+                                     options.fuseCacheSeconds,
+                                     "--log",
+                                     options.work + "/" + scenario.name + ".mount.log"};
+  if (scenario.fuse == 2) arguments.emplace_back("--serial");
+  if (!options.fusePlus.empty()) arguments.push_back(options.fusePlus);
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ToDevNull();
+    std::vector<char*> argv = Pointers(arguments);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  for (int i = 0; i < 500 && !Mounted(root); ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!Mounted(root)) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+void StopMount(pid_t pid, const std::string& root) {
+  if (pid < 0) return;
+  const std::string mountPoint = MountPoint(root);
+  const pid_t helper = fork();
+  if (helper == 0) {
+    ToDevNull();
+    execlp("fusermount3", "fusermount3", "-u", "-z", mountPoint.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  if (helper > 0) waitpid(helper, &status, 0);
+  if (helper <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    umount2(mountPoint.c_str(), MNT_DETACH);
+  }
+  waitpid(pid, nullptr, 0);
+}
+
+// One run of FAPROBE on a fresh mount; false when the mount did not come up.
+bool RunOnMount(const Scenario& scenario, const Options& options, const std::string& root,
+                const std::string& outputPath, const Settings& settings, Measure& measure) {
+  Restore(scenario.shape, root);
+  const pid_t mount = StartMount(scenario, options, root, {});
+  if (mount < 0) return false;
+  const std::vector<std::string> faprobe = FaprobeArguments(options, scenario.shape);
+  measure = Run(options.launcher, faprobe, root, outputPath, Output::kFile, settings);
+  StopMount(mount, root);
+  return true;
+}
+
+void RunFuseBoard(const Scenario& scenario, const Options& options, const std::string& root,
+                  const std::string& outputPath, Result& result) {
+  const int reps = std::min(options.reps, 5);
+  for (int rep = 1; rep <= reps && !result.failed; ++rep) {
+    Measure run;
+    if (!RunOnMount(scenario, options, root, outputPath, {}, run)) {
+      std::printf("  skipped: the slow mount did not come up\n");
+      return;
+    }
+    if (!Succeeded(run, "FAPROBE", result)) break;
+    result.faprobe.Add(run);
+    // The check reads the files' times, through the mount when it is there.
+    if (rep == 1) Check(scenario, root, "FAPROBE", true, result);
+    std::printf("  rep %d: FAPROBE %.3f s", rep, run.seconds);
+    if (rep == 1 && options.fuseSerial) {
+      Measure off;
+      if (RunOnMount(scenario, options, root, outputPath + ".serial", {"FAPROBE_LOOKAHEAD=0"},
+                     off) &&
+          Succeeded(off, "FAPROBE without lookahead", result)) {
+        result.serial.Add(off);
+        std::printf(", without lookahead %.3f s", off.seconds);
+        if (!SameOutput(outputPath, outputPath + ".serial")) {
+          std::printf("\n  FAPROBE wrote other bytes with the lookahead than without it");
+          result.failed = true;
+        }
+      }
+    }
+    std::printf("  (%s)\n", ReadText(options.work + "/" + scenario.name + ".mount.log").c_str());
+    std::fflush(stdout);
+  }
+}
+
+// The first present record from `n` on, going by `step`; 0 when none.
+int PresentRecord(const BoardShape& shape, int n, int step) {
+  for (; n >= 1 && n <= shape.recordsPerArea; n += step) {
+    if (FileOnDisk(shape, 1, n).present) return n;
+  }
+  return 0;
+}
+
+// One run with the hung file: ESC comes at the key poll of record `escAt`,
+// ten records before the hung one (one key poll for the area, then one per
+// record, read from a file). Gives FAPROBE's wall time; `note` has its exit
+// and the mount's figures.
+double HangRun(const Scenario& scenario, const Options& options, const std::string& root,
+               const std::string& hungName, int escAt, bool withLookahead, std::string& note) {
+  Restore(scenario.shape, root);
+  char hangSeconds[32];
+  std::snprintf(hangSeconds, sizeof hangSeconds, "%g", options.hangSeconds);
+  const pid_t mount =
+      StartMount(scenario, options, root, {"--hang", hungName, "--hang-s", hangSeconds});
+  if (mount < 0) {
+    note = "the slow mount did not come up";
+    return -1;
+  }
+  const std::string keysPath = options.work + "/" + scenario.name + ".keys";
+  std::string keys(static_cast<size_t>(escAt), '\0');
+  keys.push_back('\x1b');
+  WriteWholeFile(keysPath, reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
+  Settings settings;
+  if (!withLookahead) settings.emplace_back("FAPROBE_LOOKAHEAD=0");
+  std::vector<std::string> environment = ChildEnvironment(root, Output::kFile, settings);
+  std::vector<std::string> arguments = FaprobeArguments(options, scenario.shape);
+  const std::string outputPath = options.work + "/" + scenario.name + ".out";
+  const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const double started = Now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int input = open(keysPath.c_str(), O_RDONLY);
+    if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
+    StartChild(root, arguments, environment, false, output);
+  }
+  close(output);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double took = Now() - started;
+  StopMount(mount, root);
+  note = Describe(status) + ", " + ReadText(options.work + "/" + scenario.name + ".mount.log");
+  return took;
+}
+
+void RunHangBoard(const Scenario& scenario, const Options& options, const std::string& root,
+                  Result& result) {
+  const int hung = PresentRecord(scenario.shape, scenario.shape.recordsPerArea / 2, 1);
+  const int escAt = hung - 10;
+  const std::string hungName = FileOnDisk(scenario.shape, 1, hung).diskName;
+  std::printf("  record %d (%s) hangs %g s; ESC at record %d\n", hung, hungName.c_str(),
+              options.hangSeconds, escAt);
+  const int reps = std::min(options.reps, 5);
+  for (int rep = 1; rep <= reps; ++rep) {
+    std::string noteOn;
+    std::string noteOff;
+    const double on = HangRun(scenario, options, root, hungName, escAt, true, noteOn);
+    const double off = HangRun(scenario, options, root, hungName, escAt, false, noteOff);
+    result.endAfterSignal.push_back(on);
+    result.endAfterSignalSerial.push_back(off);
+    std::printf("  rep %d: FAPROBE %.3f s (%s), without lookahead %.3f s (%s)\n", rep, on,
+                noteOn.c_str(), off, noteOff.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// A board on the slow mount: skipped with a message where it cannot run.
+Result RunMountScenario(const Scenario& scenario, const Options& options) {
+  Result result{};
+  result.scenario = scenario;
+  const std::string root = BoardRoot(scenario, options);
+  const std::string outputPath = options.work + "/" + scenario.name + ".out";
+  std::printf("%s:\n", scenario.name.c_str());
+  if (const std::string missing = SlowMountMissing(options); !missing.empty()) {
+    std::printf("  skipped: %s\n", missing.c_str());
+  } else {
+    PrepareMount(root);
+    if (scenario.hang) {
+      RunHangBoard(scenario, options, root, result);
+    } else {
+      RunFuseBoard(scenario, options, root, outputPath, result);
+    }
+    UndoMount(root);
+  }
+  if (!options.keep) {
+    std::filesystem::remove_all(root);
+    std::filesystem::remove(outputPath);
+    std::filesystem::remove(outputPath + ".serial");
+  }
+  return result;
+}
+
 // One timed run with --report=FILE; checked in the first repetition. False
 // when it failed.
 bool TimeReported(const Scenario& scenario, const Options& options,
@@ -495,7 +775,9 @@ bool TimeReported(const Scenario& scenario, const Options& options,
 }
 
 Result RunScenario(const Scenario& scenario, const Options& options) {
-  Result result{scenario, {}, {}, {}, {}, {}, {}, {}, 0, false};
+  if (scenario.fuse != 0) return RunMountScenario(scenario, options);
+  Result result{};
+  result.scenario = scenario;
   const std::string root = BoardRoot(scenario, options);
   const std::string outputPath = options.work + "/" + scenario.name + ".out";
   std::printf("%s:\n", scenario.name.c_str());
@@ -742,6 +1024,38 @@ void PrintTargets(const std::vector<Result>& results, const Options& options) {
                   Ratio(cold->faprobe.Wall(), cold->serial.Wall()));
     }
   }
+  for (const Result& result : results) {
+    const Scenario& scenario = result.scenario;
+    if (scenario.fuse == 0 || scenario.hang || result.faprobe.runs.empty()) continue;
+    const double serialCost = static_cast<double>(ChosenRecords(scenario.shape)) *
+                              static_cast<double>(options.fuseDelayMicroseconds) / 1e6;
+    double slowest = 0;
+    for (const Measure& run : result.faprobe.runs) slowest = std::max(slowest, run.seconds);
+    std::printf("  %-58s %7.3f\n", (scenario.name + ": median / (records x delay)").c_str(),
+                Ratio(result.faprobe.Wall(), serialCost));
+    Target((scenario.name + ": slowest of " + std::to_string(result.faprobe.runs.size()) +
+            " / (records x delay)")
+               .c_str(),
+           Ratio(slowest, serialCost), 0.1);
+    if (!result.serial.runs.empty()) {
+      std::printf("  %-58s %7.3f\n",
+                  (scenario.name + ": without lookahead / (records x delay)").c_str(),
+                  Ratio(result.serial.Wall(), serialCost));
+    }
+  }
+  for (const Result& result : results) {
+    if (!result.scenario.hang || result.endAfterSignal.empty()) continue;
+    const double on = *std::max_element(result.endAfterSignal.begin(), result.endAfterSignal.end());
+    const double off =
+        *std::max_element(result.endAfterSignalSerial.begin(), result.endAfterSignalSerial.end());
+    std::printf("  %-58s %7.3f s\n",
+                (result.scenario.name + ": ESC before the hung file, slowest run without lookahead")
+                    .c_str(),
+                off);
+    // As fast as without the lookahead, give or take what a run may vary.
+    Target((result.scenario.name + ": the same with the lookahead (s)").c_str(), on,
+           1.2 * off + 0.1);
+  }
   if (r1m != nullptr && r100k != nullptr) {
     Target("linearity: 1m time / 100k time", Ratio(r1m->faprobe.Wall(), r100k->faprobe.Wall()), 11);
   }
@@ -777,6 +1091,19 @@ constexpr const char* kUsage =
     "  cold boards run under the cold-storage model: the first touch of each\n"
     "  path waits the delay (1000 us by default); --cold-serial also times\n"
     "  them once without the lookahead (records x delay: 100 s at 100k)\n"
+    "                        [--slow-mount PATH] [--fuse-delay-us N] [--fuse-cache-s S]\n"
+    "                        [--fuse-plus auto|always|none] [--fuse-serial] [--hang-s S]\n"
+    "  fuse-8k, fuse-8k-other-case, fuse-serial-8k, fuse-serial-8k-other-case:\n"
+    "  8,000 records on the slow mount (a FUSE file system over the area\n"
+    "  directories, mounted afresh for every run) whose lookups wait the delay\n"
+    "  (1000 us); the kernel keeps entries and attributes for the cache time\n"
+    "  (1 s); listings carry attributes as the kernel asks for them (auto), in\n"
+    "  every part (always) or never (none); the serial boards have the kernel\n"
+    "  take lookups in a directory one at a time; --fuse-serial also times them\n"
+    "  once without the lookahead. fuse-hang, fuse-serial-hang: a file whose\n"
+    "  lookup hangs (30 s), a signal before the scan reaches it, the time to\n"
+    "  the end with the lookahead and without. Skipped where the slow mount\n"
+    "  is not built or /dev/fuse is missing.\n"
     "  --smoke: three small boards, one run each; fails when a run fails or a\n"
     "           database differs from what the rules make of it, never on a time\n";
 
@@ -805,6 +1132,20 @@ Options ParseOptions(int argc, char** argv) {
       options.coldDelayMicroseconds = std::max(0L, std::atol(value().c_str()));
     } else if (option == "--cold-serial") {
       options.coldSerial = true;
+    } else if (option == "--slow-mount") {
+      options.slowMount = value();
+    } else if (option == "--fuse-delay-us") {
+      options.fuseDelayMicroseconds = std::max(0L, std::atol(value().c_str()));
+    } else if (option == "--fuse-cache-s") {
+      options.fuseCacheSeconds = value();
+    } else if (option == "--fuse-plus") {
+      const std::string plus = value();
+      if (plus != "auto" && plus != "always" && plus != "none") Usage();
+      options.fusePlus = plus == "always" ? "--plus" : plus == "none" ? "--no-plus" : "";
+    } else if (option == "--fuse-serial") {
+      options.fuseSerial = true;
+    } else if (option == "--hang-s") {
+      options.hangSeconds = std::max(1.0, std::atof(value().c_str()));
     } else if (option == "--reps") {
       options.reps = std::max(1, std::atoi(value().c_str()));
     } else if (option == "--warmups") {
@@ -851,6 +1192,12 @@ int Main(int argc, char** argv) {
             .string();
   }
   options.coldLibrary = std::filesystem::absolute(options.coldLibrary).string();
+  if (options.slowMount.empty()) {
+    options.slowMount =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "faprobe_slow_mount")
+            .string();
+  }
+  options.slowMount = std::filesystem::absolute(options.slowMount).string();
   // The checker reads the files' times in the run's time zone.
   setenv("TZ", "UTC", 1);
   tzset();

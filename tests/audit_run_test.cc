@@ -212,6 +212,56 @@ TEST(AuditRunTest, ASignalLeavesWholeRowsThatThePartialLineCounts) {
       << ReadFile(errors);
 }
 
+// An area that /E excludes is not looked up: a directory it shares with an
+// audited area would show its files as orphans, so it is not judged.
+TEST(AuditRunTest, ADirectorySharedWithAnExcludedAreaIsNotJudged) {
+  AreaBoard board;
+  board.Write({{'A', "UPPER", "C:\\FILES", "Upper", {"A.ZIP"}},
+               {'B', "LOWER", "c:\\files", "Lower", {"B.ZIP"}},
+               {'C', "OTHER", "c:\\other", "Other", {"C.ZIP"}}});
+  for (const char* name : {"FILES/A.ZIP", "FILES/B.ZIP", "OTHER/C.ZIP", "OTHER/LEFT.ZIP"}) {
+    board.PutDriveCFile(name, "x");
+  }
+  // The exclusion test looks at the directory's first character as
+  // stored, so "/E C" stops only the area whose directory is C:\FILES.
+  const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "C"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(std::string(kHeader) + "orphan,C,Other,,c:\\other," +
+                (board.driveC / "OTHER" / "LEFT.ZIP").string() + ",LEFT.ZIP,1," +
+                std::string(kTime) + ",no record of area C names it\r\n",
+            ReadFile(board.bbs / "audit.csv"));
+  EXPECT_EQ(
+      "faprobe: audit: not audited: area A (C:\\FILES, excluded by /E)\n"
+      "faprobe: audit: directory c:\\files not audited: it is also the directory of area A, "
+      "which /E excludes\n"
+      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 1 directories; see "
+      "audit.csv\n",
+      AuditLines(run.errors));
+}
+
+// A record's name may lead out of its area's directory: into one still to
+// be judged it counts there, into one judged already a line says so.
+TEST(AuditRunTest, ANameThatLeadsIntoAnotherAreasDirectoryCountsThereOrIsNoted) {
+  AreaBoard board;
+  board.Write({{'A', "FIRST", "C:\\A1", "First", {"A.ZIP", "..\\B1\\B.ZIP"}},
+               {'B', "SECOND", "C:\\B1", "Second", {"..\\A1\\L.ZIP"}}});
+  for (const char* name : {"A1/A.ZIP", "A1/L.ZIP", "B1/B.ZIP"}) board.PutDriveCFile(name, "x");
+  const ProgramRun run = board.Run({"--audit=audit.csv"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  // B.ZIP was named before its directory was judged: no row. L.ZIP stood
+  // as an orphan when its directory was judged, after area A.
+  EXPECT_EQ(std::string(kHeader) + "orphan,A,First,,C:\\A1," +
+                (board.driveC / "A1" / "L.ZIP").string() + ",L.ZIP,1," + std::string(kTime) +
+                ",no record of area A names it\r\n",
+            ReadFile(board.bbs / "audit.csv"));
+  EXPECT_EQ(
+      "faprobe: audit: area B record 1 names L.ZIP in the directory of area A, judged "
+      "before; a row may call a file there an orphan that a record names\n"
+      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 2 directories; see "
+      "audit.csv\n",
+      AuditLines(run.errors));
+}
+
 TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   AreaBoard board;
   MakeAuditBoard(board);

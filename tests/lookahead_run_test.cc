@@ -248,8 +248,14 @@ TEST_F(LookaheadRunTest, AWorkerStuckOnAFileAheadNeverHoldsUpTheEnd) {
   EXPECT_EQ(without.cold.hung, 0);
   ExpectSameRun(with, without);
   EXPECT_EQ(with.cold.hung, 1) << "the end waited for the worker's lookup";
-  // The one thread left is the worker in that lookup.
-  EXPECT_EQ(with.cold.names, LookaheadPool::kThreadName);
+  // The one worker left is the one in that lookup. (A sanitized build may
+  // have a thread of its runtime.)
+  std::size_t workersLeft = 0;
+  for (std::size_t at = with.cold.names.find(LookaheadPool::kThreadName); at != std::string::npos;
+       at = with.cold.names.find(LookaheadPool::kThreadName, at + 1)) {
+    ++workersLeft;
+  }
+  EXPECT_EQ(workersLeft, 1u) << with.cold.names;
   EXPECT_EQ(with.cold.inCall, 1);
   EXPECT_EQ(with.run.output.find("F0300.ZIP"), std::string::npos);
 }

@@ -146,6 +146,22 @@ std::string CutLine(const FaultBoard& board, std::size_t left, bool roundedUp) {
          "; the area ends at the new end\n";
 }
 
+// Waits (up to ten seconds) until the run has written back the first
+// record of MAIN.DAT.
+bool FirstRecordUpdated(const FaultBoard& board) {
+  const std::string first = board.mainUpdated.substr(0, kFileRecordBytes);
+  std::string now(kFileRecordBytes, '\0');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int database = open(MainDatabase(board).c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = database < 0 ? -1 : pread(database, now.data(), now.size(), 0);
+    if (database >= 0) close(database);
+    if (got == static_cast<ssize_t>(now.size()) && now == first) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
 struct RaceCase {
   const char* name;
   int writeAt;        // the write-back the cut lands just before
@@ -240,7 +256,10 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
 
     ProgramRun run;
     std::thread scan([&] { run = RunFaprobe(board.bbs, {}, input, BoardEnvironment(board)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10 + random() % 60));
+    // The cut comes a moment after the scan's first write-back, while the
+    // scan writes back record after record.
+    ASSERT_TRUE(FirstRecordUpdated(board));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
     const int truncated = truncate(MainDatabase(board).c_str(), static_cast<off_t>(cut));
     scan.join();
     ASSERT_EQ(truncated, 0);

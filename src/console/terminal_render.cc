@@ -75,19 +75,6 @@ void AppendAttributes(int attribute, std::string& out) {
   out.push_back('m');
 }
 
-// The code for a cell's attribute when it differs from `shown`, the one
-// the terminal has now (-1: not known), which it then becomes.
-void AppendAttributeChange(uint8_t cellAttribute, bool noColor, int& shown, std::string& out) {
-  const int wanted = noColor ? WithoutColours(cellAttribute) : cellAttribute;
-  if (shown == wanted) return;
-  if (noColor) {
-    AppendAttributes(wanted, out);
-  } else {
-    AppendColor(cellAttribute, out);
-  }
-  shown = wanted;
-}
-
 bool SameRow(const Screen& a, int rowOfA, const Screen& b, int rowOfB) {
   for (int c = 1; c <= kScreenColumns; ++c) {
     if (!(CellAt(a, rowOfA, c) == CellAt(b, rowOfB, c))) return false;
@@ -115,6 +102,16 @@ int ChangedCells(const Screen& shown, const Screen& target) {
   for (std::size_t i = 0; i < target.cells.size(); ++i)
     count += shown.cells[i] == target.cells[i] ? 0 : 1;
   return count;
+}
+
+// The codes that give the terminal a cell's attribute: its colours, or
+// with `noColor` only what stands for them (bold, reverse).
+void AppendCellAttribute(uint8_t attribute, bool noColor, std::string& out) {
+  if (noColor) {
+    AppendAttributes(WithoutColours(attribute), out);
+  } else {
+    AppendColor(attribute, out);
+  }
 }
 
 }  // namespace
@@ -167,7 +164,11 @@ void RenderFrame(const Screen* shown, const Screen& target, int terminalRows, in
         drawing = true;
       }
       if (atRow != r || atColumn != c) AppendCursorMove(r, c, out);
-      AppendAttributeChange(cell.attribute, noColor, attribute, out);
+      const int shownAttribute = noColor ? WithoutColours(cell.attribute) : cell.attribute;
+      if (attribute != shownAttribute) {
+        AppendCellAttribute(cell.attribute, noColor, out);
+        attribute = shownAttribute;
+      }
       out += Cp437Glyph(cell.character);
       atRow = r;
       // With autowrap off the cursor stays on the last column.

@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::size_t kDriveCount = 26;
 
+// Names of a listing read between two looks at one of its entries: fewer
+// than one part of a listing holds (a part of 32 KiB holds a hundred names
+// or more, with their attributes).
+constexpr std::size_t kNamesBetweenLooks = 64;
+
 std::string Joined(std::string_view directory, std::string_view name) {
   std::string path;
   JoinHostPath(directory, name, path);
@@ -114,6 +119,13 @@ class RealHost final : public WarmerHost {
   int Stat(const std::string& path, FileStatus& status) override {
     return StatusOfPath(path, status);
   }
+  // Reads the listing with a look at one of its entries every few dozen
+  // names: a file system that sends the entries' attributes with a listing
+  // only where it sees lookups being made in the directory (the first part
+  // of a listing, and the parts asked for after a lookup there) then sends
+  // them with every part, and the lookups of the scan find them at hand
+  // instead of each waiting for the server in turn. A look at an entry that
+  // came with its attributes costs no wait.
   bool List(const std::string& path, std::vector<std::string>& names) override {
     // Each worker reads with a reader of its own.
     DirectoryReader reader;
@@ -124,8 +136,14 @@ class RealHost final : public WarmerHost {
     std::string_view name;
     std::optional<FileKind> kind;
     int err = 0;
+    std::string entryPath;
     while (reader.Next(name, kind, err)) {
       names.emplace_back(name);
+      if (names.size() % kNamesBetweenLooks == 0) {
+        FileStatus status;
+        JoinHostPath(path, names.back(), entryPath);
+        (void)StatusOfLink(entryPath, status);
+      }
     }
     return true;
   }

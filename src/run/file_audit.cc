@@ -74,28 +74,30 @@ void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const Databa
   planned.id = static_cast<char>(areaId(area));
   planned.title = std::string(title(area));
   planned.directory = std::string(trimBlanks(filePath(area)));
-  if (excluded) {
-    skipped_.push_back({planned.id, planned.directory, "excluded by /E"});
-    return;
-  }
   std::string asDirectory = planned.directory;
   AppendToDirectory(asDirectory, {});
   ResolvedDosPath resolved;
   files.paths.Resolve(asDirectory, true, resolved);
+  FileIdentity identity;
+  int hostError = 0;
+  const bool haveDirectory = resolved.fault == PathFault::kNone &&
+                             DirectoryIdentity(resolved.hostDirectory, identity, hostError);
+  if (excluded) {
+    skipped_.push_back({planned.id, planned.directory, "excluded by /E"});
+    // Its records are not looked up, so a directory it shares with an
+    // audited area cannot be judged: what it offers would look orphaned.
+    if (haveDirectory) withheldBy_.push_back({identity, planned.id});
+    return;
+  }
   if (resolved.fault == PathFault::kUnmappedDrive) {
     const char drive = StartsWithDrive(planned.directory) ? AsciiUpper(planned.directory[0]) : '?';
     skipped_.push_back(
         {planned.id, planned.directory, std::string("drive ") + drive + ": is not mapped"});
     return;
   }
-  FileIdentity identity;
-  int hostError = 0;
   // A directory that is not there holds nothing to judge; the scan finds
   // every file of the area missing and says so.
-  if (resolved.fault != PathFault::kNone ||
-      !DirectoryIdentity(resolved.hostDirectory, identity, hostError)) {
-    return;
-  }
+  if (!haveDirectory) return;
   std::size_t group = 0;
   while (group < directories_.size() && !(directories_[group].identity == identity)) ++group;
   if (group == directories_.size()) {
@@ -110,7 +112,29 @@ void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const Databa
   areas_.push_back(std::move(planned));
 }
 
-std::vector<std::string> FileAudit::PlanNotes() const {
+std::vector<std::string> FileAudit::FinishPlan() {
+  std::vector<std::string> notes = SkippedNotes();
+  for (Directory& directory : directories_) {
+    std::string excluders;
+    std::size_t count = 0;
+    for (const auto& [identity, id] : withheldBy_) {
+      if (!(identity == directory.identity)) continue;
+      if (count++ > 0) excluders += ", ";
+      AppendVisibleCp437(std::string_view(&id, 1), excluders);
+    }
+    if (count == 0) continue;
+    directory.withheld = true;
+    std::string line(kAuditLine);
+    line += "directory ";
+    AppendVisibleCp437(areas_[directory.areas.front()].directory, line);
+    line += " not audited: it is also the directory of " + AreaWord(count) + excluders +
+            ", which /E excludes\n";
+    notes.push_back(std::move(line));
+  }
+  return notes;
+}
+
+std::vector<std::string> FileAudit::SkippedNotes() const {
   if (skipped_.empty()) return {};
   std::string line(kAuditLine);
   line += "not audited: ";
@@ -170,6 +194,8 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   const std::size_t group = DirectoryOf(found.directory);
   if (group != kNone && !directories_[group].judged) {
     directories_[group].named.push_back(found.name);
+  } else if (group != kNone && !directories_[group].withheld) {
+    NoteLateName(directories_[group], recordNumber, found.name);
   }
   const FirstFind* first = firstFound_.Note(found.identity, {current_, recordNumber});
   if (first == nullptr) return;
@@ -195,8 +221,25 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   ++counts_.duplicates;
 }
 
+// A record whose name leads into a directory judged already, by way of
+// "..": its file may stand as an orphan there. Once per directory.
+void FileAudit::NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name) {
+  if (directory.namedLate) return;
+  directory.namedLate = true;
+  std::string line(kAuditLine);
+  line += "area ";
+  AppendVisibleCp437(std::string_view(&areas_[current_].id, 1), line);
+  line += " record " + std::to_string(recordNumber) + " names ";
+  AppendVisibleHostText(name, line);
+  line += " in the directory of area ";
+  AppendVisibleCp437(std::string_view(&areas_[directory.areas.front()].id, 1), line);
+  line += ", judged before; a row may call a file there an orphan that a record names\n";
+  lateNotes_.push_back(std::move(line));
+}
+
 std::vector<std::string> FileAudit::EndArea() {
   std::vector<std::string> notes;
+  notes.swap(lateNotes_);
   if (current_ == kNone) return notes;
   const int64_t areaNumber = areas_[current_].areaNumber;
   current_ = kNone;
@@ -208,9 +251,10 @@ std::vector<std::string> FileAudit::EndArea() {
 
 void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   directory.judged = true;
-  DirectoryListing listing;
   std::vector<std::string> named;
   named.swap(directory.named);  // let go with the judgement
+  if (directory.withheld) return;
+  DirectoryListing listing;
   std::sort(named.begin(), named.end());
   if (const int err = listing.List(directory.hostPath); err != 0) {
     std::string line(kAuditLine);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dos/directory_listing.h"
@@ -59,8 +60,9 @@ class FileAudit {
   // whether /E excludes it.
   void PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
                 bool excluded);
-  // The notes on standard error about the areas not audited; once.
-  std::vector<std::string> PlanNotes() const;
+  // The plan is complete: gives the notes on standard error about the areas
+  // and directories not audited.
+  std::vector<std::string> FinishPlan();
 
   // The scan starts on the area of DATABASE.CFG record `areaNumber`, whose
   // database holds `recordCount` records.
@@ -94,11 +96,16 @@ class FileAudit {
     std::vector<std::size_t> areas;  // in the order of DATABASE.CFG
     int64_t lastAreaNumber = 0;
     bool judged = false;
+    bool withheld = false;
+    bool namedLate = false;  // a record named a file in it after its judgement  // shared with an
+                             // area that /E excludes: never judged
     // The entries the records' lookups found, in no order, once or more.
     std::vector<std::string> named;
   };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  std::vector<std::string> SkippedNotes() const;
+  void NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name);
   std::size_t DirectoryOf(const std::string& hostPath);
   std::size_t DirectoryOfPath(const std::string& hostPath);
   void Judge(Directory& directory, std::vector<std::string>& notes);
@@ -116,12 +123,15 @@ class FileAudit {
     std::string why;
   };
   std::vector<Skipped> skipped_;  // chosen areas that are not audited
+  // The directories of excluded areas, with the area's identifier.
+  std::vector<std::pair<FileIdentity, char>> withheldBy_;
   std::size_t current_ = kNone;
   // The directory the last record's lookup searched, and its group: the
   // records of an area are nearly all in the same one.
   std::string lastHostPath_;
   std::size_t lastGroup_ = kNone;
   FirstFinds firstFound_;
+  std::vector<std::string> lateNotes_;  // for standard error at the area's end
   std::vector<FileIdentity> passedOver_;
 };
 

@@ -1,7 +1,5 @@
 #include "run/lookahead_pool.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -24,10 +22,37 @@ constexpr std::size_t kWorkerStack = std::size_t{256} * 1024;
 constexpr int kSlowItemsToStart = 2;
 constexpr int kMostSlowItemsToStart = 64;
 
+// How many items are in work at once. A batch starts with one at a time,
+// in order: some storage takes the lookups in one directory one at a time
+// (the kernel holds the directory for each), and there a lookup made ahead
+// in the wrong order, or one that never comes back, would hold up the
+// scan's own. Once a few slow items have been timed alone, a round of
+// kRoundItems goes at once: when it takes less than kParallelSpan times a
+// lone item, the storage answers them side by side, and every worker may
+// take items; otherwise they stay one at a time, in order, for the batch.
+constexpr int kLoneItemsToTime = 3;
+constexpr int kRoundItems = 4;
+constexpr int kParallelSpan = 2;
+
 struct Batch {
   int64_t count = 0;
   LookaheadWork work;
   std::atomic<bool> stop{false};
+};
+
+using Clock = std::chrono::steady_clock;
+
+// What the batch has learnt of its storage: are items taken side by side?
+struct Probe {
+  enum Stage { kTiming, kRound, kDecided };
+  Stage stage = kTiming;
+  int lone = 0;  // slow items timed alone
+  Clock::duration loneBest = Clock::duration::max();
+  int roundTaken = 0;              // round items started
+  int roundLeft = 0;               // round items still in work
+  int roundSlow = 0;               // round items that were slow
+  Clock::time_point roundFirst{};  // the first round item's start
+  Clock::time_point roundLast{};   // the last slow round item's end
 };
 
 }  // namespace
@@ -48,8 +73,13 @@ struct LookaheadPool::Shared {
   int64_t limit = 0;                 // the last item that may be started
   int sleeping = 0;                  // workers waiting on wake
   std::vector<char> inItem;          // per worker: in an item now
-  int64_t fastInARow = 0;            // items in a row that took less than kSlowItem
-  bool metSlowStorage = false;       // an item took kSlowItem or longer since the start
+  int busy = 0;                      // workers in an item of the current batch
+  int atOnce = 1;                    // items of the batch that may be in work at once
+  bool probing = true;               // atOnce is found by a probe
+  int workers = 0;
+  Probe probe;
+  int64_t fastInARow = 0;       // items in a row that took less than kSlowItem
+  bool metSlowStorage = false;  // an item took kSlowItem or longer since the start
   // Slow scan items in a row that start the workers; written with mutex
   // held, read by the scan's thread without it.
   std::atomic<int> slowItemsToStart{kSlowItemsToStart};
@@ -72,7 +102,45 @@ bool CanTake(const Shared& shared) {  // with shared.mutex held
     return false;
   }
   const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
-  return item <= std::min(shared.limit, shared.batch->count);
+  return shared.busy < shared.atOnce && item <= std::min(shared.limit, shared.batch->count);
+}
+
+// With shared.mutex held: an item of the current batch has ended.
+void NoteProbe(Shared& shared, bool inRound, Clock::time_point started, Clock::time_point ended) {
+  Probe& probe = shared.probe;
+  const Clock::duration took = ended - started;
+  const bool slow = took >= LookaheadPool::kSlowItem;
+  if (probe.stage == Probe::kTiming && slow && shared.busy == 0) {
+    probe.loneBest = std::min(probe.loneBest, took);
+    if (++probe.lone >= kLoneItemsToTime) {
+      probe.stage = Probe::kRound;
+      probe.roundTaken = probe.roundLeft = probe.roundSlow = 0;
+      shared.atOnce = kRoundItems;
+      shared.wake.notify_all();
+    }
+    return;
+  }
+  if (probe.stage != Probe::kRound || !inRound) {
+    return;
+  }
+  if (slow) {
+    ++probe.roundSlow;
+    probe.roundLast = std::max(probe.roundLast, ended);
+  }
+  if (--probe.roundLeft > 0 || probe.roundTaken < kRoundItems) {
+    return;
+  }
+  if (probe.roundSlow < 2) {
+    // Answered at once: nothing learnt; one more lone item, then a round.
+    probe.stage = Probe::kTiming;
+    probe.lone = kLoneItemsToTime - 1;
+    shared.atOnce = 1;
+    return;
+  }
+  probe.stage = Probe::kDecided;
+  const bool sideBySide = probe.roundLast - probe.roundFirst < probe.loneBest * kParallelSpan;
+  shared.atOnce = sideBySide ? shared.workers : 1;
+  shared.wake.notify_all();
 }
 
 // With shared.mutex held: the storage answers at once after a window's
@@ -106,50 +174,64 @@ void WorkerLoop(Shared& shared, std::size_t index) {
     const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
     shared.next = item + 1;
     shared.inItem[index] = 1;
+    ++shared.busy;
+    const auto started = Clock::now();
+    const bool inRound = shared.probing && shared.probe.stage == Probe::kRound &&
+                         shared.probe.roundTaken < kRoundItems;
+    if (inRound) {
+      if (shared.probe.roundTaken++ == 0) shared.probe.roundFirst = started;
+      ++shared.probe.roundLeft;
+    }
     // One wake passes the news on: the scan wakes one worker when the
     // window moves, and each worker that takes an item wakes the next.
     if (shared.sleeping > 0 && CanTake(shared)) {
       shared.wake.notify_one();
     }
     lock.unlock();
-    const auto started = std::chrono::steady_clock::now();
     try {
       batch->work(item, batch->stop);
     } catch (...) {
       // The work only prepares; what it could not do, the scan does itself.
     }
-    const auto took = std::chrono::steady_clock::now() - started;
-    const bool ended = batch->stop.load(std::memory_order_relaxed);
-    batch.reset();  // the last holder of an ended batch lets its work go
+    const auto finished = Clock::now();
     lock.lock();
     shared.inItem[index] = 0;
-    if (!ended) {
-      NoteItemTime(shared, took);  // an ended batch says nothing of the storage now
+    // An ended batch says nothing of the storage now, and its items no
+    // longer count against the next one's.
+    if (batch == shared.batch && !batch->stop.load(std::memory_order_relaxed)) {
+      --shared.busy;
+      NoteItemTime(shared, finished - started);
+      if (shared.probing) NoteProbe(shared, inRound, started, finished);
     }
+    lock.unlock();
+    batch.reset();  // the last holder of an ended batch lets its work go
+    lock.lock();
   }
 }
 
-void* ThreadMain(void* argument) {
-  pthread_setname_np(pthread_self(), LookaheadPool::kThreadName);
+void ThreadMain(void* argument) {
   const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
   try {
     WorkerLoop(*start->shared, start->index);
   } catch (...) {
     // A worker that cannot go on just ends; the scan does not need it.
   }
-  return nullptr;
 }
 
 }  // namespace
 
-LookaheadPool::LookaheadPool(int workers, int64_t window)
+LookaheadPool::LookaheadPool(int workers, int64_t window, Concurrency concurrency)
     : workers_(std::max(workers, 0)),
       window_(std::max<int64_t>(window, 1)),
-      shared_(std::make_shared<Shared>(window_)) {}
+      shared_(std::make_shared<Shared>(window_)) {
+  shared_->workers = workers_;
+  shared_->probing = concurrency == Concurrency::kProbed;
+  shared_->atOnce = shared_->probing ? 1 : std::max(workers_, 1);
+}
 
 LookaheadPool::~LookaheadPool() {
-  std::vector<pthread_t> join;
-  std::vector<pthread_t> leave;
+  std::vector<WorkerThread> join;
+  std::vector<WorkerThread> leave;
   {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->closing = true;
@@ -164,11 +246,11 @@ LookaheadPool::~LookaheadPool() {
     }
   }
   shared_->wake.notify_all();
-  for (pthread_t thread : join) {
-    pthread_join(thread, nullptr);
+  for (const WorkerThread thread : join) {
+    JoinWorkerThread(thread);
   }
-  for (pthread_t thread : leave) {
-    pthread_detach(thread);
+  for (const WorkerThread thread : leave) {
+    DetachWorkerThread(thread);
   }
 }
 
@@ -178,24 +260,25 @@ int LookaheadPool::SlowItemsToStart() const {
 
 bool LookaheadPool::Working() const { return shared_->working.load(std::memory_order_relaxed); }
 
+int LookaheadPool::ItemsInWork() const {
+  const std::lock_guard<std::mutex> lock(shared_->mutex);
+  return static_cast<int>(std::count(shared_->inItem.begin(), shared_->inItem.end(), 1));
+}
+
+int LookaheadPool::ItemsAtOnce() const {
+  const std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->atOnce;
+}
+
 int LookaheadPool::WaitingWorkers() const {
   const std::lock_guard<std::mutex> lock(shared_->mutex);
   return shared_->sleeping;
 }
 
 void LookaheadPool::MakeThreads() {
-  // The workers start with every signal blocked, so that a signal for the
-  // process always goes to the main thread, whose handler notes it for the
-  // scan. The main thread's own mask is given back at once.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pthread_attr_t attributes;
-  const bool haveAttributes = pthread_attr_init(&attributes) == 0;
-  if (haveAttributes) {
-    pthread_attr_setstacksize(&attributes, kWorkerStack);
-  }
+  // The workers start with every signal blocked (host/thread.h), so that
+  // a signal for the process always goes to the main thread, whose handler
+  // notes it for the scan.
   {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->inItem.assign(static_cast<std::size_t>(workers_), 0);
@@ -203,18 +286,14 @@ void LookaheadPool::MakeThreads() {
   threads_.reserve(static_cast<std::size_t>(workers_));
   for (int i = 0; i < workers_; ++i) {
     auto start = std::make_unique<WorkerStart>(WorkerStart{shared_, threads_.size()});
-    pthread_t thread;
-    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &ThreadMain, start.get()) !=
-        0) {
+    WorkerThread thread;
+    if (!StartWorkerThread(&ThreadMain, start.get(), kWorkerStack, LookaheadPool::kThreadName,
+                           thread)) {
       break;  // fewer workers; the scan does not depend on them
     }
     (void)start.release();  // the thread owns it now
     threads_.push_back(thread);
   }
-  if (haveAttributes) {
-    pthread_attr_destroy(&attributes);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
@@ -231,6 +310,11 @@ void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
     shared_->next = 1;
     shared_->position.store(0, std::memory_order_relaxed);
     shared_->limit = window_;
+    // Items of an ended batch that are still in work are not counted, and
+    // what the storage of this batch does is found afresh.
+    shared_->busy = 0;
+    shared_->probe = Probe{};
+    shared_->atOnce = shared_->probing ? 1 : workers_;
     wake = shared_->working.load(std::memory_order_relaxed) && shared_->sleeping > 0;
   }
   moveAt_ = std::max<int64_t>(window_ / 2, 1);

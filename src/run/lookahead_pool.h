@@ -9,6 +9,15 @@
 // are blocked in the workers, so only the main thread sees SIGINT, SIGTERM,
 // SIGHUP and SIGWINCH and handles the terminal.
 //
+// A batch starts with one item in work at a time, taken in order. Some
+// storage takes the lookups in one directory one at a time (the kernel
+// holds the directory for each lookup); there the workers' lookups must go
+// in the scan's order, one after the other, so that each record before the
+// one in work is looked up already, and a lookup that never comes back
+// holds up nothing the scan needs before that record. Once a few slow items
+// were timed alone, a round of several at once shows whether the storage
+// answers side by side; then every worker takes items.
+//
 // On storage that answers at once the workers would only cost the scan
 // time, so they work only while the storage is slow. They are started when
 // two items in a row have kept the scan kSlowItem or longer (the time from
@@ -30,14 +39,14 @@
 // of the pool outlives the pool but one that was in a host call then.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "host/thread.h"
 
 namespace faprobe {
 
@@ -53,9 +62,16 @@ class LookaheadPool {
   // An item that takes this long has waited for the storage.
   static constexpr std::chrono::microseconds kSlowItem{100};
 
+  // How many items may be in work at once.
+  enum class Concurrency {
+    kProbed,  // one at a time, in order, until a round of items shows the
+              // storage takes them side by side (see lookahead_pool.cc)
+    kAll,     // one per worker from the start
+  };
+
   // Up to `workers` threads (none when 0 or less: every call then does
   // nothing), each taking items at most `window` items ahead of the scan.
-  LookaheadPool(int workers, int64_t window);
+  LookaheadPool(int workers, int64_t window, Concurrency concurrency = Concurrency::kProbed);
   ~LookaheadPool();
   LookaheadPool(const LookaheadPool&) = delete;
   LookaheadPool& operator=(const LookaheadPool&) = delete;
@@ -68,6 +84,10 @@ class LookaheadPool {
   int SlowItemsToStart() const;
   // Whether the workers take items now.
   bool Working() const;
+  // How many items of the batch may be in work at once now.
+  int ItemsAtOnce() const;
+  // Workers in an item now, of this batch or of one ended before.
+  int ItemsInWork() const;
   // Workers that wait for an item to take: all of them once the batch has
   // none they may start (the window is used up, or they rest) and no item
   // is in work.
@@ -98,7 +118,7 @@ class LookaheadPool {
 
   const int workers_;
   const int64_t window_;
-  std::vector<pthread_t> threads_;
+  std::vector<WorkerThread> threads_;
   std::shared_ptr<Shared> shared_;
 
   // Kept by the scan's thread only.

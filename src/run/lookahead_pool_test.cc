@@ -7,10 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,6 +35,28 @@ int ThreadCount() {
   return count;
 }
 
+// Threads of this process that are the pool's workers, by their name.
+int WorkerThreads() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+    std::FILE* comm = std::fopen(path.c_str(), "r");
+    if (comm == nullptr) continue;
+    char name[32] = "";
+    if (std::fgets(name, sizeof name, comm) != nullptr &&
+        std::string_view(name).substr(0, std::strlen(LookaheadPool::kThreadName)) ==
+            LookaheadPool::kThreadName) {
+      ++count;
+    }
+    std::fclose(comm);
+  }
+  closedir(tasks);
+  return count;
+}
+
 // Waits up to a few seconds for `done`; the tests never rely on a time,
 // only on what is true once the wait is over.
 template <typename Done>
@@ -38,6 +64,23 @@ bool WaitFor(Done done) {
   for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
   return done();
 }
+
+// The work of these tests uses the test's own variables, and a batch may
+// end with items still in work: before the variables go, the batch is
+// ended and its items have come back.
+class WorkEndsBeforeTheTest {
+ public:
+  explicit WorkEndsBeforeTheTest(LookaheadPool& pool) : pool_(pool) {}
+  ~WorkEndsBeforeTheTest() {
+    pool_.EndBatch();
+    EXPECT_TRUE(WaitFor([this] { return pool_.ItemsInWork() == 0; }));
+  }
+  WorkEndsBeforeTheTest(const WorkEndsBeforeTheTest&) = delete;
+  WorkEndsBeforeTheTest& operator=(const WorkEndsBeforeTheTest&) = delete;
+
+ private:
+  LookaheadPool& pool_;
+};
 
 // What the work saw, shared with the test's thread.
 struct Log {
@@ -71,6 +114,7 @@ TEST(LookaheadPoolTest, EveryItemOnceAndNeverBeyondTheWindow) {
   constexpr int64_t kCount = 400;
   Log log;
   LookaheadPool pool(4, kWindow);
+  const WorkEndsBeforeTheTest quiet(pool);
   ASSERT_EQ(pool.Workers(), 4);
   pool.StartWorking();
   // Items that wait for the storage, so the workers keep working.
@@ -96,6 +140,7 @@ TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
   constexpr int64_t kWindow = 6;
   Log log;
   LookaheadPool pool(4, kWindow);
+  const WorkEndsBeforeTheTest quiet(pool);
   pool.StartWorking();
   // Items that wait for the storage, so the workers keep working.
   pool.BeginBatch(100, [&log](int64_t item, const std::atomic<bool>&) {
@@ -119,7 +164,8 @@ TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
   constexpr int64_t kWindow = 4;
   Log log;
   std::atomic<bool> release{false};
-  LookaheadPool pool(2, kWindow);
+  LookaheadPool pool(2, kWindow, LookaheadPool::Concurrency::kAll);
+  const WorkEndsBeforeTheTest quiet(pool);
   pool.StartWorking();
   pool.BeginBatch(1000, [&](int64_t item, const std::atomic<bool>& stop) {
     log.Add(item);
@@ -186,7 +232,7 @@ TEST(LookaheadPoolTest, EndBatchStopsTheWorkersAndNeverWaitsForOneInACall) {
   auto stuck = std::make_shared<StuckCall>();
   const Watchdog watchdog(stuck);
   auto log = std::make_shared<Log>();
-  LookaheadPool pool(3, 16);
+  LookaheadPool pool(3, 16, LookaheadPool::Concurrency::kAll);
   pool.StartWorking();
   pool.BeginBatch(1000, [stuck, log](int64_t item, const std::atomic<bool>& stop) {
     if (item == 1) {
@@ -213,7 +259,8 @@ TEST(LookaheadPoolTest, EndBatchStopsTheWorkersAndNeverWaitsForOneInACall) {
 TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
   std::atomic<int> oldRunning{0};
   std::atomic<int> newDone{0};
-  LookaheadPool pool(2, 8);
+  LookaheadPool pool(2, 8, LookaheadPool::Concurrency::kAll);
+  const WorkEndsBeforeTheTest quiet(pool);
   pool.StartWorking();
   pool.BeginBatch(1000, [&](int64_t, const std::atomic<bool>& stop) {
     ++oldRunning;
@@ -233,7 +280,7 @@ TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall)
   ASSERT_GT(before, 0);
   auto log = std::make_shared<Log>();
   {
-    LookaheadPool pool(6, 32);
+    LookaheadPool pool(6, 32, LookaheadPool::Concurrency::kAll);
     EXPECT_EQ(ThreadCount(), before) << "threads are made when they are needed";
     pool.StartWorking();
     EXPECT_EQ(ThreadCount(), before + 6);
@@ -251,18 +298,18 @@ TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall)
   // Back without the stuck worker; the ones that looked at the flag are
   // ended, or end at once.
   EXPECT_EQ(stuck->inside, 1);
-  EXPECT_TRUE(WaitFor([&] { return log->running == 0 && ThreadCount() == before + 1; }));
+  EXPECT_TRUE(WaitFor([&] { return log->running == 0 && WorkerThreads() == 1; }));
   // Its call comes back after the pool is gone: the worker finds what it
   // shares still there, and ends by itself.
-  // (The watchdog may end as well once the call is let go.)
   stuck->Release();
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before; }));
+  EXPECT_TRUE(WaitFor([&] { return WorkerThreads() == 0; }));
   EXPECT_EQ(stuck->left, 1);
 }
 
 TEST(LookaheadPoolTest, AnExceptionInTheWorkIsDroppedAndTheWorkGoesOn) {
   std::atomic<int> done{0};
   LookaheadPool pool(2, 50);
+  const WorkEndsBeforeTheTest quiet(pool);
   pool.StartWorking();
   pool.BeginBatch(20, [&done](int64_t item, const std::atomic<bool>&) {
     ++done;
@@ -279,6 +326,7 @@ TEST(LookaheadPoolTest, WorkersHaveEverySignalBlockedAndTheCallersMaskStays) {
   std::atomic<int> seen{0};
   {
     LookaheadPool pool(3, 8);
+    const WorkEndsBeforeTheTest quiet(pool);
     pool.StartWorking();
     pool.BeginBatch(6, [&](int64_t, const std::atomic<bool>&) {
       sigset_t mask;
@@ -315,6 +363,7 @@ TEST(LookaheadPoolTest, NoWorkersMeansNoThreadsAndNoWork) {
 TEST(LookaheadPoolTest, ASlowScanSetsTheWorkersToWork) {
   std::atomic<int> done{0};
   LookaheadPool pool(2, 8);
+  const WorkEndsBeforeTheTest quiet(pool);
   pool.BeginBatch(1000, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   EXPECT_FALSE(pool.Working());
   EXPECT_EQ(pool.Threads(), 0);
@@ -331,6 +380,7 @@ TEST(LookaheadPoolTest, ASlowScanSetsTheWorkersToWork) {
 TEST(LookaheadPoolTest, FastItemsSetTheWorkersToRest) {
   std::atomic<int> done{0};
   LookaheadPool pool(3, 8);
+  const WorkEndsBeforeTheTest quiet(pool);
   pool.BeginBatch(100000, [&done](int64_t, const std::atomic<bool>&) { ++done; });
   pool.StartWorking();
   // Items that take no time: a window of them in a row, and the workers rest.
@@ -361,6 +411,7 @@ bool AdvanceUntilRest(LookaheadPool& pool, const std::atomic<int>& done) {
 
 TEST(LookaheadPoolTest, AStartThatMeetsNoSlowStorageMakesTheNextOneHarder) {
   LookaheadPool pool(2, 8);
+  const WorkEndsBeforeTheTest quiet(pool);
   EXPECT_EQ(pool.SlowItemsToStart(), 2);
   std::atomic<int> done{0};
   for (const int expected : {4, 8}) {
@@ -378,6 +429,74 @@ TEST(LookaheadPoolTest, AStartThatMeetsNoSlowStorageMakesTheNextOneHarder) {
   pool.StartWorking();
   ASSERT_TRUE(AdvanceUntilRest(pool, done));
   EXPECT_EQ(pool.SlowItemsToStart(), 2);
+  pool.EndBatch();
+}
+
+// Items that each wait for the storage a while: side by side, or one at a
+// time as a directory whose lookups the kernel takes in turn. Records how
+// many were in work at once after the probe, and the order they began in.
+struct Storage {
+  explicit Storage(bool oneAtATime) : serial(oneAtATime) {}
+  const bool serial;
+  std::mutex directory;  // held for each lookup when serial
+  std::atomic<int> inWork{0};
+  std::atomic<int> mostInWork{0};
+  std::mutex orderMutex;
+  std::vector<int64_t> order;
+  void Lookup(int64_t item) {
+    {
+      const std::lock_guard<std::mutex> lock(orderMutex);
+      order.push_back(item);
+    }
+    const int now = ++inWork;
+    for (int most = mostInWork; now > most && !mostInWork.compare_exchange_weak(most, now);) {
+    }
+    if (serial) {
+      const std::lock_guard<std::mutex> lock(directory);
+      std::this_thread::sleep_for(2ms);
+    } else {
+      std::this_thread::sleep_for(2ms);
+    }
+    --inWork;
+  }
+};
+
+TEST(LookaheadPoolTest, StorageThatAnswersSideBySideGetsEveryWorker) {
+  // Shared with the work, which may end after the batch.
+  const auto storage = std::make_shared<Storage>(false);
+  LookaheadPool pool(8, 16);
+  pool.StartWorking();
+  pool.BeginBatch(200,
+                  [storage](int64_t item, const std::atomic<bool>&) { storage->Lookup(item); });
+  EXPECT_EQ(pool.ItemsAtOnce(), 1) << "a batch starts one item at a time";
+  for (int64_t n = 1; n <= 200 && !WaitFor([&] { return pool.ItemsAtOnce() == 8; }); n += 4) {
+    pool.Advance(n);
+  }
+  EXPECT_EQ(pool.ItemsAtOnce(), 8);
+  // The scan stays put: the window fills with items in work side by side.
+  ASSERT_TRUE(WaitFor([&] { return storage->mostInWork >= 4; }));
+  pool.EndBatch();
+}
+
+TEST(LookaheadPoolTest, StorageThatAnswersOneAtATimeGetsItemsInOrderOneAfterTheOther) {
+  const auto storage = std::make_shared<Storage>(true);
+  const auto done = std::make_shared<std::atomic<int>>(0);
+  LookaheadPool pool(8, 64);
+  pool.StartWorking();
+  pool.BeginBatch(60, [storage, done](int64_t item, const std::atomic<bool>&) {
+    storage->Lookup(item);
+    ++*done;
+  });
+  ASSERT_TRUE(WaitFor([&] { return *done == 60; }));
+  EXPECT_EQ(pool.ItemsAtOnce(), 1);
+  // Only the round of the probe had several in work; after it, each item
+  // began once the one before had ended, in the scan's order.
+  EXPECT_LE(storage->mostInWork, 4);
+  const std::lock_guard<std::mutex> lock(storage->orderMutex);
+  ASSERT_EQ(storage->order.size(), 60u);
+  for (std::size_t i = 8; i < storage->order.size(); ++i) {
+    EXPECT_EQ(storage->order[i], static_cast<int64_t>(i + 1));
+  }
   pool.EndBatch();
 }
 
