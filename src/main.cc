@@ -1,6 +1,4 @@
 // FAPROBE: checks the file areas of a ZORV board against the disk.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -13,7 +11,7 @@
 #include "base/error.h"
 #include "console/console.h"
 #include "console/redirected_output.h"
-#include "console/signals.h"
+#include "host/signals.h"
 #include "host/standard_streams.h"
 #include "run/end_run.h"
 #include "run/file_audit.h"
@@ -84,7 +82,7 @@ int main(int argc, char** argv) {
   faprobe::ScanReport report;
   if (options.report) {
     if (const std::string refusal = report.Open(options.reportPath); !refusal.empty()) {
-      (void)faprobe::WriteAllBytes(STDERR_FILENO, refusal);
+      (void)faprobe::WriteAllBytes(faprobe::kStandardError, refusal);
       return faprobe::kExitCannotCreate;
     }
     settings.report = &report;
@@ -93,7 +91,7 @@ int main(int argc, char** argv) {
   faprobe::FileAudit audit;
   if (options.audit) {
     if (const std::string refusal = audit.Open(options.auditPath); !refusal.empty()) {
-      (void)faprobe::WriteAllBytes(STDERR_FILENO, refusal);
+      (void)faprobe::WriteAllBytes(faprobe::kStandardError, refusal);
       return faprobe::kExitCannotCreate;
     }
     settings.audit = &audit;

@@ -4,8 +4,7 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <csignal>
-#include <ctime>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,16 +17,17 @@
 #include "console/redirected_output.h"
 #include "console/screen.h"
 #include "console/screen_ops.h"
-#include "console/signals.h"
 #include "console/terminal_io.h"
 #include "console/terminal_render.h"
+#include "host/clock.h"
+#include "host/signals.h"
 #include "host/standard_streams.h"
 
 namespace faprobe {
 
 namespace {
 
-constexpr long kFrameIntervalNs = 30'000'000;  // at most one frame per 30 ms while writing
+constexpr int64_t kFrameIntervalNs = 30'000'000;  // at most one frame per 30 ms while writing
 // The terminal's cursor shows only while ReadLine waits for a key.
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
@@ -51,7 +51,7 @@ struct ConsoleState {
   int outputFd = 1;
   int terminalRows = kScreenRows;
   int terminalColumns = kScreenColumns;
-  long lastFrameNs = 0;
+  int64_t lastFrameNs = 0;
   RedirectedOutput out{1, {}, 1};
   RedirectedInput in{0, {}, 0, false};
   std::string frame;
@@ -63,15 +63,7 @@ ConsoleState& Console() {
   return state;
 }
 
-long MonotonicNs() {
-  timespec now{};
-#ifdef CLOCK_MONOTONIC_COARSE
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-#else
-  clock_gettime(CLOCK_MONOTONIC, &now);
-#endif
-  return now.tv_sec * 1'000'000'000L + now.tv_nsec;
-}
+int64_t MonotonicNs() { return CoarseMonotonicNanoseconds(); }
 
 void DrawFrame(ConsoleState& console, bool showCursor = false) {
   if (TakeTerminalResize()) {
@@ -216,7 +208,7 @@ void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look) {
   ConsoleState& console = Console();
   console = ConsoleState{};
   // A closed pipe on standard output is a write error, not the end of the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreWriteFaultSignals();
   console.inputFd = inputFd;
   console.outputFd = outputFd;
   console.out.fd = outputFd;

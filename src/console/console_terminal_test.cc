@@ -16,8 +16,8 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/screen.h"
-#include "console/signals.h"
 #include "console/terminal_render.h"
+#include "host/signals.h"
 #include "support/vt_screen.h"
 
 namespace faprobe {

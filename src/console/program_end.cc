@@ -1,17 +1,17 @@
 #include "console/program_end.h"
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #include "base/version.h"
 #include "console/console.h"
+#include "host/clock.h"
 
 namespace faprobe {
 
 namespace {
 
-constexpr long kPauseBeforeKeyWaitNs = 300'000'000;
+constexpr int64_t kPauseBeforeKeyWaitNs = 300'000'000;
 
 void AppendHex4(std::string& out, uint16_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -26,8 +26,7 @@ void AppendHex4(std::string& out, uint16_t value) {
 void HitAnyKey() {
   if (ConsoleInputRedirected() || ConsoleOutputRedirected()) return;
   ConsoleWriteRaw("\r\nHit any key to return to system");
-  const timespec pause{0, kPauseBeforeKeyWaitNs};
-  nanosleep(&pause, nullptr);
+  PauseUnlessStopped(kPauseBeforeKeyWaitNs);
   ConsoleWaitForKey();  // empties the keyboard buffer first
   ConsoleDrainKeys();   // the second half of a key that came as two
   ConsoleWriteRaw("\r\n");

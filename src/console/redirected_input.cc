@@ -1,7 +1,7 @@
 #include "console/redirected_input.h"
 
-#include "console/signals.h"
 #include "host/host_error.h"
+#include "host/signals.h"
 #include "host/standard_streams.h"
 
 namespace faprobe {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/error.h"
-#include "console/signals.h"
 #include "host/host_error.h"
+#include "host/signals.h"
 #include "host/standard_streams.h"
 
 namespace faprobe {

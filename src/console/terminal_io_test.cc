@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "console/signals.h"
+#include "host/signals.h"
 
 namespace faprobe {
 namespace {

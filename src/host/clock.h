@@ -14,6 +14,9 @@ int64_t WallClockNanoseconds();
 int64_t MonotonicNanoseconds();
 int64_t CoarseMonotonicNanoseconds();
 
+// Waits `nanoseconds`, or less when a terminating signal comes meanwhile.
+void PauseUnlessStopped(int64_t nanoseconds);
+
 // A moment in the host's local time (the TZ variable is honoured).
 struct LocalTime {
   int year;               // e.g. 1994

@@ -26,6 +26,13 @@ int64_t CoarseMonotonicNanoseconds() {
 #endif
 }
 
+void PauseUnlessStopped(int64_t nanoseconds) {
+  // A signal ends the sleep early; it is not slept again.
+  const timespec pause{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                       static_cast<long>(nanoseconds % 1'000'000'000)};
+  nanosleep(&pause, nullptr);
+}
+
 bool LocalTimeOf(int64_t seconds, LocalTime& local) {
   const time_t moment = static_cast<time_t>(seconds);
   tm parts{};

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "host/clock.h"
+#include "host/signals_win32.h"
 
 namespace faprobe {
 
@@ -32,6 +33,10 @@ int64_t MonotonicNanoseconds() {
 }
 
 int64_t CoarseMonotonicNanoseconds() { return static_cast<int64_t>(GetTickCount64()) * 1'000'000; }
+
+void PauseUnlessStopped(int64_t nanoseconds) {
+  WaitForSingleObject(StopNoticeEvent(), static_cast<DWORD>(nanoseconds / 1'000'000));
+}
 
 bool LocalTimeOf(int64_t seconds, LocalTime& local) {
   const __time64_t moment = seconds;

@@ -1,7 +1,5 @@
 #include "run/area_scan.h"
 
-#include <signal.h>
-
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -10,11 +8,11 @@
 
 #include "base/ascii_text.h"
 #include "console/console.h"
-#include "console/signals.h"
 #include "dos/dos_date.h"
 #include "dos/dos_path.h"
 #include "dos/find_file.h"
 #include "dos/path_facts.h"
+#include "host/signals.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
 #include "hostdata/records.h"
@@ -324,7 +322,7 @@ RunStop CheckEscape() {
   if (RunStop stop = StopFor(polled.stop)) return stop;
   // On a terminal, Ctrl+C and Ctrl+Break end the scan as SIGINT would.
   if ((polled.key == kCtrlC || polled.key == kCtrlBreak) && !ConsoleInputRedirected()) {
-    return SignalEnding(SIGINT);
+    return SignalEnding(kInterruptSignal);
   }
   if (polled.key.size() == 1 && polled.key.front() == kEscape) {
     return EndingOf(RunEndKind::kEscape);

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "base/error.h"
-#include "console/signals.h"
 #include "dos/dos_path.h"
 #include "dos/host_file_system.h"
+#include "host/signals.h"
 #include "run/visible_text.h"
 
 namespace faprobe {

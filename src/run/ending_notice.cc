@@ -1,9 +1,8 @@
 #include "run/ending_notice.h"
 
-#include <signal.h>
-
 #include "base/error.h"
 #include "host/host_error.h"
+#include "host/signals.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -17,16 +16,10 @@ std::string Files(int64_t count) {
 }
 
 std::string SignalName(int signalNumber) {
-  switch (signalNumber) {
-    case SIGINT:
-      return "SIGINT (Ctrl+C)";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return "signal " + std::to_string(signalNumber);
-  }
+  if (signalNumber == kInterruptSignal) return "SIGINT (Ctrl+C)";
+  if (signalNumber == kTerminateSignal) return "SIGTERM";
+  if (signalNumber == kHangupSignal) return "SIGHUP";
+  return "signal " + std::to_string(signalNumber);
 }
 
 std::string DriveText(char drive) { return std::string(1, drive) + ":"; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/ascii_text.h"
 #include "dos/dos_name_rules.h"
@@ -197,8 +198,8 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   } else if (group != kNone && !directories_[group].withheld) {
     NoteLateName(directories_[group], recordNumber, found.name);
   }
-  const FirstFind* first = firstFound_.Note(found.identity, {current_, recordNumber});
-  if (first == nullptr) return;
+  const std::optional<FirstFind> first = firstFound_.Note(found.identity, {current_, recordNumber});
+  if (!first) return;
   const Area& area = areas_[current_];
   std::string note = "same file as area ";
   AppendVisibleCp437(std::string_view(&areas_[first->area].id, 1), note);

@@ -1,6 +1,6 @@
 #include "run/first_finds.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace faprobe {
 
@@ -10,8 +10,8 @@ constexpr std::size_t kFirstSlots = 1024;
 
 // Inodes are often handed out in sequence: mixed well, they spread over
 // the whole table.
-uint64_t Mixed(const FileIdentity& file) {
-  uint64_t x = file.inode ^ (file.device << 32 | file.device >> 32);
+uint64_t Mixed(uint64_t inode, uint32_t device) {
+  uint64_t x = inode ^ (static_cast<uint64_t>(device) << 48);
   x ^= x >> 30;
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 27;
@@ -22,11 +22,21 @@ uint64_t Mixed(const FileIdentity& file) {
 
 }  // namespace
 
-FirstFinds::Slot& FirstFinds::SlotOf(const FileIdentity& file) {
+uint32_t FirstFinds::DeviceNumber(uint64_t device) {
+  // A board lies on a few devices; the one of the last find comes first.
+  const auto known = std::find(devices_.rbegin(), devices_.rend(), device);
+  if (known != devices_.rend()) {
+    return static_cast<uint32_t>(devices_.rend() - known - 1);
+  }
+  devices_.push_back(device);
+  return static_cast<uint32_t>(devices_.size() - 1);
+}
+
+FirstFinds::Slot& FirstFinds::SlotOf(uint64_t inode, uint32_t device) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = Mixed(file) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = Mixed(inode, device) & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
-    if (slot.find.record == 0 || slot.file == file) return slot;
+    if (slot.record == 0 || (slot.inode == inode && slot.device == device)) return slot;
   }
 }
 
@@ -34,18 +44,18 @@ void FirstFinds::Grow() {
   std::vector<Slot> old(slots_.empty() ? kFirstSlots : slots_.size() * 2);
   old.swap(slots_);
   for (const Slot& slot : old) {
-    if (slot.find.record != 0) SlotOf(slot.file) = slot;
+    if (slot.record != 0) SlotOf(slot.inode, slot.device) = slot;
   }
 }
 
-const FirstFind* FirstFinds::Note(const FileIdentity& file, const FirstFind& find) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
-  Slot& slot = SlotOf(file);
-  if (slot.find.record != 0) return &slot.find;
-  slot.file = file;
-  slot.find = find;
+std::optional<FirstFind> FirstFinds::Note(const FileIdentity& file, const FirstFind& find) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+  const uint32_t device = DeviceNumber(file.device);
+  Slot& slot = SlotOf(file.inode, device);
+  if (slot.record != 0) return FirstFind{slot.area, slot.record};
+  slot = {file.inode, find.record, device, static_cast<uint32_t>(find.area)};
   ++used_;
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace faprobe

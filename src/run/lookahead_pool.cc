@@ -1,7 +1,5 @@
 #include "run/lookahead_pool.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -227,15 +225,13 @@ void WorkerLoop(Shared& shared, std::size_t index) {
   }
 }
 
-void* ThreadMain(void* argument) {
-  pthread_setname_np(pthread_self(), LookaheadPool::kThreadName);
+void ThreadMain(void* argument) {
   const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
   try {
     WorkerLoop(*start->shared, start->index);
   } catch (...) {
     // A worker that cannot go on just ends; the scan does not need it.
   }
-  return nullptr;
 }
 
 }  // namespace
@@ -250,8 +246,8 @@ LookaheadPool::LookaheadPool(int workers, int64_t window, Concurrency concurrenc
 }
 
 LookaheadPool::~LookaheadPool() {
-  std::vector<pthread_t> join;
-  std::vector<pthread_t> leave;
+  std::vector<WorkerThread> join;
+  std::vector<WorkerThread> leave;
   {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->closing = true;
@@ -266,11 +262,11 @@ LookaheadPool::~LookaheadPool() {
     }
   }
   shared_->wake.notify_all();
-  for (pthread_t thread : join) {
-    pthread_join(thread, nullptr);
+  for (const WorkerThread thread : join) {
+    JoinWorkerThread(thread);
   }
-  for (pthread_t thread : leave) {
-    pthread_detach(thread);
+  for (const WorkerThread thread : leave) {
+    DetachWorkerThread(thread);
   }
 }
 
@@ -296,18 +292,9 @@ int LookaheadPool::WaitingWorkers() const {
 }
 
 void LookaheadPool::MakeThreads() {
-  // The workers start with every signal blocked, so that a signal for the
-  // process always goes to the main thread, whose handler notes it for the
-  // scan. The main thread's own mask is given back at once.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pthread_attr_t attributes;
-  const bool haveAttributes = pthread_attr_init(&attributes) == 0;
-  if (haveAttributes) {
-    pthread_attr_setstacksize(&attributes, kWorkerStack);
-  }
+  // The workers start with every signal blocked (host/thread.h), so that
+  // a signal for the process always goes to the main thread, whose handler
+  // notes it for the scan.
   {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->inItem.assign(static_cast<std::size_t>(workers_), 0);
@@ -315,18 +302,14 @@ void LookaheadPool::MakeThreads() {
   threads_.reserve(static_cast<std::size_t>(workers_));
   for (int i = 0; i < workers_; ++i) {
     auto start = std::make_unique<WorkerStart>(WorkerStart{shared_, threads_.size()});
-    pthread_t thread;
-    if (pthread_create(&thread, haveAttributes ? &attributes : nullptr, &ThreadMain, start.get()) !=
-        0) {
+    WorkerThread thread;
+    if (!StartWorkerThread(&ThreadMain, start.get(), kWorkerStack, LookaheadPool::kThreadName,
+                           thread)) {
       break;  // fewer workers; the scan does not depend on them
     }
     (void)start.release();  // the thread owns it now
     threads_.push_back(thread);
   }
-  if (haveAttributes) {
-    pthread_attr_destroy(&attributes);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {

@@ -39,14 +39,14 @@
 // of the pool outlives the pool but one that was in a host call then.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "host/thread.h"
 
 namespace faprobe {
 
@@ -118,7 +118,7 @@ class LookaheadPool {
 
   const int workers_;
   const int64_t window_;
-  std::vector<pthread_t> threads_;
+  std::vector<WorkerThread> threads_;
   std::shared_ptr<Shared> shared_;
 
   // Kept by the scan's thread only.

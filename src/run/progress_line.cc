@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "console/signals.h"
+#include "host/signals.h"
 #include "run/stderr_line.h"
 #include "run/visible_text.h"
 

@@ -1,6 +1,6 @@
 #include "run/run_stop.h"
 
-#include "console/signals.h"
+#include "host/signals.h"
 
 namespace faprobe {
 

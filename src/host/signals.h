@@ -1,8 +1,21 @@
-// Terminating signals (SIGINT, SIGTERM, SIGHUP). The handler only notes the
-// signal; the run ends at its next safe point, like ESC during the scan.
+// Terminating signals: an interrupt (Ctrl+C), a request to end and a
+// hangup (SIGINT, SIGTERM and SIGHUP on a POSIX host; Ctrl+C and
+// Ctrl+Break, and the closing of the console or the end of the session,
+// from the console's control handler on Windows). The handler only notes
+// the signal; the run ends at its next safe point, like ESC during the scan.
 #pragma once
 
 namespace faprobe {
+
+// The numbers the run gives the terminating signals: their exit status is
+// 128 plus the number, on every host.
+extern const int kInterruptSignal;
+extern const int kTerminateSignal;
+extern const int kHangupSignal;
+
+// Runs before a crash ends the process, from the crash's handler: it may
+// only do what a signal handler may (give the terminal back).
+void SetCrashCleanup(void (*cleanup)());
 
 void InstallSignalHandlers();
 // A write to a closed pipe, or past the file-size limit, fails with its

@@ -1,0 +1,39 @@
+// The host's terminal (a console window on Windows) below the program's
+// keys and screen: its modes, its size, and the bytes typed on it. Keys
+// arrive as the bytes a VT terminal sends for them, on every host.
+#pragma once
+
+#include <string>
+
+namespace faprobe {
+
+// Saves the modes of the terminal on `inputFd` (when not raw already),
+// then sets raw mode: no echo, no line editing, no signals from keys
+// (Ctrl+C is an ordinary key), no translation of input; and makes
+// `outputFd`, when a terminal, take VT sequences. 0, or the host's error.
+int EnterRawMode(int inputFd, int outputFd);
+// Gives back what EnterRawMode saved. Safe to run twice and from a signal
+// handler.
+void RestoreModes();
+
+// The terminal's rows and columns; false when it does not tell.
+bool TerminalSizeOf(int fd, int& rows, int& columns);
+
+enum class InputWait { kBytes, kNothing, kSignal };
+
+// Waits up to `timeoutMs` (-1: without end, 0: only a look) for input on
+// `fd` and appends what is there to `bytes`. kSignal when a terminating
+// signal is pending (one that comes during the wait ends it), or when the
+// terminal is gone, which is noted as a hangup. A resize of the terminal
+// is noted (host/signals.h) and ends a wait without end. A failure raises
+// its host error.
+InputWait WaitForInput(int fd, int timeoutMs, std::string& bytes);
+
+// Drops the input the terminal holds and has not given yet.
+void DropTerminalInput(int fd);
+
+// A write that found no room (a non-blocking handle): whether to write
+// again once `fd` takes output.
+bool WaitForOutputRoom(int fd, int err);
+
+}  // namespace faprobe

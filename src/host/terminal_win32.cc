@@ -1,0 +1,257 @@
+// The console through its own interface: output takes VT sequences
+// (virtual-terminal processing), and keys are read as the console's input
+// records and given to the program as the bytes a VT terminal sends for
+// them, since VT input from the console itself is not to be relied on.
+#include <io.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "host/host_error.h"
+#include "host/signal_notes.h"
+#include "host/signals.h"
+#include "host/signals_win32.h"
+#include "host/standard_streams.h"
+#include "host/terminal.h"
+
+namespace faprobe {
+
+namespace {
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+struct Saved {
+  HANDLE input = INVALID_HANDLE_VALUE;  // raw, with inputMode to give back
+  DWORD inputMode = 0;
+  HANDLE output = INVALID_HANDLE_VALUE;  // VT output on, with outputMode to give back
+  DWORD outputMode = 0;
+  UINT outputCodePage = 0;
+};
+Saved saved;
+
+// The VT terminal's parameter for the modifiers held: 1 + Shift 1, Alt 2,
+// Ctrl 4; 1 for none.
+int ModifierParameter(DWORD state) {
+  int parameter = 1;
+  if ((state & SHIFT_PRESSED) != 0) parameter += 1;
+  if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0) parameter += 2;
+  if ((state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0) parameter += 4;
+  return parameter;
+}
+
+// "ESC [ final" or "ESC [ 1 ; m final" for the cursor keys, Home and End.
+void Cursor(char final, int modifiers, std::string& bytes) {
+  char text[16];
+  if (modifiers == 1) {
+    std::snprintf(text, sizeof text, "\x1b[%c", final);
+  } else {
+    std::snprintf(text, sizeof text, "\x1b[1;%d%c", modifiers, final);
+  }
+  bytes += text;
+}
+
+// "ESC [ n ~" or "ESC [ n ; m ~" for the editing and function keys.
+void Tilde(int number, int modifiers, std::string& bytes) {
+  char text[16];
+  if (modifiers == 1) {
+    std::snprintf(text, sizeof text, "\x1b[%d~", number);
+  } else {
+    std::snprintf(text, sizeof text, "\x1b[%d;%d~", number, modifiers);
+  }
+  bytes += text;
+}
+
+// The bytes of a key without a character of its own; false for a key that
+// sends none (Shift alone, for one).
+bool SpecialKey(WORD key, int modifiers, std::string& bytes) {
+  static constexpr char kCursorFinals[] = {'H', 'F'};  // Home, End
+  switch (key) {
+    case VK_UP:
+      Cursor('A', modifiers, bytes);
+      return true;
+    case VK_DOWN:
+      Cursor('B', modifiers, bytes);
+      return true;
+    case VK_RIGHT:
+      Cursor('C', modifiers, bytes);
+      return true;
+    case VK_LEFT:
+      Cursor('D', modifiers, bytes);
+      return true;
+    case VK_HOME:
+    case VK_END:
+      Cursor(kCursorFinals[key == VK_END ? 1 : 0], modifiers, bytes);
+      return true;
+    case VK_INSERT:
+      Tilde(2, modifiers, bytes);
+      return true;
+    case VK_DELETE:
+      Tilde(3, modifiers, bytes);
+      return true;
+    case VK_PRIOR:
+      Tilde(5, modifiers, bytes);
+      return true;
+    case VK_NEXT:
+      Tilde(6, modifiers, bytes);
+      return true;
+    default:
+      break;
+  }
+  // F1 to F12 as an xterm sends them.
+  static constexpr int kFunctionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  if (key >= VK_F1 && key <= VK_F12) {
+    Tilde(kFunctionNumbers[key - VK_F1], modifiers, bytes);
+    return true;
+  }
+  return false;
+}
+
+void AppendKey(const KEY_EVENT_RECORD& key, std::string& bytes) {
+  if (!key.bKeyDown) return;
+  for (WORD i = 0; i < (key.wRepeatCount == 0 ? 1 : key.wRepeatCount); ++i) {
+    const auto character = static_cast<char>(key.uChar.AsciiChar);
+    if (character != '\0') {
+      if ((key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+          (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
+        bytes += '\x1b';  // Alt and a character, as a VT terminal sends it
+      }
+      bytes += character;
+    } else if (!SpecialKey(key.wVirtualKeyCode, ModifierParameter(key.dwControlKeyState), bytes) &&
+               key.wVirtualKeyCode == '2' &&
+               (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0) {
+      bytes += '\0';  // Ctrl+2 (Ctrl+@) is NUL
+    }
+  }
+}
+
+// Reads the records waiting and appends the bytes of their keys; notes a
+// resize of the window. Whether any key came.
+bool ReadRecords(HANDLE input, std::string& bytes) {
+  INPUT_RECORD records[64];
+  DWORD count = 0;
+  if (!ReadConsoleInputA(input, records, 64, &count))
+    RaiseHostError(static_cast<int>(GetLastError()));
+  const std::size_t before = bytes.size();
+  for (DWORD i = 0; i < count; ++i) {
+    if (records[i].EventType == KEY_EVENT) {
+      AppendKey(records[i].Event.KeyEvent, bytes);
+    } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      signal_notes::resizePending = 1;
+      signal_notes::resizeWake = 1;
+    }
+  }
+  return bytes.size() > before;
+}
+
+DWORD Remaining(std::chrono::steady_clock::time_point deadline, int timeoutMs) {
+  if (timeoutMs < 0) return INFINITE;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+}
+
+InputWait WaitOnConsole(HANDLE input, int timeoutMs, std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const HANDLE waits[2] = {StopNoticeEvent(), input};
+  for (;;) {
+    const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, Remaining(deadline, timeoutMs));
+    if (PendingSignal() != 0 || waited == WAIT_OBJECT_0) return InputWait::kSignal;
+    if (waited == WAIT_TIMEOUT) return InputWait::kNothing;
+    if (waited != WAIT_OBJECT_0 + 1) RaiseHostError(static_cast<int>(GetLastError()));
+    if (ReadRecords(input, bytes)) return InputWait::kBytes;
+    if (signal_notes::resizeWake != 0 && timeoutMs < 0) return InputWait::kNothing;
+    if (timeoutMs >= 0 && Remaining(deadline, timeoutMs) == 0) return InputWait::kNothing;
+  }
+}
+
+// Input that is no console: a pipe is looked at until it holds bytes, a
+// file is read at once.
+InputWait WaitOnOther(HANDLE input, int timeoutMs, std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    DWORD available = 0;
+    const bool pipe = PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) != 0;
+    if (!pipe || available > 0) {
+      char buffer[256];
+      DWORD got = 0;
+      if (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        bytes.append(buffer, got);
+        return InputWait::kBytes;
+      }
+      NoteHangup();  // the end of the input: as when a terminal is gone
+      return InputWait::kSignal;
+    }
+    if (GetLastError() == ERROR_BROKEN_PIPE) {
+      NoteHangup();
+      return InputWait::kSignal;
+    }
+    const DWORD left = Remaining(deadline, timeoutMs);
+    if (left == 0) return InputWait::kNothing;
+    if (WaitForSingleObject(StopNoticeEvent(), left < 10 ? left : 10) == WAIT_OBJECT_0) {
+      return InputWait::kSignal;
+    }
+  }
+}
+
+}  // namespace
+
+int EnterRawMode(int inputFd, int outputFd) {
+  if (IsTerminal(inputFd) && saved.input == INVALID_HANDLE_VALUE) {
+    const HANDLE input = HandleOf(inputFd);
+    if (!GetConsoleMode(input, &saved.inputMode)) return static_cast<int>(GetLastError());
+    // Keys and resizes only: no line editing, no echo, Ctrl+C as a key.
+    if (!SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
+      return static_cast<int>(GetLastError());
+    }
+    saved.input = input;
+  }
+  if (IsTerminal(outputFd) && saved.output == INVALID_HANDLE_VALUE) {
+    const HANDLE output = HandleOf(outputFd);
+    if (!GetConsoleMode(output, &saved.outputMode)) return static_cast<int>(GetLastError());
+    const DWORD vt = saved.outputMode | ENABLE_PROCESSED_OUTPUT |
+                     ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
+    if (!SetConsoleMode(output, vt)) return static_cast<int>(GetLastError());
+    // The screen's glyphs go out in UTF-8.
+    saved.outputCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    saved.output = output;
+  }
+  return 0;
+}
+
+void RestoreModes() {
+  const HANDLE input = saved.input;
+  saved.input = INVALID_HANDLE_VALUE;
+  if (input != INVALID_HANDLE_VALUE) SetConsoleMode(input, saved.inputMode);
+  const HANDLE output = saved.output;
+  saved.output = INVALID_HANDLE_VALUE;
+  if (output != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(output, saved.outputMode);
+    if (saved.outputCodePage != 0) SetConsoleOutputCP(saved.outputCodePage);
+  }
+}
+
+bool TerminalSizeOf(int fd, int& rows, int& columns) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(HandleOf(fd), &info)) return false;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return rows > 0 && columns > 0;
+}
+
+InputWait WaitForInput(int fd, int timeoutMs, std::string& bytes) {
+  if (PendingSignal() != 0) return InputWait::kSignal;
+  const HANDLE input = HandleOf(fd);
+  return IsTerminal(fd) ? WaitOnConsole(input, timeoutMs, bytes)
+                        : WaitOnOther(input, timeoutMs, bytes);
+}
+
+void DropTerminalInput(int fd) {
+  if (IsTerminal(fd)) FlushConsoleInputBuffer(HandleOf(fd));
+}
+
+bool WaitForOutputRoom(int /*fd*/, int /*err*/) {
+  return false;  // console and pipe writes wait by themselves
+}
+
+}  // namespace faprobe
