@@ -32,11 +32,11 @@ constexpr int kMostSlowItemsToStart = 64;
 // take items; otherwise they stay one at a time, in order, for the batch.
 constexpr int kLoneItemsToTime = 3;
 constexpr int kRoundItems = 4;
-constexpr int kParallelSpan = 2;
+constexpr int kParallelSpan = 3;
 // Slow items one at a time before the storage is tried with a round again:
 // the same storage may take fresh lookups one at a time and the checks of
 // entries it has seen before side by side.
-constexpr int kSlowItemsBeforeAnotherRound = 256;
+constexpr int kSlowItemsBeforeAnotherRound = 64;
 
 struct Batch {
   int64_t count = 0;
