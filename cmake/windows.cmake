@@ -4,12 +4,22 @@
 #
 # The files that still call the host directly (cmake/host_pending.cmake)
 # are left out, and with them the tests that need them.
-list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+if(FAPROBE_LINUX_ONLY_SOURCES)
+  list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+endif()
 
 # Every program of the build runs under wine in a prefix of the build's own.
 find_program(FAPROBE_WINE NAMES wine wine64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_SOURCE_DIR}/cmake/wine_run.sh
     ${CMAKE_BINARY_DIR}/wine-prefix ${FAPROBE_WINE})
+
+# The program, faprobe.exe, one file that needs no DLL beside it.
+function(faprobe_windows_program)
+  add_executable(faprobe ${CMAKE_SOURCE_DIR}/src/main.cc)
+  target_link_libraries(faprobe PRIVATE faprobe_core)
+  target_compile_options(faprobe PRIVATE ${FAPROBE_WARNINGS})
+  set_target_properties(faprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
 
 function(faprobe_windows_tests)
   # GoogleTest from Debian's source package, built by the cross compiler.

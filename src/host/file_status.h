@@ -13,8 +13,10 @@ namespace faprobe {
 enum class FileKind : uint8_t {
   kRegular,
   kDirectory,
-  kLink,   // a symbolic link, when the status is of the link itself
-  kOther,  // a device, FIFO or socket
+  kLink,         // a symbolic link, when the status is of the link itself
+  kFifo,         // a named pipe
+  kBlockDevice,  // a disk, which holds data as a file does
+  kOther,        // a character device or a socket
 };
 
 struct FileStatus {
