@@ -28,19 +28,34 @@ function(faprobe_windows_tests)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${FAPROBE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set(tests
-    base/ascii_text_test.cc base/cp437_test.cc host/clock_test.cc host/environment_test.cc
-    host/file_test.cc
-    console/clock_test.cc
-    console/format_test.cc console/key_decoder_test.cc console/line_answer_test.cc
-    console/line_editor_test.cc console/screen_ops_test.cc console/terminal_render_test.cc
-    dos/dos_date_test.cc dos/dos_name_rules_test.cc
-    hostdata/file_record_rules_test.cc hostdata/record_counts_test.cc hostdata/records_test.cc
-    run/command_text_test.cc run/elapsed_time_test.cc run/run_options_test.cc
-    run/title_box_test.cc)
-  list(TRANSFORM tests PREPEND ${CMAKE_SOURCE_DIR}/src/)
-  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc
-                               ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cc)
+  # Every unit test of src/ but those that test by POSIX means; the whole
+  # runs of tests/ start the program by fork and exec, preload a fault
+  # library or drive a pseudo-terminal or tmux, and have their Windows
+  # counterpart in the whole runs below.
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*_test.cc)
+  set(posix_only
+    # a pseudo-terminal, termios and signals to the process
+    console/console_terminal_test.cc console/terminal_io_test.cc
+    # pipes and descriptors by POSIX calls, fork and signals
+    console/program_end_test.cc console/redirected_output_test.cc
+    hostdata/record_file_test.cc
+    # FIFOs, permission bits, the root user and file times set by utimensat
+    dos/directory_listing_test.cc dos/dos_path_test.cc dos/find_file_test.cc
+    dos/path_facts_test.cc
+    # the signal masks of threads, and resource limits
+    run/lookahead_pool_test.cc run/lookahead_test.cc
+    # TZ set by setenv
+    run/scan_report_test.cc
+    # the host calls of a host that does not fold letter case, one by one
+    dos/lookup_warmer_test.cc)
+  list(TRANSFORM posix_only PREPEND ${CMAKE_SOURCE_DIR}/src/)
+  list(REMOVE_ITEM tests ${posix_only})
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
+  set(posix_support area_board.cc board_builder.cc fault_board.cc host_fifo.cc pty_run.cc
+                    tmux_pane.cc)
+  list(TRANSFORM posix_support PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
+  list(REMOVE_ITEM support ${posix_support})
+  add_executable(faprobe_tests ${tests} ${support})
   target_include_directories(faprobe_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(faprobe_tests PRIVATE faprobe_core GTest::gtest GTest::gtest_main)
   target_compile_options(faprobe_tests PRIVATE ${FAPROBE_WARNINGS})
