@@ -4,12 +4,22 @@
 #
 # The files that still call the host directly (cmake/host_pending.cmake)
 # are left out, and with them the tests that need them.
-list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+if(FAPROBE_LINUX_ONLY_SOURCES)
+  list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+endif()
 
 # Every program of the build runs under wine in a prefix of the build's own.
 find_program(FAPROBE_WINE NAMES wine wine64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_SOURCE_DIR}/cmake/wine_run.sh
     ${CMAKE_BINARY_DIR}/wine-prefix ${FAPROBE_WINE})
+
+# The program, faprobe.exe, one file that needs no DLL beside it.
+function(faprobe_windows_program)
+  add_executable(faprobe ${CMAKE_SOURCE_DIR}/src/main.cc)
+  target_link_libraries(faprobe PRIVATE faprobe_core)
+  target_compile_options(faprobe PRIVATE ${FAPROBE_WARNINGS})
+  set_target_properties(faprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
 
 function(faprobe_windows_tests)
   # GoogleTest from Debian's source package, built by the cross compiler.
@@ -45,4 +55,27 @@ function(faprobe_windows_crash_check)
   add_executable(faprobe_crash_check ${CMAKE_SOURCE_DIR}/tests/windows/crash_check.cc)
   add_test(NAME windows_crash_fails COMMAND faprobe_crash_check)
   set_tests_properties(windows_crash_fails PROPERTIES WILL_FAIL ON)
+endfunction()
+
+# Whole runs of faprobe.exe under wine: the sample board's run, and, given
+# the Linux build's program (FAPROBE_LINUX_PROGRAM), the same runs of both
+# on copies of the sample board, which must match byte for byte. The script
+# faprobe-wine.sh beside the program runs it under the build's wine prefix.
+set(FAPROBE_LINUX_PROGRAM "" CACHE FILEPATH
+    "The Linux build's faprobe, for the comparison of whole runs")
+function(faprobe_windows_run_tests)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/faprobe-wine.sh CONTENT
+       "#!/bin/sh\nexec \"${emulator}\" \"$<TARGET_FILE:faprobe>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+  add_test(NAME sample_run_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sample_run_test.sh
+                                        ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  if(FAPROBE_LINUX_PROGRAM)
+    add_test(NAME windows_runs_match_linux
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh
+                     ${FAPROBE_LINUX_PROGRAM} ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  else()
+    message(STATUS "No FAPROBE_LINUX_PROGRAM: whole runs are not compared with the Linux build's")
+  endif()
 endfunction()

@@ -20,6 +20,22 @@ int CreateNewFile(const std::string& path, int& err);
 // A descriptor that can neither read nor write, for the file's status only.
 int OpenForStatusOnly(const std::string& path, int& err);
 
+// Opens `path` for writing without following a symbolic link in its last
+// name, without emptying it and without waiting for a FIFO's reader (its
+// writes do not wait either until MakeWritesWait); with `createNew` only
+// when no entry of that name is there, which the open then makes. Writes
+// go to the descriptor's position.
+int OpenOutputFile(const std::string& path, bool createNew, int& err);
+// Opens `path` for reading without following a symbolic link in its last
+// name and without waiting for a FIFO's writer.
+int OpenForReadingNoLink(const std::string& path, int& err);
+// Makes the writes to `fd` wait for room from now on; 0, or the host's error.
+int MakeWritesWait(int fd);
+// Moves the position of `fd`'s writes to `offset`; 0, or the host's error.
+int SetWritePosition(int fd, int64_t offset);
+// Removes the file `path`; 0, or the host's error.
+int RemoveFile(const std::string& path);
+
 // A descriptor of its own, read only, on the file open as `fd`: its
 // offset and its closing are no concern of the other's. -1 with `err` set
 // when none can be had.

@@ -43,6 +43,27 @@ int CreateNewFile(const std::string& path, int& err) {
 
 int OpenForStatusOnly(const std::string& path, int& err) { return Opened(path, O_PATH, err); }
 
+int OpenOutputFile(const std::string& path, bool createNew, int& err) {
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  return Opened(path, createNew ? kFlags | O_CREAT | O_EXCL : kFlags, err, 0666);
+}
+
+int OpenForReadingNoLink(const std::string& path, int& err) {
+  return Opened(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, err);
+}
+
+int MakeWritesWait(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+int SetWritePosition(int fd, int64_t offset) {
+  return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
 int ReopenForReading(int fd, int& err) {
   return Opened("/proc/self/fd/" + std::to_string(fd), O_RDONLY, err);
 }

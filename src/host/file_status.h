@@ -13,8 +13,10 @@ namespace faprobe {
 enum class FileKind : uint8_t {
   kRegular,
   kDirectory,
-  kLink,   // a symbolic link, when the status is of the link itself
-  kOther,  // a device, FIFO or socket
+  kLink,         // a symbolic link, when the status is of the link itself
+  kFifo,         // a named pipe
+  kBlockDevice,  // a disk, which holds data as a file does
+  kOther,        // a character device or a socket
 };
 
 struct FileStatus {
@@ -34,6 +36,11 @@ constexpr int64_t WholeSeconds(int64_t nanoseconds) {
   const int64_t seconds = nanoseconds / 1'000'000'000;
   return nanoseconds % 1'000'000'000 < 0 ? seconds - 1 : seconds;
 }
+
+// Whether the host's file system finds a name in any letter case by
+// itself (Windows), so that a file found by a name is not yet known to be
+// spelt so: only the directory's listing tells its own spelling.
+extern const bool kHostFoldsLetterCase;
 
 // The length of the longest path the host takes, with its terminating NUL.
 extern const std::size_t kHostPathLimit;

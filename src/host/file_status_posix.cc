@@ -14,6 +14,8 @@ FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kRegular;
   if (S_ISDIR(mode)) return FileKind::kDirectory;
   if (S_ISLNK(mode)) return FileKind::kLink;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
   return FileKind::kOther;
 }
 
@@ -35,6 +37,7 @@ int Take(int result, const struct stat& from, FileStatus& status) {
 }  // namespace
 
 const std::size_t kHostPathLimit = PATH_MAX;
+const bool kHostFoldsLetterCase = false;
 
 int StatusOfPath(const std::string& path, FileStatus& status) {
   struct stat from {};

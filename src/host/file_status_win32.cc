@@ -24,7 +24,10 @@ int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     status.kind = FileKind::kDirectory;
   } else {
-    status.kind = GetFileType(handle) == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
+    const DWORD type = GetFileType(handle);
+    status.kind = type == FILE_TYPE_DISK   ? FileKind::kRegular
+                  : type == FILE_TYPE_PIPE ? FileKind::kFifo
+                                           : FileKind::kOther;
   }
   status.ownerWritable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   status.size =
@@ -53,6 +56,7 @@ int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
 // The wide functions take paths of up to 32767 characters; the narrow ones
 // the program calls take MAX_PATH.
 const std::size_t kHostPathLimit = MAX_PATH;
+const bool kHostFoldsLetterCase = true;
 
 int StatusOfPath(const std::string& path, FileStatus& status) {
   return OfPath(path, status, false);

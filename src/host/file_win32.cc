@@ -57,6 +57,56 @@ int OpenForStatusOnly(const std::string& path, int& err) {
   return Opened(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, _O_RDONLY, err);
 }
 
+namespace {
+
+// Opens without following a link in the last name: a link is refused.
+int OpenNoLink(const std::string& path, DWORD access, DWORD disposition, int flags, int& err) {
+  HANDLE handle = CreateFileA(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    err = static_cast<int>(GetLastError());
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(handle);
+    err = ERROR_CANT_ACCESS_FILE;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    err = ERROR_TOO_MANY_OPEN_FILES;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int OpenOutputFile(const std::string& path, bool createNew, int& err) {
+  return OpenNoLink(path, GENERIC_WRITE, createNew ? CREATE_NEW : OPEN_EXISTING, _O_WRONLY, err);
+}
+
+int OpenForReadingNoLink(const std::string& path, int& err) {
+  return OpenNoLink(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, err);
+}
+
+int MakeWritesWait(int /*fd*/) {
+  return 0;  // the writes of a Windows handle always wait
+}
+
+int SetWritePosition(int fd, int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  return SetFilePointerEx(HandleOf(fd), to, nullptr, FILE_BEGIN) ? 0
+                                                                 : static_cast<int>(GetLastError());
+}
+
+int RemoveFile(const std::string& path) {
+  return DeleteFileA(SystemPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
 int ReopenForReading(int fd, int& err) {
   HANDLE handle = ReOpenFile(HandleOf(fd), GENERIC_READ, kShareAll, 0);
   if (handle == INVALID_HANDLE_VALUE) {

@@ -15,6 +15,11 @@ extern const int kHostNoSuchEntry;
 extern const int kHostNotADirectory;
 extern const int kHostNotOpen;
 extern const int kHostEntryExists;
+// An open that met a symbolic link it does not follow, an open of a FIFO
+// that no program reads, a name that leads to another file than before.
+extern const int kHostLinkNotFollowed;
+extern const int kHostNoReader;
+extern const int kHostReplaced;
 
 // The error number for a host error `err` of a file operation.
 int ErrorNumberForHostError(int err);

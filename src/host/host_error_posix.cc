@@ -10,6 +10,9 @@ const int kHostNoSuchEntry = ENOENT;
 const int kHostNotADirectory = ENOTDIR;
 const int kHostNotOpen = EBADF;
 const int kHostEntryExists = EEXIST;
+const int kHostLinkNotFollowed = ELOOP;
+const int kHostNoReader = ENXIO;
+const int kHostReplaced = ESTALE;
 
 int ErrorNumberForHostError(int err) {
   switch (err) {

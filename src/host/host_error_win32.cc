@@ -11,6 +11,9 @@ const int kHostNoSuchEntry = ERROR_FILE_NOT_FOUND;
 const int kHostNotADirectory = ERROR_DIRECTORY;
 const int kHostNotOpen = ERROR_INVALID_HANDLE;
 const int kHostEntryExists = ERROR_FILE_EXISTS;
+const int kHostLinkNotFollowed = ERROR_CANT_ACCESS_FILE;
+const int kHostNoReader = ERROR_PIPE_NOT_CONNECTED;
+const int kHostReplaced = ERROR_FILE_INVALID;
 
 int ErrorNumberForHostError(int err) {
   switch (static_cast<DWORD>(err)) {

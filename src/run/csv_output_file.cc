@@ -1,16 +1,13 @@
 #include "run/csv_output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "base/error.h"
 #include "dos/dos_path.h"
 #include "dos/host_file_system.h"
+#include "host/file.h"
+#include "host/file_status.h"
+#include "host/host_error.h"
 #include "host/signals.h"
+#include "host/standard_streams.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -19,67 +16,57 @@ namespace {
 
 constexpr const char* kConfigurationFiles[] = {"DBGROUP.CFG", "SYSPATHS.CFG", "DATABASE.CFG"};
 
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
-}
-
-int OpenRetried(const std::string& path, int flags) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Opens `path` for writing without following a link in its last name,
 // without emptying it and without waiting for a FIFO's reader. `created`
-// tells whether this open made the file.
-int OpenForWriting(const std::string& path, bool& created) {
-  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// tells whether this open made the file; -1 with the host's error in `err`
+// when it fails.
+int OpenForWriting(const std::string& path, bool& created, int& err) {
   created = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = OpenRetried(path, kFlags | O_CREAT | O_EXCL);
+    int fd = OpenOutputFile(path, true, err);
     if (fd >= 0) {
       created = true;
       return fd;
     }
-    if (errno != EEXIST) return -1;
-    fd = OpenRetried(path, kFlags);
-    if (fd >= 0 || errno != ENOENT) return fd;  // gone meanwhile: make it again
+    if (err != kHostEntryExists) return -1;
+    fd = OpenOutputFile(path, false, err);
+    if (fd >= 0 || err != kHostNoSuchEntry) return fd;  // gone meanwhile: make it again
   }
   return -1;
 }
 
 // Why the open of `path` failed with `err`, in words.
 std::string OpenFailure(const std::string& path, int err) {
-  struct stat status {};
-  if (err == ELOOP && lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+  FileStatus status;
+  if (err == kHostLinkNotFollowed && StatusOfLink(path, status) == 0 &&
+      status.kind == FileKind::kLink) {
     return "it is a symbolic link, which is not followed (name the file it leads to)";
   }
-  if (err == ENXIO && lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+  if (err == kHostNoReader && StatusOfLink(path, status) == 0 && status.kind == FileKind::kFifo) {
     return "no program has the FIFO open for reading";
   }
-  return std::strerror(err);
+  return HostErrorText(err);
 }
 
 // Reads up to `size` bytes from the start of `path`, which must still be
-// the file `identity`. Gives 0 or the host error; ESTALE when the name
-// leads to another file now.
+// the file `identity`. Gives 0 or the host error; kHostReplaced when the
+// name leads to another file now.
 int ReadStart(const std::string& path, FileIdentity identity, std::size_t size,
               std::string& start) {
-  const FileHandle reader(
-      OpenRetried(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!reader.isOpen()) return errno;
-  struct stat status {};
-  if (fstat(reader.get(), &status) != 0) return errno;
-  if (!(IdentityOf(status) == identity)) return ESTALE;
+  int err = 0;
+  const FileHandle reader(OpenForReadingNoLink(path, err));
+  if (!reader.isOpen()) return err;
+  FileStatus status;
+  if (const int statusError = StatusOfOpenFile(reader.get(), status); statusError != 0) {
+    return statusError;
+  }
+  if (!(status.identity == identity)) return kHostReplaced;
   start.assign(size, '\0');
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got =
-        pread(reader.get(), start.data() + done, size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
+    const int64_t got = ReadAt(reader.get(), reinterpret_cast<uint8_t*>(start.data()) + done,
+                               size - done, static_cast<int64_t>(done), err);
+    if (got < 0) return err;
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -89,18 +76,18 @@ int ReadStart(const std::string& path, FileIdentity identity, std::size_t size,
 
 // Why the file opened as `file` may not be made into a CSV file of the
 // kind, or an empty text when it may.
-std::string RefusalOf(const CsvOutputFile& file, const struct stat& status, std::string_view kind,
+std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::string_view kind,
                       std::string_view header) {
   for (const BoardFile& board : BoardConfigurationFiles()) {
     if (board.identity == file.identity) return "it is the board's " + board.name;
   }
-  const bool holdsData = S_ISREG(status.st_mode) ? status.st_size > 0 : S_ISBLK(status.st_mode);
+  const bool holdsData =
+      status.kind == FileKind::kRegular ? status.size > 0 : status.kind == FileKind::kBlockDevice;
   if (!holdsData) return {};
   std::string start;
   if (const int err = ReadStart(file.path, file.identity, header.size(), start); err != 0) {
-    if (err == ESTALE) return "it was replaced while it was opened";
-    return "it is not empty and cannot be read to see what it holds: " +
-           std::string(std::strerror(err));
+    if (err == kHostReplaced) return "it was replaced while it was opened";
+    return "it is not empty and cannot be read to see what it holds: " + HostErrorText(err);
   }
   if (start.empty() || start == header) return {};
   return "it is not empty and does not begin with the " + std::string(kind) + "'s header";
@@ -109,10 +96,10 @@ std::string RefusalOf(const CsvOutputFile& file, const struct stat& status, std:
 // Empties a regular file and makes writes to it wait again.
 int PrepareForRows(CsvOutputFile& file) {
   const int fd = file.handle.get();
-  if (file.regular && ftruncate(fd, 0) != 0) return errno;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
-  return 0;
+  if (file.regular) {
+    if (const int err = CutFile(fd, 0); err != 0) return err;
+  }
+  return MakeWritesWait(fd);
 }
 
 std::string RefusalLine(const std::string& path, std::string_view kind, std::string_view reason) {
@@ -138,8 +125,10 @@ std::string SameFileLine(const CsvOutputFile& first, const CsvOutputFile& second
 // Why the open file `file` may not be emptied for its rows, or an empty
 // text when it may.
 std::string ReplaceRefusal(const CsvOutputFile& file) {
-  struct stat status {};
-  if (fstat(file.handle.get(), &status) != 0) return std::strerror(errno);
+  FileStatus status;
+  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
+    return HostErrorText(err);
+  }
   return RefusalOf(file, status, file.kind, file.header);
 }
 
@@ -151,9 +140,9 @@ std::vector<BoardFile> BoardConfigurationFiles() {
   for (const char* name : kConfigurationFiles) {
     try {
       const HostFilePath host = ResolveRecordFilePath(files, name);
-      struct stat status {};
-      if (host.exists && stat(host.path.c_str(), &status) == 0) {
-        found.push_back({name, IdentityOf(status)});
+      FileStatus status;
+      if (host.exists && StatusOfPath(host.path, status) == 0) {
+        found.push_back({name, status.identity});
       }
     } catch (const RunError&) {
       // A path the run cannot open either: no file of the board is there.
@@ -169,16 +158,16 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
   file.kind = std::string(kind);
   file.header = std::string(header);
   bool created = false;
-  file.handle.reset(OpenForWriting(path, created));
-  if (!file.handle.isOpen()) return RefusalLine(path, kind, OpenFailure(path, errno));
-  struct stat status {};
-  if (fstat(file.handle.get(), &status) != 0) {
-    const int err = errno;
+  int openError = 0;
+  file.handle.reset(OpenForWriting(path, created, openError));
+  if (!file.handle.isOpen()) return RefusalLine(path, kind, OpenFailure(path, openError));
+  FileStatus status;
+  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
     file.handle.reset();
-    return RefusalLine(path, kind, std::strerror(err));
+    return RefusalLine(path, kind, HostErrorText(err));
   }
-  file.identity = IdentityOf(status);
-  file.regular = S_ISREG(status.st_mode);
+  file.identity = status.identity;
+  file.regular = status.kind == FileKind::kRegular;
   file.created = created;
   return {};
 }
@@ -198,18 +187,18 @@ std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files) {
   for (CsvOutputFile* file : files) {
     int err = PrepareForRows(*file);
     if (err == 0) err = WriteCsvRow(*file, file->header);
-    if (err != 0) return RefusalLine(file->path, file->kind, std::strerror(err));
+    if (err != 0) return RefusalLine(file->path, file->kind, HostErrorText(err));
   }
   return {};
 }
 
 void AbandonCsvOutputFile(CsvOutputFile& file) {
-  struct stat named {};
-  const bool made = file.handle.isOpen() && file.created && lstat(file.path.c_str(), &named) == 0 &&
-                    IdentityOf(named) == file.identity;
-  file.handle.reset();
+  FileStatus named;
+  const bool made = file.handle.isOpen() && file.created && StatusOfLink(file.path, named) == 0 &&
+                    named.identity == file.identity;
+  file.handle.reset();  // Windows removes no file that is open
   file.created = false;
-  if (made) (void)unlink(file.path.c_str());
+  if (made) (void)RemoveFile(file.path);
 }
 
 namespace {
@@ -221,23 +210,23 @@ constexpr std::size_t kHeldBlock = std::size_t{64} * 1024;
 // is cut off again.
 int WriteRows(CsvOutputFile& file, std::string_view rows) {
   const int fd = file.handle.get();
-  if (fd < 0) return EBADF;
+  if (fd < 0) return kHostNotOpen;
   if (OutputAbandoned(fd)) return 0;
   std::size_t done = 0;
   int err = 0;
   while (done < rows.size()) {
-    const ssize_t put = ::write(fd, rows.data() + done, rows.size() - done);
+    const int64_t put = WriteSome(fd, rows.data() + done, rows.size() - done, err);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
       if (done < rows.size() && StopWritingAfterSignal(fd, true)) break;
       continue;
     }
-    err = put == 0 ? EIO : errno;
+    if (put == 0) err = kHostWriteStalled;
     if (StopWritingAfterSignal(fd, false)) {
       err = 0;  // given up after the signal: the row is dropped
       break;
     }
-    if (err == EINTR) continue;
+    if (err == kHostInterrupted) continue;
     if (PendingSignal() != 0) err = 0;  // the run is ending: no failure
     break;
   }
@@ -250,8 +239,8 @@ int WriteRows(CsvOutputFile& file, std::string_view rows) {
   if (file.regular && done > 0) {
     const std::size_t lastEnd = rows.substr(0, done).rfind("\r\n");
     file.wholeLength += static_cast<int64_t>(lastEnd == std::string_view::npos ? 0 : lastEnd + 2);
-    if (ftruncate(fd, static_cast<off_t>(file.wholeLength)) == 0) {
-      (void)lseek(fd, static_cast<off_t>(file.wholeLength), SEEK_SET);
+    if (CutFile(fd, file.wholeLength) == 0) {
+      (void)SetWritePosition(fd, file.wholeLength);
     }
   }
   return err;
@@ -279,8 +268,9 @@ int FlushCsvRows(CsvOutputFile& file) {
 }
 
 bool IsSameFile(const CsvOutputFile& file, int fd) {
-  struct stat status {};
-  return file.handle.isOpen() && fstat(fd, &status) == 0 && IdentityOf(status) == file.identity;
+  FileStatus status;
+  return file.handle.isOpen() && StatusOfOpenFile(fd, status) == 0 &&
+         status.identity == file.identity;
 }
 
 }  // namespace faprobe

@@ -32,7 +32,11 @@ constexpr int kMostSlowItemsToStart = 64;
 // take items; otherwise they stay one at a time, in order, for the batch.
 constexpr int kLoneItemsToTime = 3;
 constexpr int kRoundItems = 4;
-constexpr int kParallelSpan = 2;
+constexpr int kParallelSpan = 3;
+// Slow items one at a time before the storage is tried with a round again:
+// the same storage may take fresh lookups one at a time and the checks of
+// entries it has seen before side by side.
+constexpr int kSlowItemsBeforeAnotherRound = 64;
 
 struct Batch {
   int64_t count = 0;
@@ -48,6 +52,7 @@ struct Probe {
   Stage stage = kTiming;
   int lone = 0;  // slow items timed alone
   Clock::duration loneBest = Clock::duration::max();
+  int slowSince = 0;               // slow items since the storage was found to take them in turn
   int roundTaken = 0;              // round items started
   int roundLeft = 0;               // round items still in work
   int roundSlow = 0;               // round items that were slow
@@ -102,7 +107,11 @@ bool CanTake(const Shared& shared) {  // with shared.mutex held
     return false;
   }
   const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
-  return shared.busy < shared.atOnce && item <= std::min(shared.limit, shared.batch->count);
+  // A round is its items alone: none more until it is over.
+  const bool roundTaken = shared.probing && shared.probe.stage == Probe::kRound &&
+                          shared.probe.roundTaken >= kRoundItems;
+  return !roundTaken && shared.busy < shared.atOnce &&
+         item <= std::min(shared.limit, shared.batch->count);
 }
 
 // With shared.mutex held: an item of the current batch has ended.
@@ -118,6 +127,12 @@ void NoteProbe(Shared& shared, bool inRound, Clock::time_point started, Clock::t
       shared.atOnce = kRoundItems;
       shared.wake.notify_all();
     }
+    return;
+  }
+  if (probe.stage == Probe::kDecided && shared.atOnce == 1 && slow &&
+      ++probe.slowSince >= kSlowItemsBeforeAnotherRound) {
+    probe.stage = Probe::kTiming;
+    probe.lone = kLoneItemsToTime - 1;
     return;
   }
   if (probe.stage != Probe::kRound || !inRound) {
@@ -138,6 +153,7 @@ void NoteProbe(Shared& shared, bool inRound, Clock::time_point started, Clock::t
     return;
   }
   probe.stage = Probe::kDecided;
+  probe.slowSince = 0;
   const bool sideBySide = probe.roundLast - probe.roundFirst < probe.loneBest * kParallelSpan;
   shared.atOnce = sideBySide ? shared.workers : 1;
   shared.wake.notify_all();

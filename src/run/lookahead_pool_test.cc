@@ -437,7 +437,7 @@ TEST(LookaheadPoolTest, AStartThatMeetsNoSlowStorageMakesTheNextOneHarder) {
 // many were in work at once after the probe, and the order they began in.
 struct Storage {
   explicit Storage(bool oneAtATime) : serial(oneAtATime) {}
-  const bool serial;
+  std::atomic<bool> serial;
   std::mutex directory;  // held for each lookup when serial
   std::atomic<int> inWork{0};
   std::atomic<int> mostInWork{0};
@@ -451,7 +451,7 @@ struct Storage {
     const int now = ++inWork;
     for (int most = mostInWork; now > most && !mostInWork.compare_exchange_weak(most, now);) {
     }
-    if (serial) {
+    if (serial.load()) {
       const std::lock_guard<std::mutex> lock(directory);
       std::this_thread::sleep_for(2ms);
     } else {
@@ -498,6 +498,32 @@ TEST(LookaheadPoolTest, StorageThatAnswersOneAtATimeGetsItemsInOrderOneAfterTheO
     EXPECT_EQ(storage->order[i], static_cast<int64_t>(i + 1));
   }
   pool.EndBatch();
+}
+
+TEST(LookaheadPoolTest, StorageThatTurnsToAnswerSideBySideIsTriedAgain) {
+  // Fresh lookups one at a time, then (entries seen before, checked again)
+  // side by side: a later round finds it out.
+  const auto storage = std::make_shared<Storage>(true);
+  const auto done = std::make_shared<std::atomic<int>>(0);
+  LookaheadPool pool(8, 16);
+  const WorkEndsBeforeTheTest quiet(pool);
+  pool.StartWorking();
+  pool.BeginBatch(100000, [storage, done](int64_t item, const std::atomic<bool>&) {
+    storage->Lookup(item);
+    ++*done;
+  });
+  // The scan follows the workers.
+  const auto advanceUntil = [&](auto until) {
+    for (int i = 0; i < 5000 && !until(); ++i) {
+      pool.Advance(*done);
+      std::this_thread::sleep_for(1ms);
+    }
+    return until();
+  };
+  ASSERT_TRUE(advanceUntil([&] { return *done > 20; }));
+  EXPECT_EQ(pool.ItemsAtOnce(), 1);
+  storage->serial = false;
+  EXPECT_TRUE(advanceUntil([&] { return pool.ItemsAtOnce() == 8; }));
 }
 
 }  // namespace
