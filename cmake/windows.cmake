@@ -79,3 +79,30 @@ function(faprobe_windows_run_tests)
     message(STATUS "No FAPROBE_LINUX_PROGRAM: whole runs are not compared with the Linux build's")
   endif()
 endfunction()
+
+# The zip, faprobe-<version>-win64.zip with `cpack -G ZIP`: faprobe.exe, the
+# README, the licence and the manual page as plain text (rendered by groff),
+# in a folder of the same name.
+function(faprobe_windows_package)
+  find_program(FAPROBE_GROFF groff REQUIRED)
+  set(manual ${CMAKE_BINARY_DIR}/doc/faprobe.txt)
+  add_custom_command(
+    OUTPUT ${manual}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND sh -c "\"$1\" -man -Tascii -P-cbou \"$2\" >\"$3\"" groff ${FAPROBE_GROFF}
+            ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${manual}
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/faprobe.1
+    COMMENT "Rendering the manual page as text"
+    VERBATIM)
+  add_custom_target(faprobe_manual_text ALL DEPENDS ${manual})
+  install(TARGETS faprobe RUNTIME DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${manual} DESTINATION .)
+  set(CPACK_PACKAGE_NAME faprobe)
+  set(CPACK_PACKAGE_VERSION ${FAPROBE_VERSION_TEXT})
+  set(CPACK_PACKAGE_VENDOR "the FAPROBE developers")
+  set(CPACK_PACKAGE_FILE_NAME faprobe-${FAPROBE_VERSION_TEXT}-win64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+endfunction()
