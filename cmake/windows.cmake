@@ -90,6 +90,9 @@ function(faprobe_windows_run_tests)
     add_test(NAME windows_runs_match_linux
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh
                      ${FAPROBE_LINUX_PROGRAM} ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+    # The prefix's drive C: is made by the first program run in it.
+    set_tests_properties(windows_runs_match_linux PROPERTIES
+      ENVIRONMENT FAPROBE_WINDOWS_DRIVE_C=${CMAKE_BINARY_DIR}/wine-prefix/drive_c)
   else()
     message(STATUS "No FAPROBE_LINUX_PROGRAM: whole runs are not compared with the Linux build's")
   endif()
