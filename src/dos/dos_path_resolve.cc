@@ -361,7 +361,11 @@ bool StepInto(State& s, const std::string& directory, std::string_view name, boo
               ResolvedDosPath& out) {
   JoinHostPath(directory, name, s.candidate);
   FileStatus status;
-  if (const int exactError = StatusOfPath(s.candidate, status); exactError != 0) {
+  // Where the host folds letter case, a name found is not yet known to be
+  // spelt so: the listing tells.
+  const int exactError =
+      kHostFoldsLetterCase ? kHostNoSuchEntry : StatusOfPath(s.candidate, status);
+  if (exactError != 0) {
     if (!IsMissingEntryError(exactError)) {
       Fail(out, PathFault::kHostError, exactError);
       return false;
@@ -373,12 +377,14 @@ bool StepInto(State& s, const std::string& directory, std::string_view name, boo
       return false;
     }
     const std::string* entry = MatchEntry(*index, name);
-    if (entry == nullptr || *entry == name) {
+    if (entry == nullptr || (*entry == name && !kHostFoldsLetterCase)) {
       Fail(out, PathFault::kMissingDirectory, kHostNoSuchEntry);
       return false;
     }
-    s.checks.push_back({directory, index->stamp});
-    trusted = trusted && index->trusted;
+    if (*entry != name) {
+      s.checks.push_back({directory, index->stamp});
+      trusted = trusted && index->trusted;
+    }
     JoinHostPath(directory, *entry, s.candidate);
     if (const int err = StatusOfPath(s.candidate, status); err != 0) {
       FailFromHost(out, err);

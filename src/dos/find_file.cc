@@ -221,7 +221,10 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   const DirectoryIndex* hint = work.directories.LastListingOf(resolved.hostDirectory);
   const std::string* hinted = hint == nullptr ? nullptr : MatchEntry(*hint, resolved.lastName);
   const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
-  const bool indexFirst = hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName);
+  // Where the host folds letter case, only the index tells the entry's own
+  // spelling.
+  const bool indexFirst = kHostFoldsLetterCase ||
+                          (hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName));
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
     const int err = StatusOfPath(work.hostPath, status);

@@ -37,6 +37,11 @@ constexpr int64_t WholeSeconds(int64_t nanoseconds) {
   return nanoseconds % 1'000'000'000 < 0 ? seconds - 1 : seconds;
 }
 
+// Whether the host's file system finds a name in any letter case by
+// itself (Windows), so that a file found by a name is not yet known to be
+// spelt so: only the directory's listing tells its own spelling.
+extern const bool kHostFoldsLetterCase;
+
 // The length of the longest path the host takes, with its terminating NUL.
 extern const std::size_t kHostPathLimit;
 

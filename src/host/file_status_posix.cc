@@ -37,6 +37,7 @@ int Take(int result, const struct stat& from, FileStatus& status) {
 }  // namespace
 
 const std::size_t kHostPathLimit = PATH_MAX;
+const bool kHostFoldsLetterCase = false;
 
 int StatusOfPath(const std::string& path, FileStatus& status) {
   struct stat from {};

@@ -56,6 +56,7 @@ int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
 // The wide functions take paths of up to 32767 characters; the narrow ones
 // the program calls take MAX_PATH.
 const std::size_t kHostPathLimit = MAX_PATH;
+const bool kHostFoldsLetterCase = true;
 
 int StatusOfPath(const std::string& path, FileStatus& status) {
   return OfPath(path, status, false);

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Whole runs of the Windows program (under wine) against the Linux build's,
+# on copies of the sample board: the same options and input must give the
+# same bytes on standard output, the same exit code, the same board files
+# afterwards (records written byte for byte) and the same report and audit
+# rows. Each pair of runs uses one directory, so the host paths the runs
+# show are the same too. The summary's elapsed seconds are the one figure
+# that depends on the moment (wine starts the program more slowly) and
+# are left out of the comparison.
+#   same_output_test.sh LINUX_PROGRAM WINDOWS_COMMAND...
+set -euo pipefail
+linux="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+shift
+windows=("$@")
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/faprobe-same.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+board="$work/board"
+failures=0
+removed=()  # board files that the next checks take away first
+
+prepare() {
+  rm -rf "$board"
+  mkdir -p "$board"
+  cp -R "$repo/sample/board/." "$board/"
+  while read -r day time path; do
+    touch -d "$day $time" "$board/$path"
+  done <"$repo/sample/file-times.txt"
+  local file
+  for file in "${removed[@]}"; do rm -f "$board/$file"; done
+}
+
+# run OUT INPUT PROGRAM... -- ARGUMENTS: one run in the board's C:\BBS.
+run() {
+  local out="$1" input="$2"
+  shift 2
+  local status=0
+  (cd "$board/c/BBS" && TZ=UTC FAPROBE_DRIVE_C="$board/c" FAPROBE_DRIVE_D="$board/d" \
+    "$@" <"$input" >"$out.stdout" 2>"$out.stderr") || status=$?
+  echo "$status" >"$out.status"
+  sed -i 's/^\( *Elapsed Time *\)[0-9]* /\1N /' "$out.stdout"
+  (cd "$board" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$out.files"
+}
+
+# check NAME INPUT ARGUMENT...: the two programs on fresh copies.
+check() {
+  local name="$1" input="$2"
+  shift 2
+  prepare
+  run "$work/$name.linux" "$input" "$linux" "$@"
+  prepare
+  run "$work/$name.windows" "$input" "${windows[@]}" "$@"
+  local part
+  for part in stdout status files; do
+    if ! cmp -s "$work/$name.linux.$part" "$work/$name.windows.$part"; then
+      echo "$name: the $part differs (Linux, then Windows):"
+      diff <(cat -v "$work/$name.linux.$part") <(cat -v "$work/$name.windows.$part") | head -20 ||
+        true
+      failures=$((failures + 1))
+    fi
+  done
+  echo "$name: exit $(cat "$work/$name.linux.status"), $(wc -c <"$work/$name.linux.stdout") bytes"
+}
+
+# Keys from /dev/zero are never ESC; a file with ESC in it ends the run at
+# the first key poll.
+escape="$work/escape"
+printf '\033' >"$escape"
+check sample /dev/zero /S /D /E D
+check all-areas /dev/zero /M /S /D
+check no-options /dev/zero
+check escape "$escape" /S /D
+check report /dev/zero --report=report.csv /S /D /E D
+check audit /dev/zero --audit=audit.csv /S /E D
+check help /dev/null --help
+check version /dev/null --version
+check bad-option /dev/null --no-such-option
+removed=(c/BBS/DATABASE.CFG)
+check no-database /dev/zero /S /D
+removed=(c/FILES/UTILS/VIEWER.ZIP c/BBS/DATA/UTILS.DAT)
+check missing-area-database /dev/zero /S /D /E D
+
+if ((failures > 0)); then
+  echo "$failures differences between the Linux and the Windows program"
+  exit 1
+fi
+echo "the Windows program's runs are the Linux program's, byte for byte"
