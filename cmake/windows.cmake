@@ -28,19 +28,34 @@ function(faprobe_windows_tests)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${FAPROBE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set(tests
-    base/ascii_text_test.cc base/cp437_test.cc host/clock_test.cc host/environment_test.cc
-    host/file_test.cc
-    console/clock_test.cc
-    console/format_test.cc console/key_decoder_test.cc console/line_answer_test.cc
-    console/line_editor_test.cc console/screen_ops_test.cc console/terminal_render_test.cc
-    dos/dos_date_test.cc dos/dos_name_rules_test.cc
-    hostdata/file_record_rules_test.cc hostdata/record_counts_test.cc hostdata/records_test.cc
-    run/command_text_test.cc run/elapsed_time_test.cc run/run_options_test.cc
-    run/title_box_test.cc)
-  list(TRANSFORM tests PREPEND ${CMAKE_SOURCE_DIR}/src/)
-  add_executable(faprobe_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/support/vt_screen.cc
-                               ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cc)
+  # Every unit test of src/ but those that test by POSIX means; the whole
+  # runs of tests/ start the program by fork and exec, preload a fault
+  # library or drive a pseudo-terminal or tmux, and have their Windows
+  # counterpart in the whole runs below.
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*_test.cc)
+  set(posix_only
+    # a pseudo-terminal, termios and signals to the process
+    console/console_terminal_test.cc console/terminal_io_test.cc
+    # pipes and descriptors by POSIX calls, fork and signals
+    console/program_end_test.cc console/redirected_output_test.cc
+    hostdata/record_file_test.cc
+    # FIFOs, permission bits, the root user and file times set by utimensat
+    dos/directory_listing_test.cc dos/dos_path_test.cc dos/find_file_test.cc
+    dos/path_facts_test.cc
+    # the signal masks of threads, and resource limits
+    run/lookahead_pool_test.cc run/lookahead_test.cc
+    # TZ set by setenv
+    run/scan_report_test.cc
+    # the host calls of a host that does not fold letter case, one by one
+    dos/lookup_warmer_test.cc)
+  list(TRANSFORM posix_only PREPEND ${CMAKE_SOURCE_DIR}/src/)
+  list(REMOVE_ITEM tests ${posix_only})
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
+  set(posix_support area_board.cc board_builder.cc fault_board.cc host_fifo.cc pty_run.cc
+                    tmux_pane.cc)
+  list(TRANSFORM posix_support PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
+  list(REMOVE_ITEM support ${posix_support})
+  add_executable(faprobe_tests ${tests} ${support})
   target_include_directories(faprobe_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(faprobe_tests PRIVATE faprobe_core GTest::gtest GTest::gtest_main)
   target_compile_options(faprobe_tests PRIVATE ${FAPROBE_WARNINGS})
@@ -75,7 +90,37 @@ function(faprobe_windows_run_tests)
     add_test(NAME windows_runs_match_linux
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh
                      ${FAPROBE_LINUX_PROGRAM} ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+    # The prefix's drive C: is made by the first program run in it.
+    set_tests_properties(windows_runs_match_linux PROPERTIES
+      ENVIRONMENT FAPROBE_WINDOWS_DRIVE_C=${CMAKE_BINARY_DIR}/wine-prefix/drive_c)
   else()
     message(STATUS "No FAPROBE_LINUX_PROGRAM: whole runs are not compared with the Linux build's")
   endif()
+endfunction()
+
+# The zip, faprobe-<version>-win64.zip with `cpack -G ZIP`: faprobe.exe, the
+# README, the licence and the manual page as plain text (rendered by groff),
+# in a folder of the same name.
+function(faprobe_windows_package)
+  find_program(FAPROBE_GROFF groff REQUIRED)
+  set(manual ${CMAKE_BINARY_DIR}/doc/faprobe.txt)
+  add_custom_command(
+    OUTPUT ${manual}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND sh -c "\"$1\" -man -Tascii -P-cbou \"$2\" >\"$3\"" groff ${FAPROBE_GROFF}
+            ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${manual}
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/faprobe.1
+    COMMENT "Rendering the manual page as text"
+    VERBATIM)
+  add_custom_target(faprobe_manual_text ALL DEPENDS ${manual})
+  install(TARGETS faprobe RUNTIME DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${manual} DESTINATION .)
+  set(CPACK_PACKAGE_NAME faprobe)
+  set(CPACK_PACKAGE_VERSION ${FAPROBE_VERSION_TEXT})
+  set(CPACK_PACKAGE_VENDOR "the FAPROBE developers")
+  set(CPACK_PACKAGE_FILE_NAME faprobe-${FAPROBE_VERSION_TEXT}-win64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
 endfunction()

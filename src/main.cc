@@ -13,6 +13,7 @@
 #include "console/redirected_output.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
+#include "run/csv_output_file.h"
 #include "run/end_run.h"
 #include "run/file_audit.h"
 #include "run/long_options.h"
@@ -47,6 +48,41 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
   return RunError{kUnprintableError, ErrorAddressOf(std::source_location::current())};
 }
 
+// Opens the report and the audit before the run starts, so that one that
+// cannot be written stops everything before the board is touched. Both are
+// opened and checked before either is emptied: a refusal of one leaves
+// the other as it was. Gives the exit code of a refusal, whose line is
+// then on standard error.
+std::optional<int> OpenOutputs(const faprobe::LongOptions& options, faprobe::ScanReport& report,
+                               faprobe::FileAudit& audit, faprobe::RunSettings& settings) {
+  using namespace faprobe;
+  std::vector<CsvOutputFile*> files;
+  std::string refusal;
+  if (options.report) {
+    refusal = report.Open(options.reportPath);
+    files.push_back(&report.File());
+  }
+  if (refusal.empty() && options.audit) {
+    refusal = audit.Open(options.auditPath);
+    files.push_back(&audit.File());
+  }
+  if (refusal.empty()) refusal = StartCsvOutputFiles(files);
+  if (!refusal.empty()) {
+    for (CsvOutputFile* file : files) AbandonCsvOutputFile(*file);
+    (void)WriteAllBytes(kStandardError, refusal);
+    return kExitCannotCreate;
+  }
+  if (options.report) {
+    settings.report = &report;
+    settings.csvOutputs.push_back(&report.File());
+  }
+  if (options.audit) {
+    settings.audit = &audit;
+    settings.csvOutputs.push_back(&audit.File());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,30 +108,15 @@ int main(int argc, char** argv) {
   const faprobe::TerminalLook look =
       faprobe::TerminalLookFor(std::getenv("TERM"), std::getenv("NO_COLOR"));
   settings.noColor = look.noColor;
-  // The report is made before the run starts, so a report that cannot be
-  // written stops everything before the board is touched. The signals are
-  // noted from here on: a report's reader that does not read never keeps
-  // a signal from ending the run.
+  // The signals are noted from here on: a reader of the report or the
+  // audit that does not read never keeps a signal from ending the run.
   std::vector<std::string> heldNotices;
   settings.heldNotices = &heldNotices;
   faprobe::InstallSignalHandlers();
   faprobe::ScanReport report;
-  if (options.report) {
-    if (const std::string refusal = report.Open(options.reportPath); !refusal.empty()) {
-      (void)faprobe::WriteAllBytes(faprobe::kStandardError, refusal);
-      return faprobe::kExitCannotCreate;
-    }
-    settings.report = &report;
-    settings.csvOutputs.push_back(&report.File());
-  }
   faprobe::FileAudit audit;
-  if (options.audit) {
-    if (const std::string refusal = audit.Open(options.auditPath); !refusal.empty()) {
-      (void)faprobe::WriteAllBytes(faprobe::kStandardError, refusal);
-      return faprobe::kExitCannotCreate;
-    }
-    settings.audit = &audit;
-    settings.csvOutputs.push_back(&audit.File());
+  if (const std::optional<int> refused = OpenOutputs(options, report, audit, settings)) {
+    return *refused;
   }
 
   const std::variant<RunEnding, RunError> outcome = Run(options, settings, look);

@@ -333,7 +333,7 @@ TEST(AuditRunTest, TheAuditFileIsRefusedAsTheReportIsAndNothingIsReadOrWritten) 
   }
 }
 
-TEST(AuditRunTest, AnEarlierAuditIsReplacedAndTheReportIsNeverTheAudit) {
+TEST(AuditRunTest, AnEarlierAuditIsReplaced) {
   AreaBoard board;
   MakeAuditBoard(board);
   WriteFile(board.bbs / "audit.csv",
@@ -343,13 +343,120 @@ TEST(AuditRunTest, AnEarlierAuditIsReplacedAndTheReportIsNeverTheAudit) {
   const std::string audit = ReadFile(board.bbs / "audit.csv");
   EXPECT_EQ(audit.find("Old"), std::string::npos) << audit;
   EXPECT_TRUE(audit.ends_with(SharedRows(board))) << audit;
+}
 
-  // The report is made first; the same file is then no audit's to replace.
-  const ProgramRun same = board.Run({"--report=out.csv", "--audit=out.csv"}, NoEscapeKeys());
-  EXPECT_EQ(same.exitCode, 73);
-  EXPECT_EQ(same.errors,
-            "faprobe: cannot write the audit out.csv: it is not empty and does not begin with the "
-            "audit's header; nothing was read or written\n");
+// Every file and directory of the board: a file's bytes and modification
+// time (in nanoseconds), a directory as "<dir>".
+using Snapshot = std::map<std::string, std::pair<std::string, int64_t>>;
+
+Snapshot TakeSnapshot(const AreaBoard& board) {
+  Snapshot files;
+  for (const auto& entry : fs::recursive_directory_iterator(board.root.path)) {
+    const std::string name = fs::relative(entry.path(), board.root.path).string();
+    if (name == "input") continue;
+    if (!entry.is_regular_file()) {
+      files[name] = {"<dir>", 0};
+      continue;
+    }
+    struct stat status {};
+    EXPECT_EQ(stat(entry.path().c_str(), &status), 0) << entry.path();
+    files[name] = {ReadFile(entry.path()),
+                   int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+  }
+  return files;
+}
+
+// The names that `after` adds, takes away or changes (bytes or time).
+std::string Differences(const Snapshot& before, const Snapshot& after) {
+  std::string text;
+  for (const auto& [name, was] : before) {
+    const auto now = after.find(name);
+    if (now == after.end()) {
+      text += "removed " + name + "\n";
+    } else if (now->second.first != was.first) {
+      text += "bytes of " + name + " now: " + now->second.first.substr(0, 200) + "\n";
+    } else if (now->second.second != was.second) {
+      text += "time of " + name + " changed\n";
+    }
+  }
+  for (const auto& [name, is] : after) {
+    if (!before.contains(name)) text += "added " + name + ": " + is.first.substr(0, 200) + "\n";
+  }
+  return text;
+}
+
+// The report and the audit are opened and checked, both of them, before
+// either is emptied: when one is refused, or both are one file, neither
+// is written, the one that the run made is not left behind, and one that
+// was there keeps its bytes and its time.
+TEST(AuditRunTest, WhenTheReportOrTheAuditIsRefusedNeitherIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string errors;
+  };
+  const std::string rest = "; nothing was read or written\n";
+  const std::string needTwo = ": the report and the audit need a file each";
+  const Case cases[] = {
+      {"one name for both",
+       {"--report=out.csv", "--audit=out.csv"},
+       64,
+       "faprobe: --report=out.csv and --audit=out.csv name the same file" + needTwo +
+           "; see faprobe --help\n"},
+      {"two names of a file that the report's open makes",
+       {"--report=out.csv", "--audit=./out.csv"},
+       73,
+       "faprobe: --report=out.csv and --audit=./out.csv are the same file" + needTwo + rest},
+      {"a hard link of an earlier report",
+       {"--audit=link.csv", "--report=old-report.csv"},
+       73,
+       "faprobe: --report=old-report.csv and --audit=link.csv are the same file" + needTwo + rest},
+      {"a hard link of an earlier audit",
+       {"--report=old-audit.csv", "--audit=../BBS/audit-link.csv"},
+       73,
+       "faprobe: --report=old-audit.csv and --audit=../BBS/audit-link.csv are the same file" +
+           needTwo + rest},
+      {"an earlier report, and an audit that is an area database",
+       {"--report=old-report.csv", "--audit=DATA/OTHER.DAT"},
+       73,
+       "faprobe: cannot write the audit DATA/OTHER.DAT: it is not empty and does not begin with "
+       "the audit's header" +
+           rest},
+      {"a new report, and an audit that is DATABASE.CFG",
+       {"--dry-run", "--report=new.csv", "--audit=DATABASE.CFG"},
+       73,
+       "faprobe: cannot write the audit DATABASE.CFG: it is the board's DATABASE.CFG" + rest},
+      {"a new report, and an audit in no directory",
+       {"--report=new.csv", "--audit=none/audit.csv"},
+       73,
+       "faprobe: cannot write the audit none/audit.csv: No such file or directory" + rest},
+      {"a report that is an area database, and an earlier audit",
+       {"--audit=old-audit.csv", "--report=DATA/OTHER.DAT"},
+       73,
+       "faprobe: cannot write the report DATA/OTHER.DAT: it is not empty and does not begin with "
+       "the report's header" +
+           rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AreaBoard board;
+    MakeAuditBoard(board);
+    PutFile(board.bbs / "old-report.csv",
+            "area,title,record,path,outcome,size,modified,host_path,note\r\n"
+            "Z,Old,1,C:\\OLD\\A.ZIP,missing,,,,no such file\r\n",
+            kFileTime);
+    PutFile(board.bbs / "old-audit.csv",
+            std::string(kHeader) + "orphan,Z,Old,,C:\\OLD,/old,OLD,1,,\r\n", kFileTime);
+    fs::create_hard_link(board.bbs / "old-report.csv", board.bbs / "link.csv");
+    fs::create_hard_link(board.bbs / "old-audit.csv", board.bbs / "audit-link.csv");
+    const Snapshot before = TakeSnapshot(board);
+    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(Differences(before, TakeSnapshot(board)), "");
+  }
 }
 
 }  // namespace

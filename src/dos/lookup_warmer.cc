@@ -239,7 +239,8 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
     return known->second;
   }
   // Each name as the lookup walks it: the exact spelling first, else the
-  // directory's listing for a spelling in another letter case.
+  // directory's listing for a spelling in another letter case (the listing
+  // alone where the host folds letter case).
   std::string directory(
       drive == kHostRootDrive
           ? std::string_view("/")
@@ -250,8 +251,9 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
     }
     std::string candidate = Joined(directory, name);
     FileStatus status;
-    if (const int err = host_.Stat(candidate, status); err != 0) {
-      const bool missing = err == kHostNoSuchEntry;
+    const int exactError = kHostFoldsLetterCase ? kHostNoSuchEntry : host_.Stat(candidate, status);
+    if (exactError != 0) {
+      const bool missing = exactError == kHostNoSuchEntry;
       // After a host call, as before each: a batch ended meanwhile makes no
       // call more.
       if (stop.load(std::memory_order_relaxed)) {
@@ -260,7 +262,7 @@ std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::strin
       const std::shared_ptr<const DirectoryIndex> listing =
           missing ? ListLocked(directory) : nullptr;
       const std::string* found = listing == nullptr ? nullptr : MatchEntry(*listing, name);
-      if (found == nullptr || *found == name) {
+      if (found == nullptr || (*found == name && !kHostFoldsLetterCase)) {
         directory.clear();
         break;
       }

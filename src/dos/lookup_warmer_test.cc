@@ -42,7 +42,7 @@ class RecordingHost final : public WarmerHost {
     const std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
   }
-  long Count(const std::string& call) {
+  std::ptrdiff_t Count(const std::string& call) {
     const std::vector<std::string> calls = Calls();
     return std::count(calls.begin(), calls.end(), call);
   }

@@ -36,6 +36,10 @@ int SetWritePosition(int fd, int64_t offset);
 // Removes the file `path`; 0, or the host's error.
 int RemoveFile(const std::string& path);
 
+// The null device, open for reading and writing: reads end at once,
+// writes go nowhere.
+int OpenNullDevice(int& err);
+
 // A descriptor of its own, read only, on the file open as `fd`: its
 // offset and its closing are no concern of the other's. -1 with `err` set
 // when none can be had.

@@ -64,6 +64,8 @@ int SetWritePosition(int fd, int64_t offset) {
 
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+int OpenNullDevice(int& err) { return Opened("/dev/null", O_RDWR | O_NOCTTY, err); }
+
 int ReopenForReading(int fd, int& err) {
   return Opened("/proc/self/fd/" + std::to_string(fd), O_RDONLY, err);
 }

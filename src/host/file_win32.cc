@@ -107,6 +107,10 @@ int RemoveFile(const std::string& path) {
   return DeleteFileA(SystemPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
+int OpenNullDevice(int& err) {
+  return Opened("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR, err);
+}
+
 int ReopenForReading(int fd, int& err) {
   HANDLE handle = ReOpenFile(HandleOf(fd), GENERIC_READ, kShareAll, 0);
   if (handle == INVALID_HANDLE_VALUE) {

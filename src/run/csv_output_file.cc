@@ -111,6 +111,27 @@ std::string RefusalLine(const std::string& path, std::string_view kind, std::str
   return line;
 }
 
+// The line for two outputs of the run that are one file.
+std::string SameFileLine(const CsvOutputFile& first, const CsvOutputFile& second) {
+  std::string line = "faprobe: --" + first.kind + "=";
+  AppendVisibleHostText(first.path, line);
+  line += " and --" + second.kind + "=";
+  AppendVisibleHostText(second.path, line);
+  line += " are the same file: the " + first.kind + " and the " + second.kind +
+          " need a file each; nothing was read or written\n";
+  return line;
+}
+
+// Why the open file `file` may not be emptied for its rows, or an empty
+// text when it may.
+std::string ReplaceRefusal(const CsvOutputFile& file) {
+  FileStatus status;
+  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
+    return HostErrorText(err);
+  }
+  return RefusalOf(file, status, file.kind, file.header);
+}
+
 }  // namespace
 
 std::vector<BoardFile> BoardConfigurationFiles() {
@@ -135,6 +156,7 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
   file = CsvOutputFile{};
   file.path = path;
   file.kind = std::string(kind);
+  file.header = std::string(header);
   bool created = false;
   int openError = 0;
   file.handle.reset(OpenForWriting(path, created, openError));
@@ -146,23 +168,37 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
   }
   file.identity = status.identity;
   file.regular = status.kind == FileKind::kRegular;
-  std::string reason = RefusalOf(file, status, kind, header);
-  if (reason.empty()) {
-    if (const int err = PrepareForRows(file); err != 0) reason = HostErrorText(err);
+  file.created = created;
+  return {};
+}
+
+std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (files[j]->identity == files[i]->identity) return SameFileLine(*files[j], *files[i]);
+    }
   }
-  if (reason.empty()) {
-    if (const int err = WriteCsvRow(file, header); err != 0) reason = HostErrorText(err);
+  for (const CsvOutputFile* file : files) {
+    if (const std::string reason = ReplaceRefusal(*file); !reason.empty()) {
+      return RefusalLine(file->path, file->kind, reason);
+    }
   }
-  if (reason.empty()) return {};
-  // A file that this open made is taken away again, unless another one
-  // stands under its name by now.
+  // None is refused: only now is any of them emptied.
+  for (CsvOutputFile* file : files) {
+    int err = PrepareForRows(*file);
+    if (err == 0) err = WriteCsvRow(*file, file->header);
+    if (err != 0) return RefusalLine(file->path, file->kind, HostErrorText(err));
+  }
+  return {};
+}
+
+void AbandonCsvOutputFile(CsvOutputFile& file) {
   FileStatus named;
-  if (created && StatusOfLink(path, named) == 0 && named.identity == file.identity) {
-    file.handle.reset();  // Windows removes no file that is open
-    (void)RemoveFile(path);
-  }
-  file.handle.reset();
-  return RefusalLine(path, kind, reason);
+  const bool made = file.handle.isOpen() && file.created && StatusOfLink(file.path, named) == 0 &&
+                    named.identity == file.identity;
+  file.handle.reset();  // Windows removes no file that is open
+  file.created = false;
+  if (made) (void)RemoveFile(file.path);
 }
 
 namespace {

@@ -6,14 +6,18 @@
 // - opening never waits (a FIFO that no program reads is refused at once);
 // - it is refused when it is one of the board's configuration files
 //   (DBGROUP.CFG, SYSPATHS.CFG, DATABASE.CFG, found as the run finds them),
-//   or when it is not empty and does not begin with the header of its kind;
-// - only then is it emptied and its header written.
+//   when it is the file of another output of the run (the report and the
+//   audit are never one file), or when it is not empty and does not begin
+//   with the header of its kind;
+// - every output of the run is opened and checked first, and only when
+//   none is refused is each emptied and given its header.
 //
-// A refused file is left as it was (one that the open itself created is
-// removed again), and the caller ends the run with kExitCannotCreate
-// before the board is read. Rows are written whole or not at all: a row
-// that a full disk cuts short is cut off the file again, and a reader that
-// stops reading never keeps a terminating signal from ending the run.
+// A refused file is left as it was, and so are the other outputs of the
+// run (a file that an open made is removed again); the caller ends the
+// run with kExitCannotCreate before the board is read. Rows are written
+// whole or not at all: a row that a full disk cuts short is cut off the
+// file again, and a reader that stops reading never keeps a terminating
+// signal from ending the run.
 #pragma once
 
 #include <cstdint>
@@ -45,18 +49,32 @@ struct CsvOutputFile {
   FileHandle handle;        // open for writing; not open before the open
   std::string path;         // as the user gave it
   std::string kind;         // "report", "audit"
+  std::string header;       // its first line, with the line end
   FileIdentity identity;    // of the file opened
+  bool created = false;     // the open made the file
   bool regular = false;     // a regular file, whose torn row can be cut off
   int64_t wholeLength = 0;  // regular: the bytes of the header and whole rows
   std::string held;         // rows of AddCsvRow not yet written
 };
 
 // Opens `path` as a CSV file of the kind `kind` ("report", "audit") whose
-// first line is `header`, by the rules above, and writes the header.
-// Gives the line for standard error that says why it was refused, or an
-// empty text when `file` is open.
+// first line is `header`, without following a link, waiting or emptying
+// it; StartCsvOutputFiles checks it and writes the header. Gives the line
+// for standard error that says why it could not be opened, or an empty
+// text when `file` is open.
 std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
                               std::string_view header, CsvOutputFile& file);
+
+// The outputs of the run, each opened by OpenCsvOutputFile: refuses two
+// that are the same file, then any that may not be replaced (the rules
+// above), and only when none is refused empties each and writes its
+// header. Gives the line for standard error that says why one was
+// refused (or could not be started), or an empty text.
+std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files);
+
+// Closes an output that the run will not write: a file that its open made
+// is removed again, unless another file stands under its name by now.
+void AbandonCsvOutputFile(CsvOutputFile& file);
 
 // Writes `row` (a header or a row with its line end) whole. Gives 0 or the
 // host error that refused it; a regular file then holds only what it held

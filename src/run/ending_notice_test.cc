@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "host/host_error.h"
+
 namespace faprobe {
 namespace {
 
@@ -81,18 +83,24 @@ TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
     const ErrorConcern& concern;
     std::string expected;
   };
+  // The host's own words for its errors ("No such file or directory" on
+  // Linux) end the line as the host gives them.
+  const std::string noEntry = HostErrorText(ENOENT);
   const Case cases[] = {
       {76, missingDirectory,
        "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
-       ".dat): No such file or directory\n"},
+       ".dat): " +
+           noEntry + "\n"},
       {68, unmapped,
        "faprobe: Device unavailable: D:\\DATA\\X.dat; drive D: is not mapped: set "
        "FAPROBE_DRIVE_D to its host directory\n"},
       {76, driveGone,
        "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
-       ".dat): No such file or directory; drive C: is FAPROBE_DRIVE_C=/mnt/\\x1B[2Jcd, which is "
-       "not a directory\n"},
-      {61, noPath, "faprobe: Disk full: No space left on device\n"},
+       ".dat): " +
+           noEntry +
+           "; drive C: is FAPROBE_DRIVE_C=/mnt/\\x1B[2Jcd, which is "
+           "not a directory\n"},
+      {61, noPath, "faprobe: Disk full: " + HostErrorText(ENOSPC) + "\n"},
       {12, ErrorConcern{}, "faprobe: Unprintable error\n"},
       {62, ErrorConcern{},
        "faprobe: Input past end of file: standard input ended before the answer to the area "

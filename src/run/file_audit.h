@@ -44,14 +44,15 @@ class FileAudit {
   FileAudit(const FileAudit&) = delete;
   FileAudit& operator=(const FileAudit&) = delete;
 
-  // Opens `path` as the audit's file (by the rules of csv_output_file.h)
-  // and writes the header row. Gives an empty text, or the line for
-  // standard error that says why it was refused (the run then ends with
-  // kExitCannotCreate).
+  // Opens `path` as the audit's file (by the rules of csv_output_file.h);
+  // StartCsvOutputFiles checks it and writes the header row. Gives an
+  // empty text, or the line for standard error that says why it could not
+  // be opened (the run then ends with kExitCannotCreate).
   std::string Open(const std::string& path);
   const std::string& Path() const { return file_.path; }
   // The open file, to tell it apart from the board's files.
   const CsvOutputFile& File() const { return file_; }
+  CsvOutputFile& File() { return file_; }
 
   // Before the scan: a file of the run's own (the report, the audit) that
   // may lie in an area's directory, and is no finding there.

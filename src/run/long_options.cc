@@ -189,6 +189,17 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
+  // One file named for both is a mistake the command line shows by
+  // itself; two names of one file are found when the files are opened.
+  if (options.report && options.audit && options.reportPath == options.auditPath) {
+    std::string text = "faprobe: --report=";
+    AppendVisibleHostText(options.reportPath, text);
+    text += " and --audit=";
+    AppendVisibleHostText(options.auditPath, text);
+    text += " name the same file: the report and the audit need a file each; see faprobe --help\n";
+    (void)WriteAllBytes(kStandardError, text);
+    return kExitUsage;
+  }
   if (options.help) return AnswerOnStandardOutput(UsageText());
   if (options.version) return AnswerOnStandardOutput(VersionText());
   return std::nullopt;

@@ -66,13 +66,15 @@ void AppendCsvField(std::string_view text, std::string& out);
 // one by one, whole or not at all.
 class ScanReport {
  public:
-  // Opens `path` as the report and writes the header row. Gives an empty
-  // text, or the line for standard error that says why it was refused
-  // (the run then ends with kExitCannotCreate).
+  // Opens `path` as the report; StartCsvOutputFiles checks it and writes
+  // the header row. Gives an empty text, or the line for standard error
+  // that says why it could not be opened (the run then ends with
+  // kExitCannotCreate).
   std::string Open(const std::string& path);
   const std::string& Path() const { return file_.path; }
   // The open file, to tell it apart from the board's files.
   const CsvOutputFile& File() const { return file_; }
+  CsvOutputFile& File() { return file_; }
   // Adds one row (held back for a block of rows on a regular file, see
   // AddCsvRow). Gives 0, or the host error that refused a write.
   int Add(const ReportRow& row);

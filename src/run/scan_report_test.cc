@@ -188,6 +188,7 @@ TEST(ScanReportTest, RowsAreInTheFileInWholeBlocksAndAllOfThemOnceFlushed) {
   };
   ScanReport report;
   ASSERT_EQ(report.Open(path), "");
+  ASSERT_EQ(StartCsvOutputFiles({&report.File()}), "");
   EXPECT_EQ(contents(), ReportHeader());
   ReportRow row;
   row.areaId = 'A';

@@ -1,13 +1,13 @@
 #include "support/host_tree.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
+
+#include "host/environment.h"
 
 namespace faprobe::test {
 
@@ -34,15 +34,15 @@ void HostTree::MakeFile(std::string_view relative, std::string_view content) con
 }
 
 void HostTree::MakeDirectory(std::string_view relative) const {
-  Check(mkdir(Path(relative).c_str(), 0755) == 0, "mkdir " + std::string(relative));
+  std::error_code error;
+  Check(std::filesystem::create_directory(Path(relative), error) && !error,
+        "mkdir " + std::string(relative));
 }
 
 void HostTree::MakeLink(std::string_view relative, const std::string& target) const {
-  Check(symlink(target.c_str(), Path(relative).c_str()) == 0, "symlink " + std::string(relative));
-}
-
-void HostTree::MakeFifo(std::string_view relative) const {
-  Check(mkfifo(Path(relative).c_str(), 0644) == 0, "mkfifo " + std::string(relative));
+  std::error_code error;
+  std::filesystem::create_symlink(target, Path(relative), error);
+  Check(!error, "symlink " + std::string(relative));
 }
 
 void HostTree::Remove(std::string_view relative) const {
@@ -59,28 +59,22 @@ ScopedEnvironment::ScopedEnvironment(std::string variableName,
   if (const char* old = std::getenv(name.c_str())) {
     saved = old;
   }
-  if (value) {
-    setenv(name.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
+  SetEnvironmentValue(name, value);
 }
 
-ScopedEnvironment::~ScopedEnvironment() {
-  if (saved) {
-    setenv(name.c_str(), saved->c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
-}
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironmentValue(name, saved); }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& path)
     : saved(std::filesystem::current_path().string()) {
-  Check(chdir(path.c_str()) == 0, "chdir " + path);
+  std::error_code error;
+  std::filesystem::current_path(path, error);
+  Check(!error, "chdir " + path);
 }
 
 ScopedWorkingDirectory::~ScopedWorkingDirectory() {
-  if (chdir(saved.c_str()) != 0) {
+  std::error_code error;
+  std::filesystem::current_path(saved, error);
+  if (error) {
     std::abort();  // the rest of the tests would run in the wrong place
   }
 }
@@ -89,17 +83,9 @@ ScopedTimeZone::ScopedTimeZone(const std::string& zone) {
   if (const char* old = std::getenv("TZ")) {
     saved = old;
   }
-  setenv("TZ", zone.c_str(), 1);
-  tzset();
+  SetEnvironmentValue("TZ", zone);
 }
 
-ScopedTimeZone::~ScopedTimeZone() {
-  if (saved) {
-    setenv("TZ", saved->c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
-}
+ScopedTimeZone::~ScopedTimeZone() { SetEnvironmentValue("TZ", saved); }
 
 }  // namespace faprobe::test

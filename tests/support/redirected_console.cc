@@ -1,29 +1,28 @@
 #include "support/redirected_console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "console/console.h"
+#include "host/file.h"
 
 namespace faprobe::test {
 
 RedirectedConsole StartRedirectedConsole(std::string_view input) {
   RedirectedConsole console;
   console.directory = std::make_unique<TempDir>();
-  const std::string inputPath = (console.directory->path / "input").string();
-  const int writer = open(inputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (writer < 0 ||
-      write(writer, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  const std::filesystem::path inputPath = console.directory->path / "input";
+  const std::filesystem::path outputPath = console.directory->path / "output";
+  std::ofstream(inputPath, std::ios::binary) << input;
+  std::ofstream(outputPath, std::ios::binary).flush();
+  if (std::filesystem::file_size(inputPath) != input.size()) {
     throw std::runtime_error("input file");
   }
-  close(writer);
-  console.inputFd = open(inputPath.c_str(), O_RDONLY);
-  console.outputFd =
-      open((console.directory->path / "output").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  int err = 0;
+  console.inputFd = OpenFile(inputPath.string(), FileAccess::kRead, err);
+  console.outputFd = OpenFile(outputPath.string(), FileAccess::kReadWrite, err);
   if (console.inputFd < 0 || console.outputFd < 0) throw std::runtime_error("open");
   ConsoleStartOn(console.inputFd, console.outputFd);
   return console;
@@ -32,25 +31,29 @@ RedirectedConsole StartRedirectedConsole(std::string_view input) {
 std::string RedirectedOutputOf(const RedirectedConsole& console) {
   ConsoleFlush();
   std::string bytes;
-  char block[4096];
-  off_t at = 0;
+  uint8_t block[4096];
+  int64_t at = 0;
   for (;;) {
-    const ssize_t got = pread(console.outputFd, block, sizeof block, at);
+    int err = 0;
+    const int64_t got = ReadAt(console.outputFd, block, sizeof block, at, err);
     if (got <= 0) break;
-    bytes.append(block, static_cast<std::size_t>(got));
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got));
     at += got;
   }
   return bytes;
 }
 
 void StopRedirectedConsole(RedirectedConsole& console) {
-  if (console.inputFd >= 0) close(console.inputFd);
-  if (console.outputFd >= 0) close(console.outputFd);
+  if (console.inputFd >= 0) CloseDescriptor(console.inputFd);
+  if (console.outputFd >= 0) CloseDescriptor(console.outputFd);
   console.inputFd = console.outputFd = -1;
   console.directory.reset();
   // Nothing left pointing at the closed files, and never the test's own terminal.
-  static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  ConsoleStartOn(devNull, devNull);
+  static const int null = [] {
+    int err = 0;
+    return OpenNullDevice(err);
+  }();
+  ConsoleStartOn(null, null);
 }
 
 }  // namespace faprobe::test

@@ -80,6 +80,39 @@ check no-database /dev/zero /S /D
 removed=(c/FILES/UTILS/VIEWER.ZIP c/BBS/DATA/UTILS.DAT)
 check missing-area-database /dev/zero /S /D /E D
 
+# The Windows program's own drive C: (FAPROBE_WINDOWS_DRIVE_C names its
+# host directory): the board's C: at its root and no variable for it, where
+# the Linux program has its variable.
+if [[ -n "${FAPROBE_WINDOWS_DRIVE_C:-}" ]]; then
+  own="$FAPROBE_WINDOWS_DRIVE_C"
+  [[ -d "$own" ]] || "${windows[@]}" --version >/dev/null  # makes the wine prefix
+  compare_own() {
+    local out="$1"
+    shift
+    rm -rf "$own/BBS" "$own/FILES"
+    cp -R "$repo/sample/board/c/." "$own/"
+    while read -r day time path; do
+      [[ "$path" == c/* ]] && touch -d "$day $time" "$own/${path#c/}"
+    done <"$repo/sample/file-times.txt"
+    local status=0
+    (cd "$own/BBS" && env -u FAPROBE_DRIVE_C -u FAPROBE_DRIVE_D TZ=UTC "$@" /S /D /E D \
+      </dev/zero >"$out.stdout" 2>/dev/null) || status=$?
+    echo "$status" >"$out.status"
+    sed -i 's/^\( *Elapsed Time *\)[0-9]* /\1N /' "$out.stdout"
+    (cd "$own" && find BBS FILES -type f -print0 | sort -z | xargs -0 sha256sum) >"$out.files"
+  }
+  compare_own "$work/own.linux" env FAPROBE_DRIVE_C="$own" "$linux"
+  compare_own "$work/own.windows" "${windows[@]}"
+  rm -rf "$own/BBS" "$own/FILES"
+  for part in stdout status files; do
+    if ! cmp -s "$work/own.linux.$part" "$work/own.windows.$part"; then
+      echo "own-drive-c: the $part differs"
+      failures=$((failures + 1))
+    fi
+  done
+  echo "own-drive-c: exit $(cat "$work/own.linux.status"), $(wc -c <"$work/own.linux.stdout") bytes"
+fi
+
 if ((failures > 0)); then
   echo "$failures differences between the Linux and the Windows program"
   exit 1
