@@ -164,6 +164,22 @@ class LookaheadRunTest : public ::testing::Test {
         RunFaprobe(board.bbs, {"/S /D "}, inputPath, Environment(workers, faults, true, model)));
   }
 
+  // A run with the lookahead on (the default number of workers) whose
+  // workers were busy: on a machine busy with other work the pool may see
+  // its lookups answered one at a time and keep them so, and such a run
+  // shows nothing of an end with lookups in flight. It is run again then,
+  // a few times at most; ExpectBusyAndJoined still fails a run that never
+  // had them.
+  LookaheadRun RunWithWorkersBusy(const std::string& input,
+                                  const std::vector<std::string>& faults = {}) {
+    constexpr int kMostRuns = 5;
+    LookaheadRun with = Run(std::nullopt, input, faults);
+    for (int again = 1; again < kMostRuns && with.cold.inFlight < kBusy; ++again) {
+      with = Run(std::nullopt, input, faults);
+    }
+    return with;
+  }
+
   // Both runs wrote the same bytes and left the same records.
   static void ExpectSameRun(const LookaheadRun& with, const LookaheadRun& without) {
     EXPECT_EQ(with.run.exitCode, without.run.exitCode);
@@ -176,11 +192,14 @@ class LookaheadRunTest : public ::testing::Test {
   // The lookahead had lookups in flight, and none of its workers was left
   // at the end. (A sanitized build may have a thread of its runtime.)
   static void ExpectBusyAndJoined(const LookaheadRun& with) {
-    EXPECT_GE(with.cold.inFlight, 4) << "the workers were not busy";
+    EXPECT_GE(with.cold.inFlight, kBusy) << "the workers were not busy";
     EXPECT_GE(with.cold.threads, 1);
     EXPECT_EQ(with.cold.names.find(LookaheadPool::kThreadName), std::string::npos)
         << "a worker outlived the run: " << with.cold.names;
   }
+
+  // The lookups in flight at once that show the workers busy.
+  static constexpr long kBusy = 4;
 
   const int lookRecords;
   Board board;
@@ -191,7 +210,7 @@ class LookaheadRunTest : public ::testing::Test {
 TEST_F(LookaheadRunTest, TheEndOfTheRunIsTheSameWithAndWithoutTheLookahead) {
   const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
   const LookaheadRun without = Run(0, keys);
-  const LookaheadRun with = Run(std::nullopt, keys);  // the default
+  const LookaheadRun with = RunWithWorkersBusy(keys);  // the default
   ASSERT_EQ(without.run.exitCode, 0);
   EXPECT_NE(without.run.output.find("Elapsed Time"), std::string::npos);
   ExpectSameRun(with, without);
@@ -208,7 +227,7 @@ TEST_F(LookaheadRunTest, EscapeWithWorkersBusyEndsAtTheSameRecord) {
   // of record 250, whose lookup is never made.
   const std::string keys = std::string(1 + 249, '\0') + "\x1b";
   const LookaheadRun without = Run(0, keys);
-  const LookaheadRun with = Run(std::nullopt, keys);
+  const LookaheadRun with = RunWithWorkersBusy(keys);
   ASSERT_EQ(without.run.exitCode, 0);
   EXPECT_EQ(without.run.output.find("Elapsed Time"), std::string::npos);
   ExpectSameRun(with, without);
@@ -223,7 +242,7 @@ TEST_F(LookaheadRunTest, AnErrorReportWithWorkersBusyIsTheSame) {
   const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
   const std::vector<std::string> fault = {"FAULT_SHIM_WRITE_AT=300", "FAULT_SHIM_WRITE_MODE=full"};
   const LookaheadRun without = Run(0, keys, fault);
-  const LookaheadRun with = Run(std::nullopt, keys, fault);
+  const LookaheadRun with = RunWithWorkersBusy(keys, fault);
   ASSERT_EQ(without.run.exitCode, 255);
   EXPECT_NE(without.run.output.find("Disk full"), std::string::npos);
   ExpectSameRun(with, without);

@@ -50,20 +50,39 @@ TEST(OutputFaultRunTest, AFailedWriteOfStandardOutputIsNamedAsSuch) {
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.errors, c.line);
     EXPECT_EQ(CheckDatabaseByRules(records, ReadFile(board.bbs / "DATA" / "BIG.DAT")), "");
+    // The usage and the version, which answer before any run, fail the same
+    // way: a script that asked for them learns that it did not get them.
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(option);
+      const int answerOutput = c.open();
+      ASSERT_GE(answerOutput, 0);
+      const ProgramRun answer = RunFaprobeWithOutput(board.bbs, {option}, "/dev/zero",
+                                                     BoardEnvironment(board), answerOutput);
+      close(answerOutput);
+      EXPECT_EQ(answer.termSignal, 0);
+      EXPECT_EQ(answer.exitCode, 255);
+      EXPECT_EQ(answer.errors, c.line);
+    }
   }
 }
 
 // The limit of `ulimit -f` holds for the run's children too; the test sets
-// it only around the run and writes nothing large meanwhile.
+// it only around the run and writes nothing large meanwhile. TMPDIR names a
+// folder that is not there: the program makes no file of its own there, but
+// ThreadSanitizer's runtime writes half a megabyte into TMPDIR as the
+// program starts, before main, and a limit below that would end the
+// program by SIGXFSZ before any of its own code ran.
 ProgramRun RunWithFileSizeLimit(const Board& board, const std::vector<std::string>& arguments,
                                 rlim_t limit, int output) {
+  std::vector<std::string> environment = BoardEnvironment(board);
+  environment.push_back("TMPDIR=" + (board.root.path / "no-such-folder").string());
   rlimit before{};
   if (getrlimit(RLIMIT_FSIZE, &before) != 0) return {};
   rlimit limited = before;
   limited.rlim_cur = limit;
   if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return {};
   const ProgramRun run =
-      RunFaprobeWithOutput(board.bbs, arguments, "/dev/zero", BoardEnvironment(board), output);
+      RunFaprobeWithOutput(board.bbs, arguments, "/dev/zero", environment, output);
   (void)setrlimit(RLIMIT_FSIZE, &before);
   return run;
 }
@@ -98,7 +117,7 @@ TEST(OutputFaultRunTest, TheFileSizeLimitIsAWriteErrorAndNeverKillsTheRun) {
     EXPECT_EQ(fs::file_size(outputPath), 30000u);
   }
   // The usage of --help, written before the run starts, into a file that
-  // may not grow at all.
+  // may not grow at all: an error like the run's own.
   {
     Board board;
     MakeBoard(board);
@@ -108,7 +127,8 @@ TEST(OutputFaultRunTest, TheFileSizeLimitIsAWriteErrorAndNeverKillsTheRun) {
     const ProgramRun run = RunWithFileSizeLimit(board, {"--help"}, 0, output);
     close(output);
     EXPECT_EQ(run.termSignal, 0);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.errors, "faprobe: Disk full: standard output: File too large\n");
     EXPECT_EQ(fs::file_size(outputPath), 0u);
   }
   // The report's header, written before anything else, cannot be stored.

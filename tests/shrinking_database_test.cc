@@ -146,12 +146,12 @@ std::string CutLine(const FaultBoard& board, std::size_t left, bool roundedUp) {
          "; the area ends at the new end\n";
 }
 
-// Waits (up to ten seconds) until the run has written back the first
-// record of MAIN.DAT.
+// Waits (up to a minute, which only bounds a run that never gets there)
+// until the run has written back the first record of MAIN.DAT.
 bool FirstRecordUpdated(const FaultBoard& board) {
   const std::string first = board.mainUpdated.substr(0, kFileRecordBytes);
   std::string now(kFileRecordBytes, '\0');
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     const int database = open(MainDatabase(board).c_str(), O_RDONLY | O_CLOEXEC);
     const ssize_t got = database < 0 ? -1 : pread(database, now.data(), now.size(), 0);
@@ -233,8 +233,12 @@ TEST(ShrinkingDatabaseTest, StrictExitCodeTellsThatAnAreaWasCutShort) {
 // writes it back, at a moment of its own; whatever the timing, the file is
 // never grown back past the cut. The database is flushed to disk first, so
 // the truncate has blocks to free and takes long enough to overlap writes.
+// A trial whose cut came only after the scan was over proves nothing about
+// the race (though the file must then be as cut): it is tried again, with
+// a shorter delay, until enough cuts have landed while the scan ran.
 TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
-  constexpr int kTrials = 24;
+  constexpr int kCutsWanted = 12;
+  constexpr int kMostTrials = 240;
   constexpr int kLarge = 100000;
   const std::vector<std::size_t> cuts = {0, 1000 * kFileRecordBytes, 1000 * kFileRecordBytes + 100,
                                          37 * 4096};
@@ -244,8 +248,10 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
   WriteFile(input, std::string(200000, 'x'));
   std::mt19937 random(16);
   int cutSeen = 0;
-  for (int trial = 0; trial < kTrials; ++trial) {
-    const std::size_t cut = cuts[static_cast<std::size_t>(trial) % cuts.size()];
+  unsigned delayLimitMs = 40;  // the cut comes up to this long after the first write-back
+  for (int trial = 0; trial < kMostTrials && cutSeen < kCutsWanted; ++trial) {
+    // Each length is cut to in turn, a trial that missed the scan again.
+    const std::size_t cut = cuts[static_cast<std::size_t>(cutSeen) % cuts.size()];
     SCOPED_TRACE("trial " + std::to_string(trial) + ", cut to " + std::to_string(cut));
     WriteFile(MainDatabase(board), board.mainBefore);
     WriteFile(SecondDatabase(board), board.secondBefore);
@@ -258,16 +264,18 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
     std::thread scan([&] { run = RunFaprobe(board.bbs, {}, input, BoardEnvironment(board)); });
     // The cut comes a moment after the scan's first write-back, while the
     // scan writes back record after record.
-    ASSERT_TRUE(FirstRecordUpdated(board));
-    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+    const bool started = FirstRecordUpdated(board);
+    if (started) std::this_thread::sleep_for(std::chrono::milliseconds(random() % delayLimitMs));
     const int truncated = truncate(MainDatabase(board).c_str(), static_cast<off_t>(cut));
     scan.join();
+    ASSERT_TRUE(started) << "the scan wrote back no record";
     ASSERT_EQ(truncated, 0);
     EXPECT_EQ(run.exitCode, 0);
     const std::size_t left = ReadFile(MainDatabase(board)).size();
     const std::string cutLines = WithoutWarnings(run.errors);
     if (cutLines.empty()) {  // the scan was over before the cut
       EXPECT_EQ(left, cut);
+      delayLimitMs = std::max(1u, delayLimitMs / 2);
       continue;
     }
     ++cutSeen;
@@ -278,9 +286,9 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
       EXPECT_EQ(cutLines, CutLine(board, left, left != cut));
     }
   }
-  // Most cuts land while the scan runs; a machine too fast for the delays
-  // would otherwise let the test prove nothing.
-  EXPECT_GE(cutSeen, kTrials / 2);
+  // A machine too fast or too busy for the delays would otherwise let the
+  // test prove nothing.
+  EXPECT_EQ(cutSeen, kCutsWanted) << "too few cuts landed while the scan ran";
 }
 
 }  // namespace

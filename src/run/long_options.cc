@@ -5,7 +5,9 @@
 
 #include "base/version.h"
 #include "console/redirected_output.h"
+#include "host/host_error.h"
 #include "host/standard_streams.h"
+#include "run/ending_notice.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -19,6 +21,9 @@ constexpr std::string_view kAuditDash = "--audit=-";
 // The options that take a file, written without their "=".
 constexpr std::string_view kReportWord = "--report";
 constexpr std::string_view kAuditWord = "--audit";
+// The exit code of a run that an error ends, a failed write of standard
+// output among them.
+constexpr int kExitError = 255;
 
 // The line for a second FILE of an option that takes one: `kind` is
 // "report" or "audit", `path` the first one's file.
@@ -96,6 +101,21 @@ std::string WithPlainDashes(std::string_view word) {
     word.remove_prefix(dash > 0 ? dash : 1);
   }
   return plain;
+}
+
+// Writes the usage or the version. A write that fails is told on standard
+// error as any failed write of standard output during a run is
+// ("faprobe: Disk full: standard output: No space left on device"), and
+// ends as such a run does, so a script never takes a usage it did not get
+// for one it did.
+int AnswerOnStandardOutput(std::string_view text) {
+  const int err = WriteAllBytes(kStandardOutput, text);
+  if (err == 0) return 0;
+  ErrorConcern concern;
+  concern.facts.hostPath = kStandardOutputName;
+  concern.hostError = err;
+  (void)WriteAllBytes(kStandardError, ErrorNotice(ErrorNumberForHostError(err), concern));
+  return kExitError;
 }
 
 }  // namespace
@@ -180,14 +200,8 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
-  if (options.help) {
-    (void)WriteAllBytes(kStandardOutput, UsageText());
-    return 0;
-  }
-  if (options.version) {
-    (void)WriteAllBytes(kStandardOutput, VersionText());
-    return 0;
-  }
+  if (options.help) return AnswerOnStandardOutput(UsageText());
+  if (options.version) return AnswerOnStandardOutput(VersionText());
   return std::nullopt;
 }
 

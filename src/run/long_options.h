@@ -59,7 +59,9 @@ std::string SecondReportText(const std::string& reportPath, const std::string& a
 // For --help, --version and a refused argument (or one FILE named for both
 // --report= and --audit=): writes the usage, the version or the refusal
 // and gives the exit code, before anything is read or written. Gives
-// nothing when the run is to go on.
+// nothing when the run is to go on. A usage or version that standard
+// output does not take is an error: its line on standard error, exit code
+// 255.
 std::optional<int> AnswerWithoutRunning(const LongOptions& options);
 
 // The exit code of a refused argument (the usual code of a usage error).

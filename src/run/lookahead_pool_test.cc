@@ -57,11 +57,17 @@ int WorkerThreads() {
   return count;
 }
 
-// Waits up to a few seconds for `done`; the tests never rely on a time,
-// only on what is true once the wait is over.
+// How long a wait for what must come about is bounded: only a pool that
+// hangs or never gets there takes that long, so the bound is wide enough
+// for a machine busy with other work (or a sanitizer) to be slow.
+constexpr std::chrono::seconds kHangBound{60};
+
+// Waits up to `bound` for `done`; the tests never rely on a time, only on
+// what is true once the wait is over.
 template <typename Done>
-bool WaitFor(Done done) {
-  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
+bool WaitFor(Done done, std::chrono::milliseconds bound = kHangBound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   return done();
 }
 
@@ -209,13 +215,17 @@ struct StuckCall {
   }
 };
 
-// Lets the stuck call go after a few seconds at the latest, so that a pool
-// that waits for it fails the test instead of hanging it.
+// Lets the stuck call go after the bound of a hang at the latest, so that a
+// pool that waits for it fails the test instead of hanging it. (Sooner, a
+// slow machine would see the call come back before the test has looked.)
 class Watchdog {
  public:
   explicit Watchdog(std::shared_ptr<StuckCall> stuck)
       : thread_([stuck] {
-          for (int i = 0; i < 5000 && !stuck->Released(); ++i) std::this_thread::sleep_for(1ms);
+          const auto deadline = std::chrono::steady_clock::now() + kHangBound;
+          while (!stuck->Released() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+          }
           stuck->Release();
         }) {}
   ~Watchdog() { thread_.join(); }
@@ -283,7 +293,9 @@ TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall)
     LookaheadPool pool(6, 32, LookaheadPool::Concurrency::kAll);
     EXPECT_EQ(ThreadCount(), before) << "threads are made when they are needed";
     pool.StartWorking();
-    EXPECT_EQ(ThreadCount(), before + 6);
+    // Counted by their name, which each worker gives itself as it starts:
+    // a sanitizer's runtime may start a thread of its own with the first.
+    EXPECT_TRUE(WaitFor([] { return WorkerThreads() == 6; })) << WorkerThreads();
     pool.BeginBatch(1000, [stuck, log](int64_t item, const std::atomic<bool>& stop) {
       if (item == 3) {
         stuck->Enter();
@@ -469,7 +481,8 @@ TEST(LookaheadPoolTest, StorageThatAnswersSideBySideGetsEveryWorker) {
   pool.BeginBatch(200,
                   [storage](int64_t item, const std::atomic<bool>&) { storage->Lookup(item); });
   EXPECT_EQ(pool.ItemsAtOnce(), 1) << "a batch starts one item at a time";
-  for (int64_t n = 1; n <= 200 && !WaitFor([&] { return pool.ItemsAtOnce() == 8; }); n += 4) {
+  // Each wait that ends without the change moves the scan on.
+  for (int64_t n = 1; n <= 200 && !WaitFor([&] { return pool.ItemsAtOnce() == 8; }, 5s); n += 4) {
     pool.Advance(n);
   }
   EXPECT_EQ(pool.ItemsAtOnce(), 8);
@@ -514,7 +527,8 @@ TEST(LookaheadPoolTest, StorageThatTurnsToAnswerSideBySideIsTriedAgain) {
   });
   // The scan follows the workers.
   const auto advanceUntil = [&](auto until) {
-    for (int i = 0; i < 5000 && !until(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangBound;
+    while (!until() && std::chrono::steady_clock::now() < deadline) {
       pool.Advance(*done);
       std::this_thread::sleep_for(1ms);
     }
