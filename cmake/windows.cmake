@@ -51,7 +51,7 @@ function(faprobe_windows_tests)
   list(TRANSFORM posix_only PREPEND ${CMAKE_SOURCE_DIR}/src/)
   list(REMOVE_ITEM tests ${posix_only})
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
-  set(posix_support area_board.cc board_builder.cc fault_board.cc host_fifo.cc pty_run.cc
+  set(posix_support area_board.cc board_builder.cc fault_board.cc host_fifo.cc process_wait.cc pty_run.cc
                     tmux_pane.cc)
   list(TRANSFORM posix_support PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
   list(REMOVE_ITEM support ${posix_support})

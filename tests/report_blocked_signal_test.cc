@@ -19,6 +19,7 @@
 
 #include "support/board_builder.h"
 #include "support/expected_records.h"
+#include "support/process_wait.h"
 #include "support/pty_run.h"
 
 namespace faprobe::test {
@@ -32,24 +33,6 @@ std::string MissingFileName(int i) {
   char name[16];
   std::snprintf(name, sizeof name, "N%05d.TXT", i);
   return name;
-}
-
-// Waits for the program's end; -1 when it has not ended within `seconds`,
-// after which it is killed.
-int WaitForEnd(pid_t pid, int seconds, double& elapsedMs) {
-  const auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  elapsedMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Everything the FIFO holds now, without waiting.

@@ -17,7 +17,8 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/faprobe-same.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 board="$work/board"
 failures=0
-removed=()  # board files that the next checks take away first
+removed=()   # board files that the next checks take away first
+replaced=()  # board files that the next checks make directories in their place
 
 prepare() {
   rm -rf "$board"
@@ -28,6 +29,7 @@ prepare() {
   done <"$repo/sample/file-times.txt"
   local file
   for file in "${removed[@]}"; do rm -f "$board/$file"; done
+  for file in "${replaced[@]}"; do rm -f "$board/$file" && mkdir "$board/$file"; done
 }
 
 # run OUT INPUT PROGRAM... -- ARGUMENTS: one run in the board's C:\BBS.
@@ -72,6 +74,8 @@ check no-options /dev/zero
 check escape "$escape" /S /D
 check report /dev/zero --report=report.csv /S /D /E D
 check audit /dev/zero --audit=audit.csv /S /E D
+check dry-run /dev/zero --dry-run /S /D /E D
+check strict /dev/zero --strict /S /D /E D
 check help /dev/null --help
 check version /dev/null --version
 check bad-option /dev/null --no-such-option
@@ -79,6 +83,12 @@ removed=(c/BBS/DATABASE.CFG)
 check no-database /dev/zero /S /D
 removed=(c/FILES/UTILS/VIEWER.ZIP c/BBS/DATA/UTILS.DAT)
 check missing-area-database /dev/zero /S /D /E D
+# An area database that is a directory: the run ends with the error report
+# and 255.
+removed=()
+replaced=(c/BBS/DATA/GAMES.DAT)
+check error-report /dev/zero /S /D /E D
+replaced=()
 
 # The Windows program's own drive C: (FAPROBE_WINDOWS_DRIVE_C names its
 # host directory): the board's C: at its root and no variable for it, where
