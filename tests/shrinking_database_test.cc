@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -170,15 +171,35 @@ struct RaceCase {
   bool roundedUp;     // whether that is the cut rounded up to the block
 };
 
+// Stands for the cut just below the file-system block in which the record
+// before the written one begins: no hole lies between the cut and the
+// write, and the record before the written one, and a few more below it,
+// read back as zeros.
+constexpr std::size_t kInTheBlockBelow = std::numeric_limits<std::size_t>::max();
+
+std::size_t InTheBlockBelow(const FaultBoard& board, int writeAt) {
+  const std::size_t block = RoundedUpToBlock(MainDatabase(board), 1);
+  const std::size_t blockStart =
+      static_cast<std::size_t>(writeAt - 2) * kFileRecordBytes / block * block;
+  return blockStart > 500 ? blockStart - 500 : 5 * kFileRecordBytes + 100;
+}
+
 // The other program's cut lands after the scan has shown that the file
 // holds the record and before the record's write, which then grows the
 // file again from the cut. The fault shim places the cut there every time.
+// The file is left as the other program cut it, found where the records
+// written before stop reading back; a cut further below than those that
+// are kept is found at the first hole, rounded up to the block.
 TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsNotGrownBack) {
   constexpr int kWriteAt = 40;
+  constexpr int kFarWriteAt = 190;  // more than a 64 KiB block of records past the cut
   const std::size_t start = (kWriteAt - 1) * kFileRecordBytes;
+  const std::size_t low = 5 * kFileRecordBytes + 100;
   const std::vector<RaceCase> cases = {
       {"to nothing", kWriteAt, 0, 0, false},
-      {"far below the record", kWriteAt, 5 * kFileRecordBytes + 100, 0, true},
+      {"records below the record, past a hole", kWriteAt, low, low, false},
+      {"in the block below the record's, with no hole", kWriteAt, kInTheBlockBelow, 0, false},
+      {"further below than the records kept", kFarWriteAt, low, 0, true},
       {"inside the record written before", kWriteAt, start - 300, start - 300, false},
       {"at the written record's end", kWriteAt, start + kFileRecordBytes, start + kFileRecordBytes,
        false},
@@ -187,17 +208,20 @@ TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsNotGrownBack) {
     SCOPED_TRACE(c.name);
     FaultBoard board;
     MakeFaultBoard(board, 200, kSecondRecords);
-    const std::size_t left = c.roundedUp ? RoundedUpToBlock(MainDatabase(board), c.cutTo) : c.left;
+    const std::size_t cut =
+        c.cutTo == kInTheBlockBelow ? InTheBlockBelow(board, c.writeAt) : c.cutTo;
+    std::size_t left = c.roundedUp ? RoundedUpToBlock(MainDatabase(board), cut) : c.left;
+    if (c.cutTo == kInTheBlockBelow) left = cut;
     const fs::path input = board.root.path / "input";
     WriteFile(input, std::string(1000, 'x'));
     const ProgramRun run =
         RunFaprobe(board.bbs, {}, input,
                    FaultEnvironment(board, {"FAULT_SHIM_WRITE_AT=" + std::to_string(c.writeAt),
                                             "FAULT_SHIM_WRITE_MODE=cut",
-                                            "FAULT_SHIM_CUT_TO=" + std::to_string(c.cutTo)}));
+                                            "FAULT_SHIM_CUT_TO=" + std::to_string(cut)}));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadFile(MainDatabase(board)).size(), left);
-    EXPECT_EQ(CheckLeftByCut(board, c.cutTo), "");
+    EXPECT_EQ(CheckLeftByCut(board, cut), "");
     EXPECT_TRUE(ReadFile(SecondDatabase(board)) == board.secondUpdated);
     EXPECT_EQ(WithoutWarnings(run.errors), CutLine(board, left, c.roundedUp));
   }

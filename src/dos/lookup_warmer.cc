@@ -1,6 +1,7 @@
 #include "dos/lookup_warmer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +24,25 @@ constexpr std::size_t kDriveCount = 26;
 // than one part of a listing holds (a part of 32 KiB holds a hundred names
 // or more, with their attributes).
 constexpr std::size_t kNamesBetweenLooks = 64;
+
+// A stat that takes this long has waited for the storage.
+constexpr std::chrono::microseconds kSlowStat{100};
+// Slow stats in a row, after one that came back at once, that have a
+// directory listed again (a single slow one may be a busy machine's), and
+// the least time between two listings of one directory.
+constexpr int kSlowStatsBeforeListing = 8;
+constexpr std::chrono::milliseconds kLeastTimeBetweenListings{10};
+
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<DirectoryIndex> Indexed(std::vector<std::string> entries) {
+  std::sort(entries.begin(), entries.end());
+  auto listing = std::make_shared<DirectoryIndex>();
+  listing->names = std::move(entries);
+  std::string folded;
+  IndexFoldedNames(*listing, folded);
+  return listing;
+}
 
 std::string Joined(std::string_view directory, std::string_view name) {
   std::string path;
@@ -222,7 +242,50 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
     return;
   }
   FileStatus status;
+  const Clock::time_point started = Clock::now();
   (void)host_.Stat(Joined(directory, *entry), status);
+  const bool slow = Clock::now() - started >= kSlowStat;
+  if (!stop.load(std::memory_order_relaxed)) {
+    NoteEntryStat(directory, slow);
+  }
+}
+
+// A share that sends the entries' attributes with a listing keeps them for
+// its cache time only. When a stat of an entry came back at once after the
+// listing and the later ones wait for the storage, the share has let the
+// attributes go: one worker lists the directory again, which brings them
+// all back at the cost of one listing, where the scan would otherwise wait
+// for each entry's lookup in turn. A directory whose listing brings no
+// attributes (no stat after it came back at once) is not listed again.
+void LookupWarmer::NoteEntryStat(const std::string& hostDirectory, bool slow) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ListingState& state = listingStates_[hostDirectory];
+    if (!slow) {
+      state.fastSeen = true;
+      state.slowInARow = 0;
+      return;
+    }
+    if (!state.fastSeen || state.relisting || ++state.slowInARow < kSlowStatsBeforeListing ||
+        Clock::now() - state.listedAt < kLeastTimeBetweenListings) {
+      return;
+    }
+    state.relisting = true;
+    state.fastSeen = false;  // the new listing shows again what it brings
+    state.slowInARow = 0;
+  }
+  std::vector<std::string> entries;
+  std::shared_ptr<DirectoryIndex> listing;
+  if (host_.List(hostDirectory, entries)) {
+    listing = Indexed(std::move(entries));
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ListingState& state = listingStates_[hostDirectory];
+  state.relisting = false;
+  state.listedAt = Clock::now();
+  if (listing != nullptr) {
+    listings_[hostDirectory] = std::move(listing);
+  }
 }
 
 std::string LookupWarmer::HostDirectory(char drive, const std::vector<std::string>& names,
@@ -297,14 +360,11 @@ std::shared_ptr<const DirectoryIndex> LookupWarmer::ListLocked(const std::string
   std::shared_ptr<DirectoryIndex> listing;
   std::vector<std::string> entries;
   if (host_.List(hostDirectory, entries)) {
-    std::sort(entries.begin(), entries.end());
-    listing = std::make_shared<DirectoryIndex>();
-    listing->names = std::move(entries);
-    std::string folded;
-    IndexFoldedNames(*listing, folded);
+    listing = Indexed(std::move(entries));
   }
   // A directory that cannot be listed is not tried again by this warmer.
   listings_.emplace(hostDirectory, listing);
+  listingStates_[hostDirectory].listedAt = Clock::now();
   return listing;
 }
 

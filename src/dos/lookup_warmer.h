@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,12 +77,24 @@ class LookupWarmer {
   std::shared_ptr<const DirectoryIndex> ListingOf(const std::string& hostDirectory);
   std::shared_ptr<const DirectoryIndex> ListLocked(
       const std::string& hostDirectory);  // mutex_ held
+  // After a stat of an entry of the listing of `hostDirectory`, slow or
+  // not: see Relisted in lookup_warmer.cc.
+  void NoteEntryStat(const std::string& hostDirectory, bool slow);
+
+  // What the stats after a directory's listing have shown of it.
+  struct ListingState {
+    bool fastSeen = false;   // a stat since the listing came back at once
+    bool relisting = false;  // a worker is listing it again
+    int slowInARow = 0;      // slow stats since the last that came back at once
+    std::chrono::steady_clock::time_point listedAt{};
+  };
 
   const DriveView drives_;
   WarmerHost& host_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::string> directories_;  // key -> host directory or ""
   std::unordered_map<std::string, std::shared_ptr<const DirectoryIndex>> listings_;
+  std::unordered_map<std::string, ListingState> listingStates_;
 };
 
 }  // namespace faprobe

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <new>
@@ -189,6 +190,60 @@ TEST_F(LookupWarmerTest, ManyThreadsShareOneWalkAndOneListing) {
   EXPECT_EQ(host.Count("list " + Host("Files")), 1);
   for (int i = 0; i < 200; ++i) {
     EXPECT_EQ(host.Count("stat " + Host("Files/Sub/F" + std::to_string(i) + ".ZIP")), 1) << i;
+  }
+}
+
+// The real host calls, each one written down, whose stats wait for the
+// storage while `slow` is set.
+class CacheHost final : public WarmerHost {
+ public:
+  int Stat(const std::string& path, FileStatus& status) override {
+    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return recorded.Stat(path, status);
+  }
+  bool List(const std::string& path, std::vector<std::string>& names) override {
+    return recorded.List(path, names);
+  }
+  std::atomic<bool> slow{false};
+  RecordingHost recorded;
+};
+
+// A share that sends the attributes with a listing and lets them go after
+// its cache time: the stats of the entries come back at once, then wait.
+// The directory is listed again, once, which brings them back; a listing
+// after which no stat came back at once brings none, and the directory is
+// not listed again for it.
+TEST_F(LookupWarmerTest, ADirectoryIsListedAgainWhenItsEntriesTurnSlow) {
+  for (int i = 0; i < 40; ++i) tree.MakeFile("c/Files/Sub/F" + std::to_string(i) + ".ZIP");
+  const auto warm = [this](LookupWarmer& warmer, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      warmer.Warm("C:\\Files\\Sub\\F" + std::to_string(i) + ".ZIP", running);
+    }
+  };
+  const std::string list = "list " + Host("Files/Sub");
+  {
+    CacheHost share;
+    LookupWarmer warmer(CurrentDriveView(files.drives), share);
+    warm(warmer, 0, 4);  // the attributes are at hand
+    EXPECT_EQ(share.recorded.Count(list), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the least time between
+    share.slow = true;                                           // the share has let them go
+    warm(warmer, 4, 20);
+    EXPECT_EQ(share.recorded.Count(list), 2);
+    // Every stat since waited: the new listing has shown nothing yet, and
+    // the directory is not listed a third time on its account.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    warm(warmer, 20, 40);
+    EXPECT_EQ(share.recorded.Count(list), 2);
+  }
+  {
+    CacheHost share;  // listings that bring no attributes
+    share.slow = true;
+    LookupWarmer warmer(CurrentDriveView(files.drives), share);
+    warm(warmer, 0, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    warm(warmer, 4, 40);
+    EXPECT_EQ(share.recorded.Count(list), 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "host/directory.h"
+#include "host/retried_posix.h"
 
 namespace faprobe {
 
@@ -18,7 +19,7 @@ DirectoryReader::~DirectoryReader() { Close(); }
 
 int DirectoryReader::Open(const std::string& path) {
   Close();
-  state_->dir = opendir(path.c_str());
+  state_->dir = Retried([&] { return opendir(path.c_str()); });
   return state_->dir == nullptr ? errno : 0;
 }
 
@@ -55,8 +56,8 @@ std::optional<FileKind> KindOf(unsigned char type) {
 
 bool DirectoryReader::Next(std::string_view& name, std::optional<FileKind>& kind, int& err) {
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(state_->dir);
+    // An interrupted reading leaves the directory's position where it was.
+    const dirent* entry = Retried([&] { return readdir(state_->dir); });
     if (entry == nullptr) {
       err = errno;
       return false;
@@ -81,7 +82,8 @@ void DirectoryReader::Close() {
 }
 
 int OpenDirectoryDescriptor(const std::string& path, int& err) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const int fd =
+      Retried([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) err = errno;
   return fd;
 }

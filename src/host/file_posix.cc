@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/file.h"
+#include "host/retried_posix.h"
 
 namespace faprobe {
 
@@ -23,7 +24,8 @@ int Opened(const std::string& path, int flags, int& err, mode_t mode = 0) {
 }
 
 int AccessRefusal(const std::string& path, int mode) {
-  return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+  return Retried([&] { return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS); }) == 0 ? 0
+                                                                                           : errno;
 }
 
 }  // namespace

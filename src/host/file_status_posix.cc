@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "host/file_status.h"
+#include "host/retried_posix.h"
 
 namespace faprobe {
 
@@ -41,22 +42,23 @@ const bool kHostFoldsLetterCase = false;
 
 int StatusOfPath(const std::string& path, FileStatus& status) {
   struct stat from {};
-  return Take(stat(path.c_str(), &from), from, status);
+  return Take(Retried([&] { return stat(path.c_str(), &from); }), from, status);
 }
 
 int StatusOfLink(const std::string& path, FileStatus& status) {
   struct stat from {};
-  return Take(lstat(path.c_str(), &from), from, status);
+  return Take(Retried([&] { return lstat(path.c_str(), &from); }), from, status);
 }
 
 int StatusOfOpenFile(int fd, FileStatus& status) {
   struct stat from {};
-  return Take(fstat(fd, &from), from, status);
+  return Take(Retried([&] { return fstat(fd, &from); }), from, status);
 }
 
 int StatusInDirectory(int directoryFd, const std::string& name, FileStatus& status, bool ofLink) {
   struct stat from {};
-  return Take(fstatat(directoryFd, name.c_str(), &from, ofLink ? AT_SYMLINK_NOFOLLOW : 0), from,
+  const int flags = ofLink ? AT_SYMLINK_NOFOLLOW : 0;
+  return Take(Retried([&] { return fstatat(directoryFd, name.c_str(), &from, flags); }), from,
               status);
 }
 

@@ -318,23 +318,63 @@ static int64_t ProvedLength(RecordFile& file, int64_t n, std::size_t size,
   return length >= RecordOffset(file, n) + static_cast<int64_t>(size) ? length : -1;
 }
 
-// Where the record written before record n stops reading back as it was
-// written, with nothing but zeros from there on: the cut lies at or below
-// that byte, and the zeros are what the cut and the write after it left.
-// -1 when the record reads back as written, was changed otherwise, or was
-// not written by this handle just before.
-static int64_t WrittenRecordEndsAt(const RecordFile& file, int64_t n) {
-  if (n < 2 || file.writtenThrough != n - 1 || file.writtenBytes.size() != file.recordLength) {
+// The records written last that are kept: a file-system block's worth of
+// them (blocks up to this size) and two more. Without a hole to show it, a
+// cut lies less than a block and a record below the write that grew the
+// file back, so the kept records reach it.
+constexpr std::size_t kWrittenSpan = std::size_t{64} * 1024;
+
+static std::size_t WrittenSlots(const RecordFile& file) {
+  return kWrittenSpan / file.recordLength + 2;
+}
+
+// Keeps record n as written, in its slot.
+static void KeepWritten(RecordFile& file, int64_t n, std::span<const uint8_t> record) {
+  const std::size_t slots = WrittenSlots(file);
+  if (file.writtenBytes.size() != slots * file.recordLength) {
+    file.writtenBytes.assign(slots * file.recordLength, 0);
+  }
+  const std::size_t slot = static_cast<std::size_t>(n) % slots;
+  std::copy(record.begin(), record.end(),
+            file.writtenBytes.begin() + static_cast<std::ptrdiff_t>(slot * file.recordLength));
+}
+
+// Record m as written; only for one of the last WrittenSlots records kept.
+static std::span<const uint8_t> WrittenRecord(const RecordFile& file, int64_t m) {
+  const std::size_t slot = static_cast<std::size_t>(m) % WrittenSlots(file);
+  return std::span<const uint8_t>(file.writtenBytes)
+      .subspan(slot * file.recordLength, file.recordLength);
+}
+
+// Where the records written before record n stop reading back as they were
+// written, with nothing but zeros from there to record n: the cut lies at
+// or below that byte, and the zeros are what the cut and the write after it
+// left. The records are read back from the one before record n down, as
+// far as they are kept, until one reads back as written (the cut lies
+// above it) or holds the cut (it reads back as written up to a byte, and
+// as zeros from there). One changed otherwise ends the search where it
+// stands. -1 when the record before n reads back as written, was changed
+// otherwise, or was not written by this handle just before.
+static int64_t WrittenRecordsEndAt(const RecordFile& file, int64_t n) {
+  if (n < 2 || file.writtenThrough != n - 1 ||
+      file.writtenBytes.size() != WrittenSlots(file) * file.recordLength) {
     return -1;
   }
+  const int64_t lowest = std::max<int64_t>(1, n - static_cast<int64_t>(WrittenSlots(file)));
   std::vector<uint8_t> now(file.recordLength, 0);
-  const int64_t start = RecordOffset(file, n - 1);
-  int err = 0;
-  if (ReadRecordAt(file, start, now, err) < 0) return -1;
-  const auto differs = std::mismatch(now.begin(), now.end(), file.writtenBytes.begin());
-  if (differs.first == now.end()) return -1;
-  if (!std::all_of(differs.first, now.end(), [](uint8_t byte) { return byte == 0; })) return -1;
-  return start + static_cast<int64_t>(differs.first - now.begin());
+  int64_t lost = -1;
+  for (int64_t m = n - 1; m >= lowest; --m) {
+    const int64_t start = RecordOffset(file, m);
+    int err = 0;
+    if (ReadRecordAt(file, start, now, err) != static_cast<int64_t>(now.size())) break;
+    const std::span<const uint8_t> written = WrittenRecord(file, m);
+    const auto differs = std::mismatch(now.begin(), now.end(), written.begin());
+    if (differs.first == now.end()) break;
+    if (!std::all_of(differs.first, now.end(), [](uint8_t byte) { return byte == 0; })) break;
+    lost = start + static_cast<int64_t>(differs.first - now.begin());
+    if (differs.first != now.begin()) break;
+  }
+  return lost;
 }
 
 // Where a cut that the write of record n grew back left the file, or -1
@@ -343,7 +383,7 @@ static int64_t WrittenRecordEndsAt(const RecordFile& file, int64_t n) {
 // handle, so the bytes before record n were all data, and a hole lower
 // still is the cut rounded up to the file system's block.
 static int64_t GrownBackFrom(RecordFile& file, int64_t n) {
-  const int64_t lost = WrittenRecordEndsAt(file, n);
+  const int64_t lost = WrittenRecordsEndAt(file, n);
   if (lost < 0) return -1;
   int err = 0;
   const int64_t hole = FirstHole(file.handle.get(), err);
@@ -388,7 +428,7 @@ static bool WriteRecordInPlaceOf(RecordFile& file, int64_t n, std::span<const ui
   file.writtenThrough = writtenBefore;
   const bool holds = SettleAfterWrite(file, n, record.size(), proved, where);
   file.writtenThrough = holds && writtenBefore == n - 1 ? n : 0;
-  if (holds) file.writtenBytes.assign(record.begin(), record.end());
+  if (holds) KeepWritten(file, n, record);
   return holds;
 }
 

@@ -49,7 +49,10 @@ struct RecordFile {
   // Records 1 to writtenThrough were written back in place, in order, since
   // the open, so every byte before the next record is data this handle
   // wrote: a hole there, or a written byte that now reads as zero, is the
-  // mark of another program's cut. The last of them, as written.
+  // mark of another program's cut. The last of them, as written: enough
+  // records to span a file-system block and a record more, record m in
+  // slot m modulo their number, so a cut that no hole shows is found
+  // where the records stop reading back.
   int64_t writtenThrough = 0;
   std::vector<uint8_t> writtenBytes;
   // Set when a write in place grew back a cut and the file was cut again at
@@ -119,11 +122,12 @@ void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
 // and the write then grows the file again from the cut. The length after
 // the write tells: when it is below the one proved, the file was cut. A
 // write that grew it back is undone: the file is cut again where the other
-// program left it (rounded up to the file system's block, from the first
-// hole below the record), or, where no hole shows it, where the record
-// written before this one stops reading back; so no record written here
-// lies past the cut. The answer is then false, and the file's length is
-// the one the other program left.
+// program left it: where the records written before this one stop reading
+// back as written (looked for over a file-system block's worth of them),
+// or, for a cut below those, at the first hole below the record (the cut
+// rounded up to the file system's block); so no record written here lies
+// past the cut. The answer is then false, and the file's length is the
+// one the other program left.
 bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                         std::source_location where = std::source_location::current());
 // Closes the file; closing a file that is not open does nothing.

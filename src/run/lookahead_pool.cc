@@ -334,7 +334,9 @@ void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
     wake = shared_->working.load(std::memory_order_relaxed) && shared_->sleeping > 0;
   }
   moveAt_ = std::max<int64_t>(window_ / 2, 1);
-  lastAdvance_ = std::chrono::steady_clock::now();
+  lead_ = window_;
+  movedFrom_ = 0;
+  lastAdvance_ = movedAt_ = std::chrono::steady_clock::now();
   slowInARow_ = 0;
   if (wake) {
     shared_->wake.notify_all();
@@ -356,6 +358,9 @@ void LookaheadPool::StartWorking() {
     shared_->limit = shared_->position.load(std::memory_order_relaxed) + window_;
   }
   moveAt_ = shared_->position.load(std::memory_order_relaxed) + std::max<int64_t>(window_ / 2, 1);
+  lead_ = window_;
+  movedFrom_ = shared_->position.load(std::memory_order_relaxed);
+  movedAt_ = std::chrono::steady_clock::now();
   shared_->wake.notify_all();
 }
 
@@ -379,19 +384,33 @@ void LookaheadPool::Advance(int64_t position) {
   if (position < moveAt_) {
     return;
   }
-  // Half the window has been used: move it, and wake a worker if one waits.
-  moveAt_ = position + std::max<int64_t>(window_ / 2, 1);
+  MoveWindow(position, std::chrono::steady_clock::now());
+}
+
+void LookaheadPool::MoveWindow(int64_t position, std::chrono::steady_clock::time_point now) {
+  Shared& shared = *shared_;
+  // The scan's pace since the last move: the lead is what it covers in
+  // kLeadTime, within kLeastLead and the window.
+  const auto took = now - movedAt_;
+  const int64_t items = std::max<int64_t>(position - movedFrom_, 1);
+  const int64_t covered = took.count() <= 0 ? window_ : items * kLeadTime / took;
+  lead_ = std::min(window_, std::max(kLeastLead, covered));
+  movedFrom_ = position;
+  movedAt_ = now;
+  // Half the lead has been used: move the window, and wake a worker if one
+  // waits.
+  moveAt_ = position + std::max<int64_t>(lead_ / 2, 1);
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.limit = position + window_;
+    shared.limit = position + lead_;
     wake = shared.sleeping > 0;
   }
   if (wake) {
     shared.wake.notify_one();
   }
   // When the workers come to rest, the scan's pace is measured from here.
-  lastAdvance_ = std::chrono::steady_clock::now();
+  lastAdvance_ = now;
 }
 
 void LookaheadPool::EndBatch() {

@@ -28,6 +28,13 @@
 // storage does not keep waking them. The threads themselves are made the
 // first time they are needed.
 //
+// The window is bounded in time as well as in items: items are started no
+// further ahead than the scan, at its pace of the last moves, reaches in
+// kLeadTime. Storage that keeps what it has looked up for a short time
+// only (a share's cache of entries and attributes) has forgotten an item
+// done long before the scan gets there, and the scan would wait for the
+// lookup again, more slowly still behind the workers' lookups further on.
+//
 // The pool is used from one thread only (the scan's). Ending a batch, and
 // destroying the pool, never wait for a worker that is in an item: no new
 // item is started, and an item in work stops at its next look at the flag,
@@ -61,6 +68,11 @@ class LookaheadPool {
   static constexpr const char* kThreadName = "faprobe-ahead";
   // An item that takes this long has waited for the storage.
   static constexpr std::chrono::microseconds kSlowItem{100};
+  // How far ahead of the scan, in the time the scan takes to get there,
+  // items may be started; but always kLeastLead items, or the window when
+  // it is smaller.
+  static constexpr std::chrono::milliseconds kLeadTime{10};
+  static constexpr int64_t kLeastLead = 8;
 
   // How many items may be in work at once.
   enum class Concurrency {
@@ -121,8 +133,14 @@ class LookaheadPool {
   std::vector<WorkerThread> threads_;
   std::shared_ptr<Shared> shared_;
 
+  // Moves the window to `position`, at `now`.
+  void MoveWindow(int64_t position, std::chrono::steady_clock::time_point now);
+
   // Kept by the scan's thread only.
-  int64_t moveAt_ = 0;  // the position at which the window is moved next
+  int64_t moveAt_ = 0;     // the position at which the window is moved next
+  int64_t lead_ = 0;       // how far ahead of the scan items may be started now
+  int64_t movedFrom_ = 0;  // the position at which the window was moved last
+  std::chrono::steady_clock::time_point movedAt_{};  // and when
   std::chrono::steady_clock::time_point lastAdvance_{};
   int slowInARow_ = 0;  // scan items in a row that took kSlowItem or longer
 };

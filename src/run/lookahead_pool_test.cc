@@ -166,6 +166,39 @@ TEST(LookaheadPoolTest, TheWindowMovesWithTheScan) {
   EXPECT_EQ(log.items.size(), expected.size());
 }
 
+// Items done long before the scan gets there may be forgotten by storage
+// that keeps its answers for a short time: a scan slower than its window
+// has the workers go no further ahead than the scan reaches in the lead
+// time.
+TEST(LookaheadPoolTest, ASlowScanKeepsTheWorkersCloseAhead) {
+  constexpr int64_t kWindow = 64;
+  constexpr int64_t kCount = 120;
+  constexpr auto kScanItem = 3ms;  // each item keeps the scan at least this long
+  static_assert(LookaheadPool::kLeadTime < kScanItem * LookaheadPool::kLeastLead);
+  Log log;
+  std::atomic<int64_t> beyondTheWindow{0};  // items after the first window that were done
+  LookaheadPool pool(4, kWindow);
+  const WorkEndsBeforeTheTest quiet(pool);
+  pool.StartWorking();
+  pool.BeginBatch(kCount, [&](int64_t item, const std::atomic<bool>&) {
+    // Past the first window, only the scan's pace let the item start.
+    if (item > kWindow) {
+      ++beyondTheWindow;
+      if (item > log.scanAt.load() + LookaheadPool::kLeastLead) log.beyondWindow = true;
+    }
+    std::this_thread::sleep_for(LookaheadPool::kSlowItem * 2);
+    log.Add(item);
+  });
+  for (int64_t n = 1; n <= kCount; ++n) {
+    std::this_thread::sleep_for(kScanItem);
+    log.scanAt.store(n);
+    pool.Advance(n);
+  }
+  pool.EndBatch();
+  EXPECT_GT(beyondTheWindow.load(), 0);
+  EXPECT_FALSE(log.beyondWindow) << "an item was started further ahead than the lead";
+}
+
 TEST(LookaheadPoolTest, ItemsTheScanHasPassedAreNotStarted) {
   constexpr int64_t kWindow = 4;
   Log log;
@@ -286,6 +319,9 @@ TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
 TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall) {
   auto stuck = std::make_shared<StuckCall>();
   const Watchdog watchdog(stuck);
+  // A worker an earlier test's pool left in its item ends by itself; the
+  // counts below are of this pool's workers alone.
+  ASSERT_TRUE(WaitFor([] { return WorkerThreads() == 0; })) << WorkerThreads();
   const int before = ThreadCount();
   ASSERT_GT(before, 0);
   auto log = std::make_shared<Log>();

@@ -44,12 +44,20 @@
  *                             the name after its last "/", then "read" when
  *                             the open asks for no right to write and
  *                             "write" when it does, appended to this file
+ *   FAULT_SHIM_INTERRUPT_STAT=name  the FAULT_SHIM_INTERRUPT_AT-th (from 1,
+ *                             default 1) stat of a file whose last name is
+ *                             `name` sends the process the signal
+ *                             FAULT_SHIM_INTERRUPT_SIGNAL (default SIGTERM)
+ *                             and fails with EINTR, as the call of a share
+ *                             that honours interrupts fails when a signal
+ *                             comes while it waits for the server
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -245,21 +253,41 @@ DEFINE_OPEN(open64)
 DEFINE_OPENAT(openat)
 DEFINE_OPENAT(openat64)
 
-/* The stats of the lookups, for FAULT_SHIM_UNLINK_AFTER_STAT. */
+/* The stats of the lookups, for FAULT_SHIM_UNLINK_AFTER_STAT and
+ * FAULT_SHIM_INTERRUPT_STAT. */
 typedef int (*StatFn)(const char *, struct stat *);
 typedef int (*FstatatFn)(int, const char *, struct stat *, int);
+
+static int LastNameIs(const char *path, const char *name) {
+  const char *slash = strrchr(path, '/');
+  return strcmp(slash != NULL ? slash + 1 : path, name) == 0;
+}
 
 static void UnlinkAfterStat(int dirFd, const char *path, int result) {
   const char *name = getenv("FAULT_SHIM_UNLINK_AFTER_STAT");
   if (result != 0 || name == NULL || path == NULL) return;
-  const char *slash = strrchr(path, '/');
-  if (strcmp(slash != NULL ? slash + 1 : path, name) != 0) return;
+  if (!LastNameIs(path, name)) return;
   unlinkat(dirFd, path, 0);
+}
+
+/* Whether this stat is the one FAULT_SHIM_INTERRUPT_STAT interrupts; if it
+ * is, the signal has been sent and errno is EINTR. */
+static int Interrupted(const char *path) {
+  static long seen;
+  const char *name = getenv("FAULT_SHIM_INTERRUPT_STAT");
+  if (name == NULL || path == NULL || !LastNameIs(path, name)) return 0;
+  if (__atomic_add_fetch(&seen, 1, __ATOMIC_SEQ_CST) != EnvNumber("FAULT_SHIM_INTERRUPT_AT", 1)) {
+    return 0;
+  }
+  kill(getpid(), (int)EnvNumber("FAULT_SHIM_INTERRUPT_SIGNAL", SIGTERM));
+  errno = EINTR;
+  return 1;
 }
 
 int stat(const char *path, struct stat *status) {
   static StatFn real;
   if (real == NULL) real = (StatFn)dlsym(RTLD_NEXT, "stat");
+  if (Interrupted(path)) return -1;
   const int result = real(path, status);
   UnlinkAfterStat(AT_FDCWD, path, result);
   return result;
@@ -268,6 +296,7 @@ int stat(const char *path, struct stat *status) {
 int fstatat(int dirFd, const char *path, struct stat *status, int flags) {
   static FstatatFn real;
   if (real == NULL) real = (FstatatFn)dlsym(RTLD_NEXT, "fstatat");
+  if (Interrupted(path)) return -1;
   const int result = real(dirFd, path, status, flags);
   UnlinkAfterStat(dirFd, path, result);
   return result;

@@ -1,0 +1,30 @@
+// Host calls that a signal can interrupt: a share that honours interrupts
+// fails a call that waits for its server with EINTR when a signal comes,
+// though the signal asks for no error. The call is made again, and the run
+// ends by the signal at its next safe point, as it does after any other
+// call.
+#pragma once
+
+#include <cerrno>
+#include <type_traits>
+
+namespace faprobe {
+
+// `call` fails with errno set by returning -1, or a null pointer where it
+// returns a pointer.
+template <typename Call>
+auto Retried(Call call) {
+  for (;;) {
+    errno = 0;
+    const auto result = call();
+    bool failed = false;
+    if constexpr (std::is_pointer_v<decltype(result)>) {
+      failed = result == nullptr;
+    } else {
+      failed = result == -1;
+    }
+    if (!failed || errno != EINTR) return result;
+  }
+}
+
+}  // namespace faprobe
