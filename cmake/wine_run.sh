@@ -23,8 +23,4 @@ if [ ! -f "$prefix/faprobe-ready" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
-# One server for the prefix stays up between the programs of a test run
-# (a program started just as an idle server goes away can fail to start);
-# it ends 30 s after its last program.
-("${wine}server" -p30 >/dev/null 2>&1 &)
 exec "$wine" "$@"

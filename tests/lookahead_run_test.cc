@@ -172,7 +172,6 @@ class LookaheadRunTest : public ::testing::Test {
   // had them.
   LookaheadRun RunWithWorkersBusy(const std::string& input,
                                   const std::vector<std::string>& faults = {}) {
-    constexpr int kMostRuns = 5;
     LookaheadRun with = Run(std::nullopt, input, faults);
     for (int again = 1; again < kMostRuns && with.cold.inFlight < kBusy; ++again) {
       with = Run(std::nullopt, input, faults);
@@ -198,8 +197,10 @@ class LookaheadRunTest : public ::testing::Test {
         << "a worker outlived the run: " << with.cold.names;
   }
 
-  // The lookups in flight at once that show the workers busy.
+  // The lookups in flight at once that show the workers busy, and the runs
+  // made at most to see them so.
   static constexpr long kBusy = 4;
+  static constexpr int kMostRuns = 5;
 
   const int lookRecords;
   Board board;
@@ -295,13 +296,17 @@ TEST_F(LookaheadSignalTest, ASignalWithWorkersBusyEndsTheRunAtItsNextSafePoint) 
   const std::string lookUpdated = ReadFile(board.bbs / "DATA" / "LOOK.DAT");
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
-    Restore();
-    SpawnedRun spawned =
-        SpawnFaprobe(board.bbs, {"/S /D "}, "/dev/zero", Environment(std::nullopt));
-    std::string output;
-    ASSERT_TRUE(ReadUntil(spawned, "F0100.ZIP", output));
-    ASSERT_EQ(kill(spawned.pid, signalNumber), 0);
-    const LookaheadRun with = Finish(DrainAndWait(spawned, output));
+    // Run again, as RunWithWorkersBusy does, when the workers were not busy.
+    LookaheadRun with;
+    for (int run = 0; run < kMostRuns && with.cold.inFlight < kBusy; ++run) {
+      Restore();
+      SpawnedRun spawned =
+          SpawnFaprobe(board.bbs, {"/S /D "}, "/dev/zero", Environment(std::nullopt));
+      std::string output;
+      ASSERT_TRUE(ReadUntil(spawned, "F0100.ZIP", output));
+      ASSERT_EQ(kill(spawned.pid, signalNumber), 0);
+      with = Finish(DrainAndWait(spawned, output));
+    }
     EXPECT_EQ(with.run.termSignal, 0);
     EXPECT_EQ(with.run.exitCode, 128 + signalNumber);
     EXPECT_EQ(with.run.output.find("Elapsed Time"), std::string::npos);

@@ -319,6 +319,9 @@ TEST(LookaheadPoolTest, ANewBatchEndsTheOneBefore) {
 TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall) {
   auto stuck = std::make_shared<StuckCall>();
   const Watchdog watchdog(stuck);
+  // A worker an earlier test's pool left in its item ends by itself; the
+  // counts below are of this pool's workers alone.
+  ASSERT_TRUE(WaitFor([] { return WorkerThreads() == 0; })) << WorkerThreads();
   const int before = ThreadCount();
   ASSERT_GT(before, 0);
   auto log = std::make_shared<Log>();
