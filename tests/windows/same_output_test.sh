@@ -24,6 +24,10 @@ prepare() {
   rm -rf "$board"
   mkdir -p "$board"
   cp -R "$repo/sample/board/." "$board/"
+  # Every file gets a fixed time first (the copy's own time would differ
+  # between the two runs of a pair when they straddle a second, and the
+  # audit lists the time of the board's dot-file), then the listed ones.
+  find "$board" -type f -exec touch -d '2000-01-01 00:00:00' {} +
   while read -r day time path; do
     touch -d "$day $time" "$board/$path"
   done <"$repo/sample/file-times.txt"
