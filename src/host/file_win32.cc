@@ -12,9 +12,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-int Opened(const std::string& path, DWORD access, DWORD disposition, int flags, int& err) {
-  HANDLE handle = CreateFileA(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// The C library's descriptor for a handle just opened (binary, never text
+// mode); the handle is closed again when the library has no descriptor free.
+int DescriptorOf(HANDLE handle, int flags, int& err) {
   if (handle == INVALID_HANDLE_VALUE) {
     err = static_cast<int>(GetLastError());
     return -1;
@@ -25,6 +25,12 @@ int Opened(const std::string& path, DWORD access, DWORD disposition, int flags, 
     err = ERROR_TOO_MANY_OPEN_FILES;
   }
   return fd;
+}
+
+int Opened(const std::string& path, DWORD access, DWORD disposition, int flags, int& err) {
+  HANDLE handle = CreateFileA(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return DescriptorOf(handle, flags, err);
 }
 
 OVERLAPPED At(int64_t offset) {
@@ -112,17 +118,7 @@ int OpenNullDevice(int& err) {
 }
 
 int ReopenForReading(int fd, int& err) {
-  HANDLE handle = ReOpenFile(HandleOf(fd), GENERIC_READ, kShareAll, 0);
-  if (handle == INVALID_HANDLE_VALUE) {
-    err = static_cast<int>(GetLastError());
-    return -1;
-  }
-  const int reopened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (reopened < 0) {
-    CloseHandle(handle);
-    err = ERROR_TOO_MANY_OPEN_FILES;
-  }
-  return reopened;
+  return DescriptorOf(ReOpenFile(HandleOf(fd), GENERIC_READ, kShareAll, 0), _O_RDONLY, err);
 }
 
 int64_t DescriptorLimit() {
