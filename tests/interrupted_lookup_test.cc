@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/board_builder.h"
+#include "support/expected_output.h"
 #include "support/fault_board.h"
 #include "support/pty_run.h"
 #include "support/record_check.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kMainRecords = 6;
 constexpr int kSecondRecords = 3;
-
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 TEST(InterruptedLookupTest, ASignalThatInterruptsTheLookupEndsTheRunByTheSignal) {
   const struct {
@@ -62,7 +55,7 @@ TEST(InterruptedLookupTest, ASignalThatInterruptsTheLookupEndsTheRunByTheSignal)
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
     // The interrupted record is looked up again and finished; the records
     // shown are written, the rest of both areas as they were.
-    EXPECT_EQ(static_cast<long>(Count(run.output, "C:\\FILES\\")), c.shown);
+    EXPECT_EQ(static_cast<long>(CountOf(run.output, "C:\\FILES\\")), c.shown);
     EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore, board.mainUpdated,
                                    ReadFile(MainDatabase(board)), c.shown),
               "");

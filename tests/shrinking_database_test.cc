@@ -26,14 +26,6 @@ namespace {
 constexpr int kRecords = 20000;
 constexpr int kSecondRecords = 3;
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // Standard error without the warnings of the board (its last record holds
 // an area, and half its files are missing): the lines of the cut.
 std::string WithoutWarnings(const std::string& errors) {
@@ -80,8 +72,8 @@ TEST(ShrinkingDatabaseTest, RecordsPastTheNewEndAreNeitherShownCountedNorWritten
     const std::size_t secondAt = run.output.find(WorkingLine("Second area"));
     ASSERT_NE(secondAt, std::string::npos);
     const std::string mainLines = run.output.substr(0, secondAt);
-    const std::size_t shown = Count(mainLines, FoundLine("C:\\FILES\\A.TXT", std::nullopt, "")) +
-                              Count(mainLines, MissingLine("C:\\FILES\\B.TXT"));
+    const std::size_t shown = CountOf(mainLines, FoundLine("C:\\FILES\\A.TXT", std::nullopt, "")) +
+                              CountOf(mainLines, MissingLine("C:\\FILES\\B.TXT"));
     const std::size_t wholeLeft = c.cutTo / kFileRecordBytes;
     if (wholeLeft > 0) {
       EXPECT_EQ(shown, wholeLeft);

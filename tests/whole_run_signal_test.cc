@@ -15,14 +15,6 @@
 namespace faprobe::test {
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
   // Enough records that the run is still busy when the signal comes: its
   // output pipe fills up while the test does not read it.
@@ -46,7 +38,7 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
                              FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Big area");
     ASSERT_EQ(run.output.substr(0, head.size()), head);
     // Nothing but whole found lines after the title: no summary.
-    const std::size_t shown = Count(run.output, foundLine);
+    const std::size_t shown = CountOf(run.output, foundLine);
     EXPECT_EQ(run.output.size(), head.size() + shown * foundLine.size());
     EXPECT_GE(shown, 1u);
     EXPECT_LT(shown, static_cast<std::size_t>(kRecords));

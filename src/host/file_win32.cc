@@ -80,12 +80,7 @@ int OpenNoLink(const std::string& path, DWORD access, DWORD disposition, int fla
     err = ERROR_CANT_ACCESS_FILE;
     return -1;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    err = ERROR_TOO_MANY_OPEN_FILES;
-  }
-  return fd;
+  return DescriptorOf(handle, flags, err);
 }
 
 }  // namespace

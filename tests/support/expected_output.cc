@@ -4,6 +4,14 @@
 
 namespace faprobe::test {
 
+std::size_t CountOf(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 namespace {
 
 std::string Line(std::string_view text) { return std::string(text) + std::string(kLineEnd); }

@@ -2,6 +2,7 @@
 // for comparison byte for byte with what the program wrote.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@ namespace faprobe::test {
 
 // A line end on redirected output is the two bytes 13, 10.
 inline constexpr std::string_view kLineEnd = "\r\n";
+
+// How many times `piece` stands in `text`, overlapping ones counted too.
+std::size_t CountOf(const std::string& text, const std::string& piece);
 
 std::string Banner();
 // "Found: " or "ERROR: " with the name, its NUL and the line end.
