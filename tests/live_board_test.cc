@@ -35,11 +35,15 @@ std::string PokeText(const std::vector<std::size_t>& offsets, std::string_view h
 
 // A fault board whose MAIN.DAT holds `records` whole records and nothing
 // after them, so that its last record ends the file.
+// Its records end in zeros, bytes 486 to 581, as many boards leave them.
 void MakeExactBoard(FaultBoard& board, int records) {
   MakeFaultBoard(board, records, 3);
   const std::size_t whole = static_cast<std::size_t>(records) * kRecord;
   board.mainBefore.resize(whole);
-  board.mainUpdated.resize(whole);
+  for (std::size_t at = 0; at < whole; at += kRecord) {
+    board.mainBefore.replace(at + 486, kRecord - 486, kRecord - 486, '\0');
+  }
+  board.mainUpdated = UpdatedByRules(board.mainBefore);
   WriteFile(MainDatabase(board), board.mainBefore);
 }
 
