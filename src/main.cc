@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
 
   faprobe::RunSettings settings;
   settings.dryRun = options.dryRun;
+  settings.readOnly = options.readOnly;
   settings.strict = options.strict;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour
   // code; a terminal that TERM calls dumb (or no TERM) gets the plain bytes

@@ -86,7 +86,7 @@ std::string_view OptionLikeWord(std::string_view argument) {
 
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--strict" ||
+         word == "--read-only" || word == "--strict" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
 }
@@ -131,6 +131,8 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
       options.version = true;
     } else if (argument == "--dry-run") {
       options.dryRun = true;
+    } else if (argument == "--read-only") {
+      options.readOnly = true;
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
@@ -200,6 +202,15 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
+  // A read-only run writes no board file either: the two together ask for
+  // two different looks at the board.
+  if (options.dryRun && options.readOnly) {
+    (void)WriteAllBytes(kStandardError,
+                        "faprobe: --read-only and --dry-run: give one; --read-only only reads "
+                        "the board, --dry-run also checks that a real run could write it; see "
+                        "faprobe --help\n");
+    return kExitUsage;
+  }
   if (options.help) return AnswerOnStandardOutput(UsageText());
   if (options.version) return AnswerOnStandardOutput(VersionText());
   return std::nullopt;
@@ -224,6 +235,8 @@ std::string UsageText() {
          "  -h, --help       show this text and end; nothing is read or written\n"
          "  --version        show the program's name and version and end\n"
          "  --dry-run        the same run and output, but no file is written or created\n"
+         "  --read-only      look and report only: no board file is opened for writing\n"
+         "                   or created, and write access is not checked\n"
          "  --report=FILE    write one CSV row per processed record into FILE\n"
          "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
          "                   host files found for two records (duplicate) and the\n"

@@ -10,11 +10,12 @@
 namespace faprobe {
 
 struct LongOptions {
-  bool help = false;     // --help or -h
-  bool version = false;  // --version
-  bool dryRun = false;   // --dry-run
-  bool strict = false;   // --strict
-  bool report = false;   // --report=FILE
+  bool help = false;      // --help or -h
+  bool version = false;   // --version
+  bool dryRun = false;    // --dry-run
+  bool readOnly = false;  // --read-only
+  bool strict = false;    // --strict
+  bool report = false;    // --report=FILE
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
