@@ -15,16 +15,20 @@ namespace faprobe {
 namespace {
 
 #ifdef _WIN32
-// The process's own arguments, one text for each of the C library's, and
-// those of ASCII alike in both.
-TEST(ProgramArgumentsTest, TheWideCommandLineGivesATextForEachArgument) {
-  const std::vector<std::string> texts = ArgumentTexts(__argc, __argv);
+// The texts are the process's own arguments from the wide command line,
+// one for each of the C library's, whatever argv holds: those of ASCII
+// are alike in both.
+TEST(ProgramArgumentsTest, TheTextsComeFromTheWideCommandLine) {
+  const std::vector<const char*> other(static_cast<std::size_t>(__argc), "\x97");
+  const std::vector<std::string> texts = ArgumentTexts(__argc, other.data());
   ASSERT_EQ(texts.size(), static_cast<std::size_t>(__argc));
-  for (int i = 1; i < __argc; ++i) {
+  for (int i = 0; i < __argc; ++i) {
     const std::string bytes = __argv[i];
     bool ascii = true;
     for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) EXPECT_EQ(texts[static_cast<std::size_t>(i)], bytes);
+    if (ascii) {
+      EXPECT_EQ(texts[static_cast<std::size_t>(i)], bytes);
+    }
   }
 }
 
