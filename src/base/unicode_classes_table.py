@@ -55,7 +55,7 @@ def categories_from_python():
 
 def version_of_file(path):
     """The version that a DerivedAge.txt or ReadMe.txt beside the file
-    names, or the file's path when none does."""
+    names, or None when none does."""
     folder = os.path.dirname(os.path.abspath(path))
     for name in ("DerivedAge.txt", "ReadMe.txt"):
         beside = os.path.join(folder, name)
@@ -66,7 +66,7 @@ def version_of_file(path):
                         parts = word.split(".")
                         if len(parts) == 3 and all(part.isdigit() for part in parts):
                             return word
-    return path
+    return None
 
 
 def ranges(codes):
@@ -92,7 +92,8 @@ def main():
     path = sys.argv[1] if len(sys.argv) > 1 else (INSTALLED if os.path.exists(INSTALLED) else None)
     if path:
         pairs = categories_from_file(path)
-        source = "UnicodeData.txt, version " + version_of_file(path)
+        version = version_of_file(path)
+        source = os.path.basename(path) + (", version " + version if version else "")
     else:
         import unicodedata
 
