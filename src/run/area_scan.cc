@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "console/console.h"
 #include "dos/dos_date.h"
 #include "dos/dos_path.h"
@@ -201,6 +202,27 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
   return opened;
 }
 
+// Opens the area's database for the scan. An error of the open says where
+// its path came from: SYSPATHS.CFG's data path and the base name of the
+// area's record of DATABASE.CFG, the fields to correct when the path is
+// wrong.
+OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
+                                std::string_view databasePath) {
+  try {
+    return OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  } catch (RunError& error) {
+    if (error.origin.empty()) {
+      const char id = static_cast<char>(areaId(area));
+      error.origin = "the path is SYSPATHS.CFG's data path '" +
+                     VisibleCp437(trimBlanks(dataPath(state.sysPaths))) + "' with the base name '" +
+                     VisibleCp437(baseName(area)) + "' of DATABASE.CFG record " +
+                     std::to_string(areaNumber) + " (area " +
+                     VisibleCp437(std::string_view(&id, 1)) + ")";
+    }
+    throw;
+  }
+}
+
 // What became of one record of the area database.
 enum class RecordOutcome {
   kDone,      // written back; the area goes on
@@ -348,7 +370,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   if (RunStop stop = CheckEscape()) return stop;
   state.areaMissing = 0;
   const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
-  const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
   const AreaDatabaseGuard closing(state.areaFile);
   if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);

@@ -134,6 +134,7 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   ErrorConcern concern;
   concern.dosPath = error.dosPath;
   concern.hostError = error.hostError;
+  concern.origin = error.origin;
   if (!error.dosPath.empty()) {
     // The run's own file system went with its state; a fresh one sees the
     // drives and directories as they are now.

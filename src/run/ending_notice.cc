@@ -88,6 +88,7 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
     AppendVisibleHostText(HostErrorText(concern.hostError), line);
   }
   if (!concern.dosPath.empty()) line += DriveAdvice(concern.facts);
+  if (!concern.origin.empty()) line += "; " + concern.origin;
   if (errorNumber == kInputPastEndOfFile) {
     // Standard input ended before the answer to the area prompt did.
     line +=

@@ -27,6 +27,7 @@ struct ErrorConcern {
   std::string dosPath;  // empty when the operation had no DOS path
   DosPathFacts facts;   // of dosPath
   int hostError = 0;    // the system's error number, 0 when there was none
+  std::string origin;   // where the board's files gave the path, empty when not
 };
 
 // The error report's message, what it concerned, and the system's text.

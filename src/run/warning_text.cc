@@ -106,9 +106,10 @@ std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas
   std::string line = std::string(kWarning) + std::to_string(missing) + " of " + Files(lookedUp) +
                      (missing == 1 ? " was" : " were") + " missing, in " + Areas(areas) + "; ";
   if (reportPath.empty()) {
-    line += "--report=FILE lists them";
+    line += missing == 1 ? "--report=FILE lists it" : "--report=FILE lists them";
   } else {
-    line += "the report " + VisibleHostText(reportPath) + " lists them";
+    line +=
+        "the report " + VisibleHostText(reportPath) + (missing == 1 ? " lists it" : " lists them");
   }
   line += "\n";
   return line;
