@@ -126,6 +126,13 @@ std::string OptionWithoutBlankWarning(std::string_view option, std::string_view 
   return line;
 }
 
+std::string NoOptionWarning(std::string_view word) {
+  return std::string(kWarning) + VisibleCp437(word) +
+         " on the command line is no option and no area list, and does nothing; the options "
+         "are /M, /E, '/S ' and '/D ', and the areas go in parentheses, as in (FG) (see faprobe "
+         "--help)\n";
+}
+
 std::string UnknownOptionWarning(std::string_view word) {
   return std::string(kWarning) + VisibleCp437(word) +
          " is no option and does nothing; the options are /M, /E, '/S ' and '/D ' (see faprobe "

@@ -57,6 +57,9 @@ std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas
 // read; `commandText` is the whole line, shown with the blank it needs.
 std::string OptionWithoutBlankWarning(std::string_view option, std::string_view commandText);
 
+// A word of the command text that is neither an option nor in the area
+// list, as "FOO" in faprobe foo.
+std::string NoOptionWarning(std::string_view word);
 // A word of the command line that begins with "/" and names no option.
 std::string UnknownOptionWarning(std::string_view word);
 
