@@ -80,7 +80,7 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   EXPECT_EQ(line, "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'@host/a.zip,''note\r\n");
   line.resize(line.size() - 2);
   EXPECT_EQ(ReadCells(line), (std::vector<std::string>{"=", "+Title", "2", "-C:\\F\\@A.ZIP",
-                                                        "found", "7", "", "@host/a.zip", "'note"}));
+                                                       "found", "7", "", "@host/a.zip", "'note"}));
 
   AuditRow audit;
   audit.kind = AuditKind::kDuplicate;
@@ -96,9 +96,9 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   line = AuditLine(audit);
   EXPECT_EQ(line, "duplicate,'@,'=Games,3,'+C:\\G,'-/srv/g/x,'=X,0,,\"'-same, as before\"\r\n");
   line.resize(line.size() - 2);
-  EXPECT_EQ(ReadCells(line), (std::vector<std::string>{"duplicate", "@", "=Games", "3", "+C:\\G",
-                                                        "-/srv/g/x", "=X", "0", "",
-                                                        "-same, as before"}));
+  EXPECT_EQ(ReadCells(line),
+            (std::vector<std::string>{"duplicate", "@", "=Games", "3", "+C:\\G", "-/srv/g/x", "=X",
+                                      "0", "", "-same, as before"}));
 }
 
 }  // namespace
