@@ -104,8 +104,21 @@ int SetWritePosition(int fd, int64_t offset) {
                                                                  : static_cast<int>(GetLastError());
 }
 
-int RemoveFile(const std::string& path) {
-  return DeleteFileA(SystemPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+const bool kHostRemovesThroughHandle = true;
+
+int RemoveOpenFile(int fd, const std::string& /*path*/) {
+  // A handle of its own with the right to delete, on the same open file:
+  // the file is marked for deletion, and goes when its last handle closes.
+  HANDLE deleter = ReOpenFile(HandleOf(fd), DELETE, kShareAll, 0);
+  if (deleter == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  const int err =
+      SetFileInformationByHandle(deleter, FileDispositionInfo, &disposition, sizeof disposition)
+          ? 0
+          : static_cast<int>(GetLastError());
+  CloseHandle(deleter);
+  return err;
 }
 
 int OpenNullDevice(int& err) {
