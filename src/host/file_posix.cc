@@ -66,8 +66,6 @@ int SetWritePosition(int fd, int64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
-const bool kHostRemovesThroughHandle = false;
-
 int RemoveOpenFile(int fd, const std::string& path) {
   // The name is removed through its directory, and only after a check, made
   // just before, that it still leads to the open file: between the two
