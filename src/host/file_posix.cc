@@ -138,15 +138,17 @@ int64_t EndOfFile(int fd, int& err) {
   return length;
 }
 
-int64_t FirstHole(int fd, int& err) {
-  const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
-  if (hole < 0) err = errno;
-  return hole;
-}
-
 int CutFile(int fd, int64_t length) {
   for (;;) {
     if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int FlushToDisk(int fd) {
+  for (;;) {
+    if (::fdatasync(fd) == 0) return 0;
+    if (errno == EINVAL || errno == ENOTSUP || errno == ENOSYS) return 0;
     if (errno != EINTR) return errno;
   }
 }

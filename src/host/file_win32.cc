@@ -202,12 +202,6 @@ int64_t EndOfFile(int fd, int& err) {
   return length.QuadPart;
 }
 
-int64_t FirstHole(int fd, int& err) {
-  // The program makes no sparse file, and a file another program made
-  // sparse shows no hole here: a cut is then found by its zeros alone.
-  return EndOfFile(fd, err);
-}
-
 int CutFile(int fd, int64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = length;
@@ -215,6 +209,15 @@ int CutFile(int fd, int64_t length) {
     return static_cast<int>(GetLastError());
   }
   return 0;
+}
+
+int FlushToDisk(int fd) {
+  if (FlushFileBuffers(HandleOf(fd))) return 0;
+  const DWORD error = GetLastError();
+  // A handle that cannot be flushed (a device, or a file system that keeps
+  // no cache of its own) has nothing to flush.
+  if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return 0;
+  return static_cast<int>(error);
 }
 
 void CloseDescriptor(int fd) { _close(fd); }
