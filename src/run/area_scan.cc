@@ -170,6 +170,17 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
                            uint16_t recordLength, bool configuration = false) {
   const std::source_location where = std::source_location::current();
   OpenedDatabase opened;
+  if (state.settings.readOnly) {
+    // A read-only run neither creates a missing file nor asks whether it
+    // could: the file counts as empty.
+    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
+  }
   if (state.settings.dryRun) {
     if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
       opened.length = lengthInBytes(file);
@@ -257,12 +268,13 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ShowMissing(state);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back, but ends where the write would fail.
+  // A dry run writes nothing back, but ends where the write would fail; a
+  // read-only run writes nothing back.
   const std::source_location writeBack = std::source_location::current();
   RecordOutcome outcome = RecordOutcome::kDone;
   if (state.settings.dryRun) {
     checkWriteInPlace(state.areaFile, writeBack);
-  } else {
+  } else if (!state.settings.readOnly) {
     outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
   }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
@@ -278,7 +290,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // longer reaches) is told with the lengths at the open and now.
 void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
   CutAfterWrite late;
-  if (!state.settings.dryRun) late = finishWrites(state.areaFile);
+  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
   if (late.mayHaveGrown()) {
     state.areaCutShort = true;
     Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));

@@ -104,13 +104,13 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines = ending.warnings;
       break;
     case RunEndKind::kEscape:
-      lines.push_back(EscapeNotice(done, !settings.dryRun));
+      lines.push_back(EscapeNotice(done, WritesBoard(settings)));
       break;
     case RunEndKind::kInputEnded:
       lines.push_back(InputEndedNotice(done));
       break;
     case RunEndKind::kSignal:
-      lines.push_back(SignalNotice(ending.signalNumber, done, !settings.dryRun));
+      lines.push_back(SignalNotice(ending.signalNumber, done, WritesBoard(settings)));
       break;
     case RunEndKind::kBreak:
       lines.push_back(BreakAtPromptNotice());
@@ -123,8 +123,9 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       break;
   }
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
-  if (settings.dryRun) {
-    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  if (!WritesBoard(settings)) {
+    lines.push_back(
+        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
   }
   return lines;
 }
@@ -143,8 +144,9 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
-  if (settings.dryRun) {
-    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  if (!WritesBoard(settings)) {
+    lines.push_back(
+        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
   }
   return lines;
 }

@@ -40,5 +40,9 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
 // The last line of a dry run, naming the files it did write: the report
 // and the audit (empty when there is none).
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});
+// The same for a dry run (`readOnly` false) or a read-only run: "read-only
+// run: no board file was written or created", with the files it did write.
+std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
+                                 std::string_view auditPath);
 
 }  // namespace faprobe

@@ -61,11 +61,20 @@ std::string UnknownAreaWarning(char areaId, AreaSource source) {
 
 std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPath,
                                    std::string_view hostPath, std::string_view dataPath,
-                                   bool dryRun) {
+                                   BoardWrites writes) {
   std::string line = std::string(kWarning) + AreaText(area) + ": its database " +
                      VisibleCp437(dosPath) + " (host path " + VisibleHostText(hostPath) + ")";
-  line += dryRun ? " does not exist, so a real run creates it empty"
-                 : " did not exist and was created empty";
+  switch (writes) {
+    case BoardWrites::kWritten:
+      line += " did not exist and was created empty";
+      break;
+    case BoardWrites::kDryRun:
+      line += " does not exist, so a real run creates it empty";
+      break;
+    case BoardWrites::kReadOnly:
+      line += " does not exist, so this read-only run took it as empty";
+      break;
+  }
   line += "; check the data path in SYSPATHS.CFG, " + VisibleCp437(dataPath) + "\n";
   return line;
 }

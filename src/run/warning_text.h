@@ -30,12 +30,17 @@ enum class AreaSource { kGroups, kCommandLine, kPrompt };
 // A chosen identifier that no record of DATABASE.CFG has.
 std::string UnknownAreaWarning(char areaId, AreaSource source);
 
-// The area's database did not exist: the open created it empty (a dry run
-// creates nothing and takes it as empty). `dataPath` is SYSPATHS.CFG's,
-// trimmed.
+// How a run treats the board's files: it writes them, it is a dry run
+// (nothing written, the rights a real run needs checked), or it is a
+// read-only run (nothing written, nothing checked).
+enum class BoardWrites { kWritten, kDryRun, kReadOnly };
+
+// The area's database did not exist: the open created it empty (a dry or
+// a read-only run creates nothing and takes it as empty). `dataPath` is
+// SYSPATHS.CFG's, trimmed.
 std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPath,
                                    std::string_view hostPath, std::string_view dataPath,
-                                   bool dryRun);
+                                   BoardWrites writes);
 
 // The area's database holds no whole record.
 std::string EmptyDatabaseWarning(const AreaName& area, std::string_view dosPath, int64_t length);
