@@ -262,6 +262,39 @@ TEST(AuditRunTest, ANameThatLeadsIntoAnotherAreasDirectoryCountsThereOrIsNoted) 
       AuditLines(run.errors));
 }
 
+// A record may name a file in a subdirectory of its area's directory (as
+// SUB\B.ZIP does), and an area's directory may lie in another's: a
+// subdirectory that a record leads into is no finding, and the audit does
+// not look into it. One that no record has reached when its directory is
+// judged is a row, and a record that reaches it later is noted.
+TEST(AuditRunTest, ASubdirectoryThatARecordLeadsIntoIsNoFinding) {
+  AreaBoard board;
+  board.Write({{'B', "NESTED", "C:\\F\\NEST", "Nested", {"N.ZIP"}},
+               {'A', "OUTER", "C:\\F", "Outer", {"A.ZIP", "SUB\\B.ZIP", "DEEP\\X\\C.ZIP"}},
+               {'C', "LATER", "C:\\G", "Later", {"..\\F\\T\\Y.ZIP"}}});
+  for (const char* name : {"F/NEST/N.ZIP", "F/A.ZIP", "F/SUB/B.ZIP", "F/SUB/LEFT.ZIP",
+                           "F/DEEP/X/C.ZIP", "F/T/Y.ZIP", "F/OTHER/O.ZIP"}) {
+    board.PutDriveCFile(name, "x");
+  }
+  fs::create_directories(board.driveC / "G");
+  const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+  for (const char* name : {"OTHER", "T"}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, (board.driveC / "F" / name).c_str(), times, 0), 0);
+  }
+  const ProgramRun run = board.Run({"--audit=audit.csv"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string row = "unmatchable,A,Outer,,C:\\F," + (board.driveC / "F").string() + "/";
+  EXPECT_EQ(std::string(kHeader) + row + "OTHER,OTHER,," + std::string(kTime) +
+                ",subdirectory\r\n" + row + "T,T,," + std::string(kTime) + ",subdirectory\r\n",
+            ReadFile(board.bbs / "audit.csv"));
+  EXPECT_EQ(
+      "faprobe: audit: area C record 1 leads into T in the directory of area A, judged before; a "
+      "row may call that subdirectory unmatchable\n"
+      "faprobe: audit: 0 orphans, 0 duplicates, 2 unmatchable in 3 directories; see "
+      "audit.csv\n",
+      AuditLines(run.errors));
+}
+
 TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   AreaBoard board;
   MakeAuditBoard(board);
