@@ -157,7 +157,7 @@ TEST(AuditRunTest, EscLeavesTheRowsOfTheDirectoriesJudgedAndSaysTheAuditIsPartia
             ReadFile(board.bbs / "audit.csv"));
   EXPECT_TRUE(AuditLines(run.errors)
                   .ends_with("faprobe: audit: partial, the run ended before every directory was "
-                             "judged: 0 orphans, 1 duplicates, 0 unmatchable in 1 directories so "
+                             "judged: 0 orphans, 1 duplicate, 0 unmatchable in 1 directory so "
                              "far; see audit.csv\n"))
       << run.errors;
 }
@@ -207,8 +207,8 @@ TEST(AuditRunTest, ASignalLeavesWholeRowsThatThePartialLineCounts) {
   EXPECT_TRUE(AuditLines(ReadFile(errors))
                   .ends_with("faprobe: audit: partial, the run ended before every directory was "
                              "judged: 0 orphans, " +
-                             std::to_string(rows) +
-                             " duplicates, 0 unmatchable in 0 directories so far; see audit.csv\n"))
+                             std::to_string(rows) + (rows == 1 ? " duplicate" : " duplicates") +
+                             ", 0 unmatchable in 0 directories so far; see audit.csv\n"))
       << ReadFile(errors);
 }
 
@@ -234,7 +234,7 @@ TEST(AuditRunTest, ADirectorySharedWithAnExcludedAreaIsNotJudged) {
       "faprobe: audit: not audited: area A (C:\\FILES, excluded by /E)\n"
       "faprobe: audit: directory c:\\files not audited: it is also the directory of area A, "
       "which /E excludes\n"
-      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 1 directories; see "
+      "faprobe: audit: 1 orphan, 0 duplicates, 0 unmatchable in 1 directory; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -257,7 +257,7 @@ TEST(AuditRunTest, ANameThatLeadsIntoAnotherAreasDirectoryCountsThereOrIsNoted) 
   EXPECT_EQ(
       "faprobe: audit: area B record 1 names L.ZIP in the directory of area A, judged "
       "before; a row may call a file there an orphan that a record names\n"
-      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 2 directories; see "
+      "faprobe: audit: 1 orphan, 0 duplicates, 0 unmatchable in 2 directories; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -309,7 +309,7 @@ TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(kHeader, ReadFile(clean.bbs / "audit.csv"));
   EXPECT_EQ(
-      "faprobe: audit: 0 orphans, 0 duplicates, 0 unmatchable in 1 directories; see "
+      "faprobe: audit: 0 orphans, 0 duplicates, 0 unmatchable in 1 directory; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }

@@ -355,9 +355,13 @@ void FileAudit::WriteRow(const AuditRow& row) {
 std::string FileAudit::EndLine() const {
   std::string line(kAuditLine);
   if (!complete_) line += "partial, the run ended before every directory was judged: ";
-  line += std::to_string(counts_.orphans) + " orphans, " + std::to_string(counts_.duplicates) +
-          " duplicates, " + std::to_string(counts_.unmatchable) + " unmatchable in " +
-          std::to_string(counts_.directories) + " directories";
+  const auto counted = [](int64_t count, std::string_view one, std::string_view more) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : more);
+  };
+  line += counted(counts_.orphans, "orphan", "orphans") + ", " +
+          counted(counts_.duplicates, "duplicate", "duplicates") + ", " +
+          std::to_string(counts_.unmatchable) + " unmatchable in " +
+          counted(counts_.directories, "directory", "directories");
   if (!complete_) line += " so far";
   line += "; see ";
   AppendVisibleHostText(file_.path, line);
