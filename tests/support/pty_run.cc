@@ -102,8 +102,9 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     const int devNull = open("/dev/null", O_WRONLY);
-    if (chdir(cwdText.c_str()) != 0) _exit(127);
-    dup2(slave, 0);
+    const int input = script.inputPath.empty() ? slave : open(script.inputPath.c_str(), O_RDONLY);
+    if (input < 0 || chdir(cwdText.c_str()) != 0) _exit(127);
+    dup2(input, 0);
     dup2(slave, 1);
     dup2(devNull, 2);
     close(master);

@@ -19,6 +19,9 @@ struct PtyScript {
   // once the program's write to it blocks, and the output stays suspended
   // until the program ends.
   bool blockOutput = false;
+  // Standard input read from this file instead of the terminal (empty: the
+  // terminal), so that only the output is a terminal.
+  std::string inputPath;
 };
 
 struct PtyRun {
