@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   settings.noColor = look.noColor;
   // The signals are noted from here on: a reader of the report or the
   // audit that does not read never keeps a signal from ending the run.
-  std::vector<std::string> heldNotices;
+  faprobe::HeldNotices heldNotices;
   settings.heldNotices = &heldNotices;
   faprobe::InstallSignalHandlers();
   faprobe::ScanReport report;

@@ -39,8 +39,8 @@ void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
 // The lines held during the run, then `lines`.
 std::vector<std::string> WithHeldNotices(const RunSettings& settings,
                                          std::vector<std::string> lines) {
-  if (settings.heldNotices == nullptr || settings.heldNotices->empty()) return lines;
-  std::vector<std::string> all = *settings.heldNotices;
+  if (settings.heldNotices == nullptr || settings.heldNotices->lines.empty()) return lines;
+  std::vector<std::string> all = settings.heldNotices->lines;
   all.insert(all.end(), lines.begin(), lines.end());
   return all;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/file_audit.h"
+#include "run/held_notices.h"
 #include "run/scan_report.h"
 #include "run/warning_text.h"
 
@@ -29,7 +30,7 @@ struct RunSettings {
   // error is the terminal the screen is drawn on: they wait for the end of
   // the run and come first below the screen's last output. Null: each
   // line is written at once.
-  std::vector<std::string>* heldNotices = nullptr;
+  HeldNotices* heldNotices = nullptr;
 };
 
 // Whether the run writes the board's files (neither a dry nor a
