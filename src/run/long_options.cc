@@ -86,7 +86,7 @@ std::string_view OptionLikeWord(std::string_view argument) {
 
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--strict" ||
+         word == "--strict" || word == "--log" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
 }
@@ -133,6 +133,8 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
       options.dryRun = true;
     } else if (argument == "--strict") {
       options.strict = true;
+    } else if (argument == "--log") {
+      options.log = true;
     } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
       // "-" names no standard handle here, and a second report is a
       // mistake, not a choice between two files.
@@ -202,7 +204,17 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   }
   if (options.help) return AnswerOnStandardOutput(UsageText());
   if (options.version) return AnswerOnStandardOutput(VersionText());
+  // A log's bytes are for a file or a pipe; a terminal shows the screen.
+  if (options.log && IsTerminal(kStandardOutput)) {
+    (void)WriteAllBytes(kStandardError, LogOnTerminalText());
+    return kExitUsage;
+  }
   return std::nullopt;
+}
+
+std::string LogOnTerminalText() {
+  return "faprobe: --log is for a file or a pipe, and standard output is a terminal: redirect "
+         "it (as in >>faprobe.log) or leave --log out; see faprobe --help\n";
 }
 
 std::string UsageText() {
@@ -231,6 +243,9 @@ std::string UsageText() {
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
+         "  --log            standard output as a log for today's tools: UTF-8, the\n"
+         "                   host's line ends, no NUL or control byte, and a first line\n"
+         "                   with the date, time and version (refused on a terminal)\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"
