@@ -52,7 +52,7 @@ struct ConsoleState {
   int terminalRows = kScreenRows;
   int terminalColumns = kScreenColumns;
   int64_t lastFrameNs = 0;
-  RedirectedOutput out{1, {}, 1};
+  RedirectedOutput out{1, {}, 1, {}};
   RedirectedInput in{0, {}, 0, false};
   std::string frame;
   std::string formatted;  // WriteFormatted's rendering, reused
@@ -201,9 +201,9 @@ TerminalLook TerminalLookFor(const char* term, const char* noColor) {
   return look;
 }
 
-void ConsoleStart(const TerminalLook& look) { ConsoleStartOn(0, 1, look); }
+void ConsoleStart(const TerminalLook& look, OutputForm form) { ConsoleStartOn(0, 1, look, form); }
 
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look) {
+void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, OutputForm form) {
   ConsoleRestore();
   ConsoleState& console = Console();
   console = ConsoleState{};
@@ -217,6 +217,7 @@ void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look) {
   console.plainTerminal = look.plain && IsTerminal(outputFd);
   console.outputRedirected = !IsTerminal(outputFd) || console.plainTerminal;
   console.noColor = look.noColor;
+  if (form == OutputForm::kLog && console.outputRedirected) RedirectedStartLog(console.out);
   if (!console.inputRedirected || !console.outputRedirected) {
     // Keys come one by one, unechoed, from a terminal input even when the
     // output goes to a file or to a terminal of the plain look, which is
@@ -234,6 +235,13 @@ void ClearScreen() {
   if (console.outputRedirected) return;  // nothing reaches redirected output
   ScreenClear(console.screen);
   console.touched = true;
+}
+
+void WriteLogLine(std::string_view text) {
+  ConsoleState& console = Console();
+  if (!console.outputRedirected || !console.out.log) return;
+  RedirectedWrite(console.out, text);
+  RedirectedLineEnd(console.out);
 }
 
 void SetColor(int foreground, std::source_location where) {
@@ -379,7 +387,17 @@ void ConsoleWriteRaw(std::string_view bytes) {
     WriteAllBytes(console.outputFd, "\r\n");
     ScreenLineEnd(console.screen);
   }
-  WriteAllBytes(console.outputFd, bytes);  // the ends of the program write what they can
+  // The ends of the program write what they can.
+  if (console.outputRedirected) {
+    RedirectedWriteNow(console.out, bytes);
+  } else {
+    WriteAllBytes(console.outputFd, bytes);
+  }
+}
+
+void ConsoleEndLastLine() noexcept {
+  ConsoleState& console = Console();
+  if (console.outputRedirected) RedirectedEndLastLine(console.out);
 }
 
 void ConsoleWaitForKey() {

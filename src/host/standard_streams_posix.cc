@@ -9,6 +9,7 @@ namespace faprobe {
 
 const int kHostInterrupted = EINTR;
 const int kHostWriteStalled = EIO;
+const std::string_view kHostLineEnd = "\n";
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 

@@ -13,6 +13,7 @@ namespace faprobe {
 
 const int kHostInterrupted = ERROR_OPERATION_ABORTED;
 const int kHostWriteStalled = ERROR_WRITE_FAULT;
+const std::string_view kHostLineEnd = "\r\n";
 
 namespace {
 

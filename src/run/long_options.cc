@@ -87,7 +87,7 @@ void TakeFileOption(std::string_view text, std::string_view bytes, std::string_v
 
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--read-only" || word == "--strict" ||
+         word == "--read-only" || word == "--strict" || word == "--log" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
 }
@@ -127,6 +127,8 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       options.readOnly = true;
     } else if (IsExactly(text, bytes, "--strict")) {
       options.strict = true;
+    } else if (IsExactly(text, bytes, "--log")) {
+      options.log = true;
     } else if (HasFileAfter(text, bytes, kReportPrefix)) {
       // "-" names no standard handle here, and a second report is a
       // mistake, not a choice between two files.
@@ -195,7 +197,17 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   }
   if (options.help) return AnswerOnStandardOutput(UsageText());
   if (options.version) return AnswerOnStandardOutput(VersionText());
+  // A log's bytes are for a file or a pipe; a terminal shows the screen.
+  if (options.log && IsTerminal(kStandardOutput)) {
+    (void)WriteAllBytes(kStandardError, LogOnTerminalText());
+    return kExitUsage;
+  }
   return std::nullopt;
+}
+
+std::string LogOnTerminalText() {
+  return "faprobe: --log is for a file or a pipe, and standard output is a terminal: redirect "
+         "it (as in >>faprobe.log) or leave --log out; see faprobe --help\n";
 }
 
 std::string UsageText() {
@@ -227,6 +239,9 @@ std::string UsageText() {
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
+         "  --log            standard output as a log for today's tools: UTF-8, the\n"
+         "                   host's line ends, no NUL or control byte, and a first line\n"
+         "                   with the date, time and version (refused on a terminal)\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"

@@ -15,6 +15,7 @@ struct LongOptions {
   bool dryRun = false;    // --dry-run
   bool readOnly = false;  // --read-only
   bool strict = false;    // --strict
+  bool log = false;       // --log
   bool report = false;    // --report=FILE
   std::string reportPath;
   bool audit = false;  // --audit=FILE
@@ -67,12 +68,16 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
 // The line for a second --report=FILE `argument` after --report=reportPath.
 std::string SecondReportText(const std::string& reportPath, const std::string& argument);
 
+// The line on standard error for --log while standard output is a
+// terminal, which the log form is not for.
+std::string LogOnTerminalText();
+
 // For --help, --version and a refused argument (or one FILE named for both
-// --report= and --audit=): writes the usage, the version or the refusal
-// and gives the exit code, before anything is read or written. Gives
-// nothing when the run is to go on. A usage or version that standard
-// output does not take is an error: its line on standard error, exit code
-// 255.
+// --report= and --audit=, or --log with standard output a terminal):
+// writes the usage, the version or the refusal and gives the exit code,
+// before anything is read or written. Gives nothing when the run is to go
+// on. A usage or version that standard output does not take is an error:
+// its line on standard error, exit code 255.
 std::optional<int> AnswerWithoutRunning(const LongOptions& options);
 
 // The exit code of a refused argument (the usual code of a usage error).

@@ -19,6 +19,9 @@ struct RunSettings {
   bool readOnly = false;
   bool strict = false;   // --strict: exit codes that tell the endings apart
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
+  // --log: redirected output in the log form, its first line the time of
+  // the start and the version.
+  bool log = false;
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
   // --audit=FILE: the audit, its file opened before the run; null without one.

@@ -88,6 +88,48 @@ check help-slash-h /dev/null /h
 check help-slash-capital-h /dev/null /M /H
 check version /dev/null --version
 check bad-option /dev/null --no-such-option
+
+# --log: the same lines on both, each ended by the host's own line end (LF
+# on Linux, CR LF on Windows); the first line's time is the moment's own
+# and only its form is compared.
+log_check() {
+  local name="$1"
+  shift
+  prepare
+  run "$work/$name.linux" /dev/zero "$linux" --log "$@"
+  prepare
+  run "$work/$name.windows" /dev/zero "${windows[@]}" --log "$@"
+  local first='^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\+00:00 faprobe '
+  local side
+  for side in linux windows; do
+    if ! head -n 1 "$work/$name.$side.stdout" | grep -qE "$first"; then
+      echo "$name: the $side log's first line is not the time and the version"
+      failures=$((failures + 1))
+    fi
+  done
+  if grep -q $'\r' "$work/$name.linux.stdout" ||
+    [[ "$(grep -c $'\r$' "$work/$name.windows.stdout")" != "$(wc -l <"$work/$name.windows.stdout")" ]]; then
+    echo "$name: a line end is not the host's"
+    failures=$((failures + 1))
+  fi
+  sed -e '1s/^[^ ]* //' -e 's/$/\r/' "$work/$name.linux.stdout" >"$work/$name.linux.crlf"
+  sed -e '1s/^[^ ]* //' "$work/$name.windows.stdout" >"$work/$name.windows.crlf"
+  local part
+  for part in crlf status files; do
+    if ! cmp -s "$work/$name.linux.$part" "$work/$name.windows.$part"; then
+      echo "$name: the $part differs (Linux, then Windows):"
+      diff <(cat -v "$work/$name.linux.$part") <(cat -v "$work/$name.windows.$part") | head -20 ||
+        true
+      failures=$((failures + 1))
+    fi
+  done
+  echo "$name: exit $(cat "$work/$name.linux.status"), $(wc -l <"$work/$name.linux.stdout") lines"
+}
+log_check log /S /D /E D
+replaced=(c/BBS/DATA/GAMES.DAT)
+log_check log-error-report /S /D /E D
+replaced=()
+
 removed=(c/BBS/DATABASE.CFG)
 check no-database /dev/zero /S /D
 removed=(c/FILES/UTILS/VIEWER.ZIP c/BBS/DATA/UTILS.DAT)
