@@ -3,6 +3,7 @@
 // of the command text never see them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct LongOptions {
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
+  // --wait-lock=SECONDS: how long a run waits for another run's lock on
+  // the board before it gives up (0 to kLongestLockWait; 0: it does not).
+  bool waitLock = false;
+  int64_t waitLockSeconds = 0;
   // The first argument that begins with "--" and is none of the above
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
   // second --report=FILE or --audit=FILE), or
@@ -33,6 +38,7 @@ struct LongOptions {
   std::string refusedFile;
   bool reportTwice = false;  // `refused` is a second --report=FILE
   bool auditTwice = false;   // `refused` is a second --audit=FILE
+  bool waitLockTwice = false;  // `refused` is a second --wait-lock=SECONDS
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
