@@ -86,6 +86,9 @@ function(faprobe_windows_run_tests)
                         WORLD_READ WORLD_EXECUTE)
   add_test(NAME sample_run_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sample_run_test.sh
                                         ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  # Two runs on one board: the board's lock turns the second away.
+  add_test(NAME windows_board_lock COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board_lock_test.sh
+                                           ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
   if(FAPROBE_LINUX_PROGRAM)
     add_test(NAME windows_runs_match_linux
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh

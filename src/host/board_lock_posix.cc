@@ -81,9 +81,8 @@ bool IsFile(std::string_view file, const struct stat& status) {
   uint64_t inode = 0;
   return ParsedNumber(file.substr(0, first), 16, deviceMajor) &&
          ParsedNumber(file.substr(first + 1, second - first - 1), 16, deviceMinor) &&
-         ParsedNumber(file.substr(second + 1), 10, inode) &&
-         deviceMajor == major(status.st_dev) && deviceMinor == minor(status.st_dev) &&
-         inode == status.st_ino;
+         ParsedNumber(file.substr(second + 1), 10, inode) && deviceMajor == major(status.st_dev) &&
+         deviceMinor == minor(status.st_dev) && inode == status.st_ino;
 }
 
 // The process of a line of /proc/locks ("1: FLOCK  ADVISORY  WRITE 4242
@@ -113,7 +112,7 @@ BoardLockTry TryBoardLock(int fd, int& err) {
 }
 
 int64_t BoardLockHolder(int fd) {
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) != 0) return 0;
   const std::string locks = ProcLocks();
   std::size_t start = 0;

@@ -20,8 +20,8 @@
 // with the holder's handle, so a run that ended leaves nothing behind, and
 // the ID is read wherever the lock is seen (another session, another
 // computer on a share).
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 
 #include "host/board_lock.h"
 

@@ -152,9 +152,9 @@ std::string HolderText(int64_t holder) {
 }  // namespace
 
 std::string BoardInUseNotice(int64_t holder, std::string_view hostPath, int64_t waitedSeconds) {
-  std::string line = std::string(kProgram) + "the board is in use by another run: " +
-                     HolderText(holder) + (waitedSeconds > 0 ? " still held" : " holds") +
-                     " the lock on " + GroupFileText(hostPath);
+  std::string line =
+      std::string(kProgram) + "the board is in use by another run: " + HolderText(holder) +
+      (waitedSeconds > 0 ? " still held" : " holds") + " the lock on " + GroupFileText(hostPath);
   if (waitedSeconds > 0) {
     line += " after " + std::to_string(waitedSeconds) +
             (waitedSeconds == 1 ? " second" : " seconds") + " of waiting";

@@ -202,9 +202,7 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     } else if (options.auditTwice) {
       text = OneFileOnlyText("audit", options.auditPath, options.refused);
     } else if (options.waitLockTwice) {
-      text = "faprobe: --wait-lock is given twice (--wait-lock=" +
-             std::to_string(options.waitLockSeconds) + ", then " + options.refused +
-             "): give it once; see faprobe --help\n";
+      text = SecondWaitLockText(options.waitLockSeconds, options.refused);
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
@@ -352,6 +350,14 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
 
 std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
   return OneFileOnlyText("report", reportPath, argument);
+}
+
+std::string SecondWaitLockText(int64_t seconds, const std::string& argument) {
+  std::string text =
+      "faprobe: --wait-lock is given twice (--wait-lock=" + std::to_string(seconds) + ", then ";
+  AppendVisibleHostText(argument, text);
+  text += "): give it once; see faprobe --help\n";
+  return text;
 }
 
 }  // namespace faprobe

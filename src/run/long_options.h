@@ -36,8 +36,8 @@ struct LongOptions {
   // The argument after a refused "--report" or "--audit": the file meant,
   // written after a blank instead of "=".
   std::string refusedFile;
-  bool reportTwice = false;  // `refused` is a second --report=FILE
-  bool auditTwice = false;   // `refused` is a second --audit=FILE
+  bool reportTwice = false;    // `refused` is a second --report=FILE
+  bool auditTwice = false;     // `refused` is a second --audit=FILE
   bool waitLockTwice = false;  // `refused` is a second --wait-lock=SECONDS
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
@@ -72,6 +72,9 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
                               const std::string& file = {});
 // The line for a second --report=FILE `argument` after --report=reportPath.
 std::string SecondReportText(const std::string& reportPath, const std::string& argument);
+// The line for a second --wait-lock=SECONDS `argument` after one of
+// `seconds`.
+std::string SecondWaitLockText(int64_t seconds, const std::string& argument);
 
 // For --help, --version and a refused argument (or one FILE named for both
 // --report= and --audit=): writes the usage, the version or the refusal

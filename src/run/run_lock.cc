@@ -1,6 +1,7 @@
 #include "run/run_lock.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/error.h"
 #include "console/redirected_output.h"
@@ -50,6 +51,17 @@ int EndWith(const std::string& line, int exitCode) {
   return exitCode;
 }
 
+// On a terminal the line waits for the end of the run, below the screen
+// that is yet to be drawn; elsewhere it comes at once, before anything of
+// the run.
+void NoteLockNotTaken(std::string line, std::vector<std::string>& notices) {
+  if (IsTerminal(kStandardError)) {
+    notices.push_back(std::move(line));
+  } else {
+    (void)WriteAllBytes(kStandardError, line);
+  }
+}
+
 }  // namespace
 
 std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held,
@@ -65,7 +77,7 @@ std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held,
         return std::nullopt;
       case BoardLockTry::kFailed:
         lock.reset();
-        notices.push_back(LockNotTakenNotice(hostPath, err));
+        NoteLockNotTaken(LockNotTakenNotice(hostPath, err), notices);
         return std::nullopt;
       case BoardLockTry::kHeld:
         break;

@@ -34,7 +34,8 @@ struct RunLock {
 //     the run says it is not found, as without the lock, or meets the
 //     error that keeps it from the file;
 //   - the host cannot lock the file: the run goes on without the lock, and
-//     a line in `notices` says so.
+//     a line on standard error says so (held in `notices` for the end of
+//     the run when standard error is a terminal).
 // Else writes the line on standard error that says why the run ends and
 // gives its exit code: kExitBoardInUse when another run still holds the
 // lock, 128 + n when terminating signal n comes while it waits.

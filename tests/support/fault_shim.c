@@ -72,6 +72,8 @@
  *                             and fails with EINTR, as the call of a share
  *                             that honours interrupts fails when a signal
  *                             comes while it waits for the server
+ *   FAULT_SHIM_FLOCK_FAILS=1  every flock fails with ENOLCK, as on a share
+ *                             whose server keeps no locks
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -84,6 +86,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -471,3 +474,15 @@ static int Synced(const char *call, int fd) {
 
 int fdatasync(int fd) { return Synced("fdatasync", fd); }
 int fsync(int fd) { return Synced("fsync", fd); }
+
+typedef int (*FlockFn)(int, int);
+
+int flock(int fd, int operation) {
+  static FlockFn real;
+  if (real == NULL) real = (FlockFn)dlsym(RTLD_NEXT, "flock");
+  if (EnvNumber("FAULT_SHIM_FLOCK_FAILS", 0) != 0) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return real(fd, operation);
+}
