@@ -91,6 +91,9 @@ function(faprobe_windows_run_tests)
   add_test(NAME windows_prompt_interrupt
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/prompt_interrupt_test.sh
                    ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  # Two runs on one board: the board's lock turns the second away.
+  add_test(NAME windows_board_lock COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board_lock_test.sh
+                                           ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
   if(FAPROBE_LINUX_PROGRAM)
     add_test(NAME windows_runs_match_linux
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh

@@ -135,3 +135,49 @@ std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
 }
 
 }  // namespace faprobe
+
+namespace faprobe {
+
+namespace {
+
+// "DBGROUP.CFG (host path ...)".
+std::string GroupFileText(std::string_view hostPath) {
+  return "DBGROUP.CFG (" + VisibleHostText(hostPath) + ")";
+}
+
+std::string HolderText(int64_t holder) {
+  return holder > 0 ? "process " + std::to_string(holder)
+                    : std::string("a process that cannot be told");
+}
+
+}  // namespace
+
+std::string BoardInUseNotice(int64_t holder, std::string_view hostPath, int64_t waitedSeconds) {
+  std::string line =
+      std::string(kProgram) + "the board is in use by another run: " + HolderText(holder) +
+      (waitedSeconds > 0 ? " still held" : " holds") + " the lock on " + GroupFileText(hostPath);
+  if (waitedSeconds > 0) {
+    line += " after " + std::to_string(waitedSeconds) +
+            (waitedSeconds == 1 ? " second" : " seconds") + " of waiting";
+  }
+  line += "; nothing was read or written";
+  if (waitedSeconds <= 0) line += "; --wait-lock=SECONDS waits for it";
+  line += "\n";
+  return line;
+}
+
+std::string LockWaitSignalNotice(int signalNumber, int64_t holder, std::string_view hostPath) {
+  return std::string(kProgram) + "ended by " + SignalName(signalNumber) +
+         " while waiting for the board's lock on " + GroupFileText(hostPath) + ", which " +
+         HolderText(holder) + " holds; nothing was read or written\n";
+}
+
+std::string LockNotTakenNotice(std::string_view hostPath, int err) {
+  std::string line =
+      std::string(kProgram) + "the board's lock on " + GroupFileText(hostPath) + " was not taken: ";
+  AppendVisibleHostText(HostErrorText(err), line);
+  line += "; this run went on without it, so another run could check the board at the same time\n";
+  return line;
+}
+
+}  // namespace faprobe

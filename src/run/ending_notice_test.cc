@@ -133,5 +133,40 @@ TEST(EndingNoticeTest, AreaWarningsNameTheAreaAndItsDirectory) {
   ExpectOnePlainLine(line);
 }
 
+// The lines of the board's lock: the holder by its number or as unknown,
+// the wait in seconds, and a host path that cannot reach the terminal as
+// a control sequence.
+TEST(EndingNoticeTest, TheLinesOfTheBoardsLockNameTheHolderAndTheWait) {
+  struct Case {
+    std::string line, expected;
+  };
+  const Case cases[] = {
+      {BoardInUseNotice(4242, "/srv/bbs/DBGROUP.CFG", 0),
+       "faprobe: the board is in use by another run: process 4242 holds the lock on DBGROUP.CFG "
+       "(/srv/bbs/DBGROUP.CFG); nothing was read or written; --wait-lock=SECONDS waits for it\n"},
+      {BoardInUseNotice(0, "/srv/bbs/DBGROUP.CFG", 0),
+       "faprobe: the board is in use by another run: a process that cannot be told holds the "
+       "lock on DBGROUP.CFG (/srv/bbs/DBGROUP.CFG); nothing was read or written; "
+       "--wait-lock=SECONDS waits for it\n"},
+      {BoardInUseNotice(7, "/b\x1b[2J/DBGROUP.CFG", 1),
+       "faprobe: the board is in use by another run: process 7 still held the lock on "
+       "DBGROUP.CFG (/b\\x1B[2J/DBGROUP.CFG) after 1 second of waiting; nothing was read or "
+       "written\n"},
+      {BoardInUseNotice(7, "/b/DBGROUP.CFG", 600),
+       "faprobe: the board is in use by another run: process 7 still held the lock on "
+       "DBGROUP.CFG (/b/DBGROUP.CFG) after 600 seconds of waiting; nothing was read or "
+       "written\n"},
+      {LockWaitSignalNotice(SIGINT, 0, "/b/DBGROUP.CFG"),
+       "faprobe: ended by SIGINT (Ctrl+C) while waiting for the board's lock on DBGROUP.CFG "
+       "(/b/DBGROUP.CFG), which a process that cannot be told holds; nothing was read or "
+       "written\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line, c.expected);
+    ExpectOnePlainLine(c.line);
+  }
+  ExpectOnePlainLine(LockNotTakenNotice("/b/DBGROUP.CFG", kHostNoSuchEntry));
+}
+
 }  // namespace
 }  // namespace faprobe
