@@ -38,7 +38,7 @@ std::string AuditLine(const AuditRow& row) {
       VisibleCp437(DropTrailingBlanksAndNuls(row.title)),
       row.record ? std::to_string(*row.record) : std::string(),
       VisibleCp437(row.directory),
-      VisibleHostText(row.hostPath),
+      VisibleHostPath(row.hostPath),
       row.nameIsCp437 ? VisibleCp437(row.name) : VisibleHostText(row.name),
       row.size ? std::to_string(*row.size) : std::string(),
       row.modified ? LocalIso8601(*row.modified) : std::string(),

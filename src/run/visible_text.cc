@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "host/path_form.h"
 
 namespace faprobe {
 
@@ -92,6 +93,18 @@ void AppendVisibleHostText(std::string_view bytes, std::string& out) {
 std::string VisibleHostText(std::string_view bytes) {
   std::string out;
   AppendVisibleHostText(bytes, out);
+  return out;
+}
+
+void AppendVisibleHostPath(std::string_view path, std::string& out) {
+  std::string shown;
+  AppendShownPath(path, shown);
+  AppendVisibleHostText(shown, out);
+}
+
+std::string VisibleHostPath(std::string_view path) {
+  std::string out;
+  AppendVisibleHostPath(path, out);
   return out;
 }
 

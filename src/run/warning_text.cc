@@ -63,7 +63,7 @@ std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPat
                                    std::string_view hostPath, std::string_view dataPath,
                                    bool dryRun) {
   std::string line = std::string(kWarning) + AreaText(area) + ": its database " +
-                     VisibleCp437(dosPath) + " (host path " + VisibleHostText(hostPath) + ")";
+                     VisibleCp437(dosPath) + " (host path " + VisibleHostPath(hostPath) + ")";
   line += dryRun ? " does not exist, so a real run creates it empty"
                  : " did not exist and was created empty";
   line += "; check the data path in SYSPATHS.CFG, " + VisibleCp437(dataPath) + "\n";
