@@ -81,7 +81,8 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
       line += " (host path " + VisibleHostPath(concern.facts.hostPath) + ")";
     }
   } else if (!concern.facts.hostPath.empty()) {
-    line += ": " + VisibleHostPath(concern.facts.hostPath);
+    // No board file: the user's own (the report), named as the user wrote it.
+    line += ": " + VisibleHostText(concern.facts.hostPath);
   }
   if (concern.hostError != 0) {
     line += ": ";

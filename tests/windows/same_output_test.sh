@@ -44,7 +44,9 @@ prepare() {
 # unpacked archive makes them: in the area directory C:\FILES\UTILS, each
 # with a record of its own appended to UTILS.DAT (a copy of its first
 # record with the name put in), and PRN with a record and no file; in
-# C:\FILES\GAMES, files that no record names, for the audit's listing.
+# C:\FILES\GAMES, files that no record names, for the audit's listing,
+# with two whose names end in a dot and a blank, which Windows' own path
+# rules would cut off.
 add_device_names() {
   local record="$work/record" name
   for name in "${devices[@]}" PRN; do
@@ -55,7 +57,7 @@ add_device_names() {
     printf 'the file %s\r\n' "$name" >"$board/c/FILES/UTILS/$name"
     touch -d '1995-05-05 12:00:00' "$board/c/FILES/UTILS/$name"
   done
-  for name in NUL LPT1.TXT 'CONOUT$' COM9; do
+  for name in NUL LPT1.TXT 'CONOUT$' COM9 TRAIL. 'BLANK '; do
     printf 'no record names %s\r\n' "$name" >"$board/c/FILES/GAMES/$name"
     touch -d '1996-06-06 18:00:00' "$board/c/FILES/GAMES/$name"
   done
