@@ -86,6 +86,11 @@ function(faprobe_windows_run_tests)
                         WORLD_READ WORLD_EXECUTE)
   add_test(NAME sample_run_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sample_run_test.sh
                                         ${CMAKE_BINARY_DIR}/faprobe-wine.sh windows)
+  # Ctrl+C (a SIGINT that wine hands to the console's control handler) at
+  # the area prompt on redirected input.
+  add_test(NAME windows_prompt_interrupt
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/prompt_interrupt_test.sh
+                   ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
   if(FAPROBE_LINUX_PROGRAM)
     add_test(NAME windows_runs_match_linux
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh

@@ -39,16 +39,6 @@ ProgramRun RunWithFaults(const FaultBoard& board, const std::vector<std::string>
   return RunFaprobe(board.bbs, {}, input, FaultEnvironment(board, all));
 }
 
-// Where two byte strings first differ, for messages that stay short.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  if (a == b) return "";
-  std::size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  return "differ at byte " + std::to_string(at) + " (record " +
-         std::to_string(at / kFileRecordBytes + 1) + "), lengths " + std::to_string(a.size()) +
-         " and " + std::to_string(b.size());
-}
-
 // Each database holds `updated` leading records as the rules make them,
 // the rest as they were.
 void ExpectLeadingUpdated(const FaultBoard& board, long mainUpdated, long secondUpdated) {
@@ -155,8 +145,10 @@ TEST(FaultWriteTest, ReadOnlyDatabaseShowsItsFirstRecordThenFailsAtTheWriteBack)
 }
 
 TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
-  // The disk fills up within record 3: its first 100 bytes are stored, the
-  // rest of it cannot be. Those 100 bytes are put back as they were read
+  // The disk fills up within the write-back of record 3 (the 84 bytes from
+  // its missing flag to its blanked text's end, its raised value being 1):
+  // its first 50 bytes are stored, the rest cannot be. Those 50 bytes are
+  // put back as they were read
   // (an overwrite in place needs no new space), so record 3 is not left
   // half new and half old, and the run ends with "Disk full".
   FaultBoard board;
@@ -164,7 +156,7 @@ TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
   const std::string log = (board.root.path / "writes.log").string();
   const ProgramRun run = RunWithFaults(
       board,
-      {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short-full", "FAULT_SHIM_SHORT_BYTES=100"},
+      {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short-full", "FAULT_SHIM_SHORT_BYTES=50"},
       log);
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_TRUE(EndsWithReport(run.output, "Disk full")) << run.output;
@@ -179,7 +171,7 @@ TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
   EXPECT_EQ(FirstDifference(ReadFile(SecondDatabase(board)), board.secondBefore), "");
   // The third write is cut short, its rest refused, then its stored part
   // written back as it was.
-  EXPECT_EQ(ReadFile(log), "582 0\n582 582\n582 1164\n482 1264\n100 1164\n");
+  EXPECT_EQ(ReadFile(log), "112 374\n112 956\n84 1538\n34 1588\n50 1538\n");
 }
 
 TEST(FaultWriteTest, ShortWritesAreFinishedWithOneMoreWriteOfTheRest) {
@@ -190,7 +182,9 @@ TEST(FaultWriteTest, ShortWritesAreFinishedWithOneMoreWriteOfTheRest) {
       board, {"FAULT_SHIM_WRITE_AT=2", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"},
       log);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(log), "582 0\n582 582\n482 682\n582 0\n");
+  // Each write-back is the span the rules change: bytes 374 to 485 of
+  // records whose raised value was below 1.
+  EXPECT_EQ(ReadFile(log), "112 374\n112 956\n12 1056\n112 374\n");
   EXPECT_EQ(FirstDifference(ReadFile(MainDatabase(board)), board.mainUpdated), "");
   EXPECT_EQ(FirstDifference(ReadFile(SecondDatabase(board)), board.secondUpdated), "");
 }

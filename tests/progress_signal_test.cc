@@ -10,6 +10,7 @@
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 #include "support/expected_records.h"
+#include "support/pty_run.h"
 
 namespace faprobe::test {
 namespace {
@@ -55,6 +56,30 @@ TEST(ProgressSignalTest, SigusrOneWritesOneProgressLineAndTheRunGoesOn) {
   EXPECT_GE(done, 1);
   EXPECT_LT(done, kRecords) << "the line came when the signal did, not at the end";
   EXPECT_LE(std::stol(match[2]), 60);
+}
+
+// On the terminal that shows the screen, the progress line waits for the
+// end of the run. A storm of requests during the scan, each sent once the
+// terminal has shown more of the run, leaves one line below the screen,
+// not one per record that saw a request.
+TEST(ProgressSignalTest, AStormOnTheScreensTerminalHoldsOneLine) {
+  Board board;
+  MakeBigAreaBoard(board, 20000);
+  PtyScript script;
+  script.signalAfter = "  Found    ";
+  script.signalNumber = SIGUSR1;
+  script.signalCount = 1000;
+  script.errorsOnTerminal = true;
+  const PtyRun run = RunOnPty(board.bbs, {}, BoardEnvironment(board), script, 60);
+  EXPECT_EQ(run.termSignal, 0);
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_GE(run.signalsSent, 10) << "no storm: the run ended too soon";
+  RecordProperty("requests", std::to_string(run.signalsSent));
+  const std::string line = "faprobe: progress: checking area A (Big area), ";
+  EXPECT_EQ(CountOf(run.output, line), 1u) << run.signalsSent << " requests";
+  const std::size_t summary = run.output.rfind("FAPROBE ran to completion");
+  ASSERT_NE(summary, std::string::npos);
+  EXPECT_LT(summary, run.output.find(line)) << "the line comes below the screen";
 }
 
 }  // namespace

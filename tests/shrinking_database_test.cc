@@ -1,7 +1,8 @@
 // Another program cuts an area database short while the scan is in it.
-// The database never grows back: the records past the new end are neither
-// shown, counted nor written, standard error gets one line naming the
-// database with both lengths, and the run goes on with the next area.
+// The run never cuts, empties or grows back the file to mend anything: the
+// records past the new end are neither shown, counted nor written,
+// standard error gets one line naming the database with its lengths, and
+// the run goes on with the next area.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -101,42 +102,38 @@ TEST(ShrinkingDatabaseTest, RecordsPastTheNewEndAreNeitherShownCountedNorWritten
   }
 }
 
-// The cut rounded up to the file system's block of `path`.
-std::size_t RoundedUpToBlock(const fs::path& path, std::size_t cut) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || status.st_blksize <= 0) return cut;
-  const auto block = static_cast<std::size_t>(status.st_blksize);
-  return (cut + block - 1) / block * block;
+// The line of a cut that a look after the write-back of `record` saw.
+std::string CutAfterWriteLine(int record, std::size_t proved, std::size_t now) {
+  return "faprobe: C:\\BBS\\DATA\\MAIN    .dat: cut short by another program during or after "
+         "the write-back of record " +
+         std::to_string(record) + ", from " + std::to_string(proved) +
+         " bytes proved before the write to " + std::to_string(now) +
+         " bytes now; the write may have extended the file past the other program's cut, so "
+         "check the database with the board's own tools; the area ends there\n";
 }
 
-// What a cut that overlapped a write-back may leave: no longer than the cut
-// rounded up to the block, no shorter than the cut, and nothing but the
-// zeros of the cut past it, so no record written by the run lies there.
-// The records below the cut are whole and updated. "" when sound.
-std::string CheckLeftByCut(const FaultBoard& board, std::size_t cut) {
-  const std::string after = ReadFile(MainDatabase(board));
-  if (after.size() < cut || after.size() > RoundedUpToBlock(MainDatabase(board), cut)) {
-    return "cut to " + std::to_string(cut) + " but left " + std::to_string(after.size());
-  }
-  if (after.find_first_not_of('\0', cut) != std::string::npos) {
-    return "bytes other than the cut's zeros past the cut at " + std::to_string(cut);
-  }
-  const std::size_t whole = cut / kFileRecordBytes;
-  if (LeadingUpdated(board.mainUpdated, after) != static_cast<long>(whole)) {
-    return "not every record below the cut is updated";
-  }
-  if (after.compare(whole * kFileRecordBytes, cut - whole * kFileRecordBytes, board.mainBefore,
-                    whole * kFileRecordBytes, cut - whole * kFileRecordBytes) != 0) {
-    return "the piece of a record before the cut changed";
-  }
-  return "";
+// Record k (from 1) of the fault board: its write-back writes bytes 374 to
+// 485, or to 457 when its raised value (k - 1) % 3 - 1 is 1.
+std::size_t WriteBackEnd(int k) {
+  return static_cast<std::size_t>(k - 1) * kFileRecordBytes + ((k - 1) % 3 == 2 ? 458 : 486);
 }
 
-std::string CutLine(const FaultBoard& board, std::size_t left, bool roundedUp) {
-  return "faprobe: C:\\BBS\\DATA\\MAIN    .dat: cut short during the scan, from " +
-         std::to_string(board.mainBefore.size()) + " to " + std::to_string(left) + " bytes" +
-         (roundedUp ? " (the cut, rounded up to the file system's block)" : "") +
-         "; the area ends at the new end\n";
+// What a cut to `cut` just before the write-back of record `k` leaves:
+// records before k as the rules make them and record k as it was, cut at
+// `cut`; then, where the write-back reaches past the cut, zeros up to its
+// span and its span as the rules make it.
+std::string LeftByCutBeforeWrite(const FaultBoard& board, int k, std::size_t cut) {
+  const std::size_t start = static_cast<std::size_t>(k - 1) * kFileRecordBytes;
+  std::string left = board.mainUpdated.substr(0, start) + board.mainBefore.substr(start);
+  left.replace(start + 374, WriteBackEnd(k) - start - 374, board.mainUpdated, start + 374,
+               WriteBackEnd(k) - start - 374);
+  std::string expected = left.substr(0, cut);
+  if (WriteBackEnd(k) > cut) {
+    expected.resize(WriteBackEnd(k), '\0');
+    const std::size_t from = std::max(cut, start + 374);
+    expected.replace(from, WriteBackEnd(k) - from, left, from, WriteBackEnd(k) - from);
+  }
+  return expected;
 }
 
 // Waits (up to a minute, which only bounds a run that never gets there)
@@ -155,67 +152,52 @@ bool FirstRecordUpdated(const FaultBoard& board) {
   return false;
 }
 
-struct RaceCase {
-  const char* name;
-  int writeAt;        // the write-back the cut lands just before
-  std::size_t cutTo;  // where the other program cuts the database
-  std::size_t left;   // the length the run leaves
-  bool roundedUp;     // whether that is the cut rounded up to the block
-};
+// The lines of the cut log that name a board file (every line does: the
+// run makes no CSV output here).
+std::string CutLog(const fs::path& log) { return fs::exists(log) ? ReadFile(log) : ""; }
 
-// Stands for the cut just below the file-system block in which the record
-// before the written one begins: no hole lies between the cut and the
-// write, and the record before the written one, and a few more below it,
-// read back as zeros.
-constexpr std::size_t kInTheBlockBelow = std::numeric_limits<std::size_t>::max();
-
-std::size_t InTheBlockBelow(const FaultBoard& board, int writeAt) {
-  const std::size_t block = RoundedUpToBlock(MainDatabase(board), 1);
-  const std::size_t blockStart =
-      static_cast<std::size_t>(writeAt - 2) * kFileRecordBytes / block * block;
-  return blockStart > 500 ? blockStart - 500 : 5 * kFileRecordBytes + 100;
-}
-
-// The other program's cut lands after the scan has shown that the file
-// holds the record and before the record's write, which then grows the
-// file again from the cut. The fault shim places the cut there every time.
-// The file is left as the other program cut it, found where the records
-// written before stop reading back; a cut further below than those that
-// are kept is found at the first hole, rounded up to the block.
-TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsNotGrownBack) {
-  constexpr int kWriteAt = 40;
-  constexpr int kFarWriteAt = 190;  // more than a 64 KiB block of records past the cut
-  const std::size_t start = (kWriteAt - 1) * kFileRecordBytes;
-  const std::size_t low = 5 * kFileRecordBytes + 100;
+// The other program's cut lands after the write-back's read has shown that
+// the file holds the record and before the record's write, which then
+// grows the file again from the cut to the end of the bytes it writes.
+// Nothing mends that: no call of the run shortens the file, the line on
+// standard error names the record and both lengths and says that the write
+// may have extended the file, --strict exits 1, and the run goes on with
+// the next area. The fault shim places the cut there every time.
+TEST(ShrinkingDatabaseTest, ACutJustBeforeAWriteBackIsToldAndNeverMended) {
+  struct RaceCase {
+    const char* name;
+    int writeAt;        // the write-back the cut lands just before
+    std::size_t cutTo;  // where the other program cuts the database
+  };
+  constexpr std::size_t kRecord = kFileRecordBytes;
   const std::vector<RaceCase> cases = {
-      {"to nothing", kWriteAt, 0, 0, false},
-      {"records below the record, past a hole", kWriteAt, low, low, false},
-      {"in the block below the record's, with no hole", kWriteAt, kInTheBlockBelow, 0, false},
-      {"further below than the records kept", kFarWriteAt, low, 0, true},
-      {"inside the record written before", kWriteAt, start - 300, start - 300, false},
-      {"at the written record's end", kWriteAt, start + kFileRecordBytes, start + kFileRecordBytes,
-       false},
+      {"to nothing", 40, 0},
+      {"records below the record", 40, 5 * kRecord + 100},
+      {"inside the record, before the bytes written", 40, 39 * kRecord + 100},
+      {"inside the record, past the bytes written", 40, 39 * kRecord + 500},
+      {"before the area's last record", 200, 100 * kRecord},
   };
   for (const RaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     FaultBoard board;
     MakeFaultBoard(board, 200, kSecondRecords);
-    const std::size_t cut =
-        c.cutTo == kInTheBlockBelow ? InTheBlockBelow(board, c.writeAt) : c.cutTo;
-    std::size_t left = c.roundedUp ? RoundedUpToBlock(MainDatabase(board), cut) : c.left;
-    if (c.cutTo == kInTheBlockBelow) left = cut;
-    const fs::path input = board.root.path / "input";
-    WriteFile(input, std::string(1000, 'x'));
+    const fs::path cuts = board.root.path / "cuts.log";
     const ProgramRun run =
-        RunFaprobe(board.bbs, {}, input,
+        RunFaprobe(board.bbs, {"--strict"}, "/dev/zero",
                    FaultEnvironment(board, {"FAULT_SHIM_WRITE_AT=" + std::to_string(c.writeAt),
                                             "FAULT_SHIM_WRITE_MODE=cut",
-                                            "FAULT_SHIM_CUT_TO=" + std::to_string(cut)}));
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ReadFile(MainDatabase(board)).size(), left);
-    EXPECT_EQ(CheckLeftByCut(board, cut), "");
+                                            "FAULT_SHIM_CUT_TO=" + std::to_string(c.cutTo),
+                                            "FAULT_SHIM_CUT_LOG=" + cuts.string()}));
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string expected = LeftByCutBeforeWrite(board, c.writeAt, c.cutTo);
+    EXPECT_EQ(FirstDifference(ReadFile(MainDatabase(board)), expected), "");
+    EXPECT_EQ(CutLog(cuts), "");
     EXPECT_TRUE(ReadFile(SecondDatabase(board)) == board.secondUpdated);
-    EXPECT_EQ(WithoutWarnings(run.errors), CutLine(board, left, c.roundedUp));
+    // The write-back's read of the record and the one after it proved the
+    // file that long (the last record: the file's end, 100 bytes past it).
+    const std::size_t proved = c.writeAt == 200 ? board.mainBefore.size()
+                                                : static_cast<std::size_t>(c.writeAt + 1) * kRecord;
+    EXPECT_EQ(WithoutWarnings(run.errors), CutAfterWriteLine(c.writeAt, proved, expected.size()));
   }
 }
 
@@ -246,13 +228,17 @@ TEST(ShrinkingDatabaseTest, StrictExitCodeTellsThatAnAreaWasCutShort) {
 }
 
 // Another program truncates a large database for real while the scan
-// writes it back, at a moment of its own; whatever the timing, the file is
-// never grown back past the cut. The database is flushed to disk first, so
-// the truncate has blocks to free and takes long enough to overlap writes.
-// A trial whose cut came only after the scan was over proves nothing about
-// the race (though the file must then be as cut): it is tried again, with
-// a shorter delay, until enough cuts have landed while the scan ran.
-TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
+// writes it back, at a moment of its own. The run never shortens the file
+// itself; whenever the file is left longer than the cut, a write-back grew
+// it again, and the line on standard error says so, naming that record
+// and the length it left. The records below the cut are whole: updated as
+// far as the scan got, as they were after that. The database is flushed to
+// disk first, so the truncate has blocks to free and takes long enough to
+// overlap writes. A trial whose cut came only after the scan was over
+// proves nothing about the race (though the file must then be as cut): it
+// is tried again, with a shorter delay, until enough cuts have landed
+// while the scan ran.
+TEST(ShrinkingDatabaseTest, ConcurrentTruncatesAreNeverMendedAndAlwaysTold) {
   constexpr int kCutsWanted = 12;
   constexpr int kMostTrials = 240;
   constexpr int kLarge = 100000;
@@ -261,6 +247,7 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
   FaultBoard board;
   MakeFaultBoard(board, kLarge, kSecondRecords);
   const fs::path input = board.root.path / "input";
+  const fs::path cutLog = board.root.path / "cuts.log";
   WriteFile(input, std::string(200000, 'x'));
   std::mt19937 random(16);
   int cutSeen = 0;
@@ -277,7 +264,10 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
     close(database);
 
     ProgramRun run;
-    std::thread scan([&] { run = RunFaprobe(board.bbs, {}, input, BoardEnvironment(board)); });
+    std::thread scan([&] {
+      run = RunFaprobe(board.bbs, {}, input,
+                       FaultEnvironment(board, {"FAULT_SHIM_CUT_LOG=" + cutLog.string()}));
+    });
     // The cut comes a moment after the scan's first write-back, while the
     // scan writes back record after record.
     const bool started = FirstRecordUpdated(board);
@@ -287,19 +277,35 @@ TEST(ShrinkingDatabaseTest, ConcurrentTruncatesNeverLeaveTheFileGrownBack) {
     ASSERT_TRUE(started) << "the scan wrote back no record";
     ASSERT_EQ(truncated, 0);
     EXPECT_EQ(run.exitCode, 0);
-    const std::size_t left = ReadFile(MainDatabase(board)).size();
+    EXPECT_EQ(CutLog(cutLog), "");
+    const std::string after = ReadFile(MainDatabase(board));
     const std::string cutLines = WithoutWarnings(run.errors);
     if (cutLines.empty()) {  // the scan was over before the cut
-      EXPECT_EQ(left, cut);
+      EXPECT_EQ(after.size(), cut);
       delayLimitMs = std::max(1u, delayLimitMs / 2);
       continue;
     }
     ++cutSeen;
-    EXPECT_EQ(CheckLeftByCut(board, cut), "");
-    // A cut on a block's edge grown back and cut again there is told as
-    // rounded up, like any other; one seen before a write is told as it is.
-    if (left != cut || cutLines != CutLine(board, left, true)) {
-      EXPECT_EQ(cutLines, CutLine(board, left, left != cut));
+    EXPECT_GE(after.size(), cut);
+    const std::size_t whole = cut / kFileRecordBytes;
+    const long updated =
+        LeadingUpdated(board.mainUpdated, after.substr(0, whole * kFileRecordBytes));
+    EXPECT_EQ(CheckDatabaseAgainst(board.mainBefore.substr(0, whole * kFileRecordBytes),
+                                   board.mainUpdated.substr(0, whole * kFileRecordBytes),
+                                   after.substr(0, whole * kFileRecordBytes), updated),
+              "");
+    if (after.size() > cut) {
+      // Grown again by the write-back of record k, to the end of its span.
+      const std::size_t k = (after.size() - 1) / kFileRecordBytes + 1;
+      const std::size_t spanEnd = after.size() - (k - 1) * kFileRecordBytes;
+      EXPECT_TRUE(spanEnd == 458 || spanEnd == 486) << spanEnd;
+      EXPECT_NE(cutLines.find("during or after the write-back of record " + std::to_string(k) +
+                              ", from "),
+                std::string::npos)
+          << cutLines;
+      EXPECT_NE(cutLines.find(" to " + std::to_string(after.size()) + " bytes now; the write may"),
+                std::string::npos)
+          << cutLines;
     }
   }
   // A machine too fast or too busy for the delays would otherwise let the

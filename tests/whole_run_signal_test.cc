@@ -1,15 +1,21 @@
 // A terminating signal ends the run at its next safe point: every record
 // shown is written, the rest stay as they were, and the exit status is
 // 128 + the signal number.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 #include "support/expected_records.h"
+#include "support/process_wait.h"
+#include "support/pty_run.h"
 #include "support/record_check.h"
 
 namespace faprobe::test {
@@ -48,6 +54,76 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
         CheckDatabaseAgainst(records, EachAfterFound(records),
                              ReadFile(board.bbs / "DATA" / "BIG.DAT"), static_cast<long>(shown)),
         "");
+  }
+}
+
+// The area prompt reads a redirected standard input: a signal ends it as
+// it ends the scan, whether the input never waits nor ends (/dev/zero,
+// whose NUL bytes the line takes no notice of, so the answer never comes)
+// or waits (a pipe that gives nothing). Nothing of the board is written.
+struct PromptSignalCase {
+  const char* name;
+  bool silentPipe;      // input: a pipe whose writer writes nothing; else /dev/zero
+  bool outputTerminal;  // output: a terminal, to be given back; else a pipe
+  int signalNumber;
+};
+
+TEST(WholeRunSignalTest, TerminatingSignalsEndTheAreaPromptOnRedirectedInput) {
+  std::vector<PromptSignalCase> cases;
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    cases.push_back({"/dev/zero to a pipe", false, false, signalNumber});
+    cases.push_back({"/dev/zero to a terminal", false, true, signalNumber});
+    cases.push_back({"a silent pipe to a pipe", true, false, signalNumber});
+  }
+  for (const PromptSignalCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(c.signalNumber));
+    Board board;
+    const std::string records = MakeBigAreaBoard(board, 3);
+    WriteFile(board.bbs / "DBGROUP.CFG", "");  // no group: the prompt asks
+    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
+                             FoundConfigLine("SYSPATHS.CFG") + PromptLine() + "? ";
+    if (c.outputTerminal) {
+      PtyScript script;
+      script.signalAfter = "Enter file area identifiers";
+      script.signalNumber = c.signalNumber;
+      script.inputPath = "/dev/zero";
+      const PtyRun run = RunOnPty(board.bbs, {}, BoardEnvironment(board), script, 10);
+      EXPECT_EQ(run.termSignal, 0);
+      EXPECT_EQ(run.exitCode, 128 + c.signalNumber);
+      EXPECT_TRUE(run.cursorShown) << "the terminal is given back";
+      EXPECT_TRUE(run.modesGivenBack);
+      RecordProperty(std::string(c.name) + " ms", std::to_string(run.signalToExitMs));
+    } else {
+      const fs::path fifo = board.root.path / "input";
+      int writer = -1;
+      if (c.silentPipe) {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Open for both ends, so the run's open of the reading end does not
+        // wait; the test keeps it open and writes nothing.
+        writer = open(fifo.c_str(), O_RDWR);
+        ASSERT_GE(writer, 0);
+      }
+      const fs::path errorFile = board.root.path / "errors";
+      SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, c.silentPipe ? fifo : "/dev/zero",
+                                        BoardEnvironment(board), errorFile);
+      std::string output;
+      ASSERT_TRUE(ReadUntil(spawned, head, output));
+      ASSERT_EQ(kill(spawned.pid, c.signalNumber), 0);
+      double signalToExitMs = -1;
+      const int exitCode = WaitForEnd(spawned.pid, 10, signalToExitMs);
+      if (writer >= 0) close(writer);
+      RecordProperty(std::string(c.name) + " ms", std::to_string(signalToExitMs));
+      EXPECT_EQ(exitCode, 128 + c.signalNumber);
+      const ProgramRun rest = DrainAndWait(spawned, output);
+      EXPECT_EQ(rest.output, head) << "no more output after the prompt";
+      const std::string name = c.signalNumber == SIGTERM  ? "SIGTERM"
+                               : c.signalNumber == SIGINT ? "SIGINT (Ctrl+C)"
+                                                          : "SIGHUP";
+      EXPECT_EQ(ReadFile(errorFile),
+                "faprobe: ended by " + name +
+                    " after 0 files; their records are written, the rest were not checked\n");
+    }
+    EXPECT_TRUE(ReadFile(board.bbs / "DATA" / "BIG.DAT") == records) << "the database changed";
   }
 }
 

@@ -70,12 +70,14 @@ struct LineInput {
 };
 
 // Never waits for a key. Redirected input gives its next byte, and the end
-// of that input is kInputEnded; a read that a terminating signal interrupts
-// is kSignal.
+// of that input is kInputEnded; a terminating signal, pending before the
+// byte or come during the read, is kSignal.
 PolledKey PollKey();
 // The "? " prompt and one answer. Ctrl+C or Ctrl+Break ends it as kBreak,
-// a terminating signal during its wait as kSignal; the end of redirected
-// input before Enter raises "Input past end of file".
+// a terminating signal as kSignal: during its wait for a key, and on
+// redirected input before each byte, so an input that never waits nor
+// ends (/dev/zero) still ends it; the end of redirected input before Enter
+// raises "Input past end of file".
 LineInput ReadLine(std::source_location where = std::source_location::current());
 // Seconds since midnight of the local time of day, with hundredths.
 float ClockSeconds();

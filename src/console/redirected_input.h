@@ -21,10 +21,12 @@ bool InputBuffered(const RedirectedInput& in);
 inline constexpr int kInputEnd = -1;     // the input has ended
 inline constexpr int kInputSignal = -2;  // a terminating signal interrupted the read
 
-// The next byte of input (0 to 255), or kInputEnd. An interrupted read is
-// retried unless a terminating signal is pending; then the answer is
-// kInputSignal, and the run ends at this safe point. A failed read raises
-// the error number of its host error.
+// The next byte of input (0 to 255), or kInputEnd. While a terminating
+// signal is pending the answer is kInputSignal: one noted before the call,
+// whether a byte is waiting or not, and one noted during the read (which
+// it interrupts when the read waits, and which may have found the end); the
+// run ends at this safe point. Any other interrupted read is retried. A
+// failed read raises the error number of its host error.
 int NextInputByte(RedirectedInput& in,
                   std::source_location where = std::source_location::current());
 

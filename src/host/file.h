@@ -39,8 +39,16 @@ int OpenForReadingNoLink(const std::string& path, int& err);
 int MakeWritesWait(int fd);
 // Moves the position of `fd`'s writes to `offset`; 0, or the host's error.
 int SetWritePosition(int fd, int64_t offset);
-// Removes the file `path`, one the user named; 0, or the host's error.
-int RemoveFile(const std::string& path);
+// Removes the file open as `fd`, which its open made as `path` (one the
+// user named), and never another file: the entry `path` goes when a check
+// made just before shows that it still leads to the open file
+// (kHostReplaced: it leads to another, which stays; a file renamed away
+// stays under its new name). On Windows
+// the check and the deletion are made through one handle of the name, so
+// that what goes is the file checked, when its last handle closes; on a
+// POSIX host another program can still put a file under the name between
+// the check and the unlink, the next call. 0, or the host's error.
+int RemoveOpenFile(int fd, const std::string& path);
 
 // The null device, open for reading and writing: reads end at once,
 // writes go nowhere.
@@ -71,12 +79,14 @@ int64_t WriteAt(int fd, const uint8_t* bytes, std::size_t count, int64_t offset,
 // The length of the file (where its end is now), or -1 with `err` set.
 // Asks for nothing else, not even the file's times.
 int64_t EndOfFile(int fd, int& err);
-// The offset of the first hole of the file (a range never written, that
-// reads as zeros and takes no space), its length when it has none; -1 with
-// `err` set when the host cannot tell.
-int64_t FirstHole(int fd, int& err);
-// Cuts the file to `length` bytes; 0, or the host's error.
+// Cuts the file to `length` bytes; 0, or the host's error. Only for the
+// program's own output files, after their checks: a board file is never
+// cut, emptied or replaced.
 int CutFile(int fd, int64_t length);
+// Makes the host store the file's data on the disk before it answers (its
+// times need not be); 0, or the host's error. A file system that cannot
+// flush a file answers 0: there is nothing more to ask of it.
+int FlushToDisk(int fd);
 
 // Closes a descriptor of a file or a directory.
 void CloseDescriptor(int fd);

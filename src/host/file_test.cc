@@ -50,8 +50,7 @@ TEST_F(HostFileTest, ReadsAndWritesAtOffsetsAndCuts) {
   EXPECT_EQ(Bytes(buffer, 14), std::string("0123456789\0\0ab", 14));  // the gap reads as zeros
   EXPECT_EQ(CutFile(fd, 5), 0);
   EXPECT_EQ(EndOfFile(fd, err), 5);
-  const int64_t hole = FirstHole(fd, err);
-  EXPECT_EQ(hole, 5);  // no hole within: the end
+  EXPECT_EQ(FlushToDisk(fd), 0);
   FileStatus status;
   ASSERT_EQ(StatusOfOpenFile(fd, status), 0);
   EXPECT_EQ(status.kind, FileKind::kRegular);

@@ -2,6 +2,7 @@
 #include <io.h>
 
 #include "host/file.h"
+#include "host/host_error.h"
 #include "host/path_win32.h"
 
 namespace faprobe {
@@ -108,9 +109,40 @@ int SetWritePosition(int fd, int64_t offset) {
                                                                  : static_cast<int>(GetLastError());
 }
 
-int RemoveFile(const std::string& path) {
-  // Only the user's own output files are removed, named as the user typed them.
-  return DeleteFileW(TypedPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+namespace {
+
+// Whether the two handles are of one file.
+bool SameFile(HANDLE first, HANDLE second) {
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return GetFileInformationByHandle(first, &a) && GetFileInformationByHandle(second, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+int RemoveOpenFile(int fd, const std::string& path) {
+  // The name is opened with the right to delete, shown to lead to the open
+  // file, and that file is marked for deletion through the same handle:
+  // the system deletes the file the handle holds, which goes when its last
+  // handle closes, whatever stands under the name by then.
+  // The user's own output file, named as the user typed it.
+  HANDLE named = CreateFileW(TypedPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                             nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  int err = 0;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!SameFile(named, HandleOf(fd))) {
+    err = kHostReplaced;
+  } else if (!SetFileInformationByHandle(named, FileDispositionInfo, &disposition,
+                                         sizeof disposition)) {
+    err = static_cast<int>(GetLastError());
+  }
+  CloseHandle(named);
+  return err;
 }
 
 int OpenNullDevice(int& err) {
@@ -177,12 +209,6 @@ int64_t EndOfFile(int fd, int& err) {
   return length.QuadPart;
 }
 
-int64_t FirstHole(int fd, int& err) {
-  // The program makes no sparse file, and a file another program made
-  // sparse shows no hole here: a cut is then found by its zeros alone.
-  return EndOfFile(fd, err);
-}
-
 int CutFile(int fd, int64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = length;
@@ -190,6 +216,15 @@ int CutFile(int fd, int64_t length) {
     return static_cast<int>(GetLastError());
   }
   return 0;
+}
+
+int FlushToDisk(int fd) {
+  if (FlushFileBuffers(HandleOf(fd))) return 0;
+  const DWORD error = GetLastError();
+  // A handle that cannot be flushed (a device, or a file system that keeps
+  // no cache of its own) has nothing to flush.
+  if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return 0;
+  return static_cast<int>(error);
 }
 
 void CloseDescriptor(int fd) { _close(fd); }

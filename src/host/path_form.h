@@ -19,5 +19,10 @@ std::string ProgramFormOfPath(std::string_view written);
 // Windows with "\" between names ("E:\Boards\C\FILES\A.ZIP"); elsewhere as
 // it is.
 void AppendShownPath(std::string_view path, std::string& out);
+inline std::string ShownPath(std::string_view path) {
+  std::string shown;
+  AppendShownPath(path, shown);
+  return shown;
+}
 
 }  // namespace faprobe

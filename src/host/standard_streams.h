@@ -20,7 +20,9 @@ extern const int kHostWriteStalled;
 bool IsTerminal(int fd);
 
 // One read or write of up to `count` bytes: how many moved (0 from a read:
-// the end of the input), or -1 with the host's error in `err`.
+// the end of the input), or -1 with the host's error in `err`. A read that
+// waits for its bytes (a pipe, a device) ends when a terminating signal is
+// noted, with kHostInterrupted, as soon as the signal comes.
 int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err);
 int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err);
 

@@ -5,8 +5,8 @@
 #include <io.h>
 
 #include <chrono>
-#include <cstdio>
 
+#include "host/console_key_event.h"
 #include "host/host_error.h"
 #include "host/signal_notes.h"
 #include "host/signals.h"
@@ -29,101 +29,6 @@ struct Saved {
 };
 Saved saved;
 
-// The VT terminal's parameter for the modifiers held: 1 + Shift 1, Alt 2,
-// Ctrl 4; 1 for none.
-int ModifierParameter(DWORD state) {
-  int parameter = 1;
-  if ((state & SHIFT_PRESSED) != 0) parameter += 1;
-  if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0) parameter += 2;
-  if ((state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0) parameter += 4;
-  return parameter;
-}
-
-// "ESC [ final" or "ESC [ 1 ; m final" for the cursor keys, Home and End.
-void Cursor(char final, int modifiers, std::string& bytes) {
-  char text[16];
-  if (modifiers == 1) {
-    std::snprintf(text, sizeof text, "\x1b[%c", final);
-  } else {
-    std::snprintf(text, sizeof text, "\x1b[1;%d%c", modifiers, final);
-  }
-  bytes += text;
-}
-
-// "ESC [ n ~" or "ESC [ n ; m ~" for the editing and function keys.
-void Tilde(int number, int modifiers, std::string& bytes) {
-  char text[16];
-  if (modifiers == 1) {
-    std::snprintf(text, sizeof text, "\x1b[%d~", number);
-  } else {
-    std::snprintf(text, sizeof text, "\x1b[%d;%d~", number, modifiers);
-  }
-  bytes += text;
-}
-
-// The bytes of a key without a character of its own; false for a key that
-// sends none (Shift alone, for one).
-bool SpecialKey(WORD key, int modifiers, std::string& bytes) {
-  static constexpr char kCursorFinals[] = {'H', 'F'};  // Home, End
-  switch (key) {
-    case VK_UP:
-      Cursor('A', modifiers, bytes);
-      return true;
-    case VK_DOWN:
-      Cursor('B', modifiers, bytes);
-      return true;
-    case VK_RIGHT:
-      Cursor('C', modifiers, bytes);
-      return true;
-    case VK_LEFT:
-      Cursor('D', modifiers, bytes);
-      return true;
-    case VK_HOME:
-    case VK_END:
-      Cursor(kCursorFinals[key == VK_END ? 1 : 0], modifiers, bytes);
-      return true;
-    case VK_INSERT:
-      Tilde(2, modifiers, bytes);
-      return true;
-    case VK_DELETE:
-      Tilde(3, modifiers, bytes);
-      return true;
-    case VK_PRIOR:
-      Tilde(5, modifiers, bytes);
-      return true;
-    case VK_NEXT:
-      Tilde(6, modifiers, bytes);
-      return true;
-    default:
-      break;
-  }
-  // F1 to F12 as an xterm sends them.
-  static constexpr int kFunctionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
-  if (key >= VK_F1 && key <= VK_F12) {
-    Tilde(kFunctionNumbers[key - VK_F1], modifiers, bytes);
-    return true;
-  }
-  return false;
-}
-
-void AppendKey(const KEY_EVENT_RECORD& key, std::string& bytes) {
-  if (!key.bKeyDown) return;
-  for (WORD i = 0; i < (key.wRepeatCount == 0 ? 1 : key.wRepeatCount); ++i) {
-    const auto character = static_cast<char>(key.uChar.AsciiChar);
-    if (character != '\0') {
-      if ((key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
-          (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
-        bytes += '\x1b';  // Alt and a character, as a VT terminal sends it
-      }
-      bytes += character;
-    } else if (!SpecialKey(key.wVirtualKeyCode, ModifierParameter(key.dwControlKeyState), bytes) &&
-               key.wVirtualKeyCode == '2' &&
-               (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0) {
-      bytes += '\0';  // Ctrl+2 (Ctrl+@) is NUL
-    }
-  }
-}
-
 // Reads the records waiting and appends the bytes of their keys; notes a
 // resize of the window. Whether any key came.
 bool ReadRecords(HANDLE input, std::string& bytes) {
@@ -134,7 +39,11 @@ bool ReadRecords(HANDLE input, std::string& bytes) {
   const std::size_t before = bytes.size();
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType == KEY_EVENT) {
-      AppendKey(records[i].Event.KeyEvent, bytes);
+      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      AppendKeyEventBytes(ConsoleKeyEvent{key.bKeyDown != FALSE, key.wRepeatCount,
+                                          static_cast<char>(key.uChar.AsciiChar),
+                                          key.wVirtualKeyCode, key.dwControlKeyState},
+                          bytes);
     } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
       signal_notes::resizePending = 1;
       signal_notes::resizeWake = 1;

@@ -51,4 +51,23 @@ void StoreStampText(FileRecord& record, std::string_view stamp) {
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(copied), field.end(), uint8_t{' '});
 }
 
+void ApplyUpdate(FileRecord& record, const RecordUpdate& update) {
+  if (update.found) {
+    ApplyFoundRule(record);
+    if (update.storeSize) StoreFileSize(record, update.size);
+    if (update.storeStamp) StoreStampText(record, update.stamp);
+  } else {
+    ApplyMissingRule(record);
+  }
+}
+
+RecordSpan ChangedSpan(const FileRecord& asRead, const RecordUpdate& update) {
+  RecordSpan span;
+  span.first = update.found && update.storeStamp ? file::kStampText : file::kMissingFlag;
+  span.last = LoadI32LE(asRead.bytes, file::kRaisedValue) < 1
+                  ? file::kRaisedValue + 3
+                  : file::kBlankedText + file::kBlankedTextWidth - 1;
+  return span;
+}
+
 }  // namespace faprobe

@@ -48,17 +48,19 @@ bool CreateEmpty(const std::string& hostPath, std::source_location where) {
   return true;
 }
 
-// Puts back the first `stored` bytes of record n as they were read. These
-// bytes overwrite what the failed write just stored, so they need no new
-// space; should even that fail, nothing more can be done.
-void TakeBackPartialWrite(const RecordFile& file, int64_t n, int64_t offset, std::size_t stored) {
-  if (file.lastRead != n) return;
-  const std::size_t count = std::min(stored, file.lastStored);
+// Puts back `stored` bytes of record n from byte `first` on, as they were
+// read. These bytes overwrite what the failed write just stored, so they
+// need no new space; should even that fail, nothing more can be done.
+void TakeBackPartialWrite(const RecordFile& file, int64_t n, std::size_t first,
+                          std::size_t stored) {
+  if (file.lastRead != n || first >= file.lastStored) return;
+  const std::size_t count = std::min(stored, file.lastStored - first);
+  const int64_t offset = RecordOffset(file, n) + static_cast<int64_t>(first);
   std::size_t done = 0;
   while (done < count) {
     int err = 0;
-    const int64_t put = WriteAt(file.handle.get(), file.lastBytes.data() + done, count - done,
-                                offset + static_cast<int64_t>(done), err);
+    const int64_t put = WriteAt(file.handle.get(), file.lastBytes.data() + first + done,
+                                count - done, offset + static_cast<int64_t>(done), err);
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }
@@ -250,32 +252,37 @@ static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> re
   return done == record.size();
 }
 
-static void WriteRecordOf(RecordFile& file, int64_t n, std::span<const uint8_t> record,
-                          std::source_location where) {
+// Writes bytes first to last of `record` as those of record n, in one
+// write. Should the host store only part of it (a signal, or the disk
+// filling up), the rest is written at once after it. When the rest cannot
+// be stored, the part already stored is put back as it was read, so the
+// span is written whole or left as it stood, and the run ends with "Disk
+// full".
+static void WriteSpanOf(RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                        std::size_t first, std::size_t last, std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
+  if (first > last || last >= record.size()) RaiseError(kIllegalFunctionCall, where);
   if (file.writeRefused != 0) RaiseHostError(file.writeRefused, where);
-  file.nextRead = 0;  // bytes held from before this write may be out of date
-  file.writtenThrough = 0;
+  if (file.nextRead == n) file.nextRead = 0;  // bytes held from before this write are old
 
-  // The record goes out in one write. Should the host store only part of it
-  // (a signal, or the disk filling up), the rest is written at once after
-  // it. When the rest cannot be stored, the part already stored is put back
-  // as it was read, so the record is written whole or left as it stood, and
-  // the run ends with "Disk full".
-  const int64_t offset = RecordOffset(file, n);
+  const int64_t offset = RecordOffset(file, n) + static_cast<int64_t>(first);
+  const std::size_t count = last - first + 1;
   std::size_t done = 0;
-  while (done < record.size()) {
+  while (done < count) {
     int err = 0;
-    const int64_t put = WriteAt(file.handle.get(), record.data() + done, record.size() - done,
+    const int64_t put = WriteAt(file.handle.get(), record.data() + first + done, count - done,
                                 offset + static_cast<int64_t>(done), err);
     if (put <= 0) {
       if (done == 0 && put < 0) RaiseHostError(err, where);
-      TakeBackPartialWrite(file, n, offset, done);
+      TakeBackPartialWrite(file, n, first, done);
       RaiseError(kDiskFull, where);
     }
     done += static_cast<std::size_t>(put);
   }
+  file.wroteSinceOpen = true;
+  file.unchecked = n;
+  file.writeEnd = offset + static_cast<int64_t>(count);
 }
 
 static int64_t EndOf(const RecordFile& file, std::source_location where) {
@@ -290,146 +297,85 @@ static int64_t EndOf(const RecordFile& file, std::source_location where) {
   return length;
 }
 
-// The length the file is shown to have, at least the end of record n, or
-// -1 when it ends before that: read from the record after it when that is
-// readable (a byte of it within the file shows that record n lies wholly
-// within), else from the end of the file. The bytes read are kept for the
-// next read of that record, which follows the write at once in a scan, so
-// the proof costs no call of its own.
-static int64_t ProvedLength(RecordFile& file, int64_t n, std::size_t size,
-                            std::source_location where) {
-  file.nextRead = 0;
-  if (file.readRefused == 0 && n < std::numeric_limits<int64_t>::max() / file.recordLength) {
-    file.nextBytes.resize(size);
-    int err = 0;
-    const int64_t got = ReadRecordAt(file, RecordOffset(file, n + 1), file.nextBytes, err);
-    file.nextError = got < 0 ? err : 0;
-    if (got > 0) {
-      file.nextRead = n + 1;
-      file.nextStored = static_cast<std::size_t>(got);
-      return RecordOffset(file, n + 1) + static_cast<int64_t>(got);
-    }
-    // A failed read is the answer of the next record's read, as when that
-    // read was made after the write. Either way, or with nothing after
-    // record n, the length comes from the end of the file.
-    if (got < 0) file.nextRead = n + 1;
+// Reads up to `bytes.size()` bytes at `offset`, up to the end of the file:
+// how many lay within it. A read that fails after some bytes gives those
+// bytes, with the host's error in `err`; one that fails at once gives -1.
+static int64_t ReadUpTo(const RecordFile& file, int64_t offset, std::span<uint8_t> bytes,
+                        int& err) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const int64_t got = ReadAt(file.handle.get(), bytes.data() + done, bytes.size() - done,
+                               offset + static_cast<int64_t>(done), err);
+    if (got < 0) return done == 0 ? -1 : static_cast<int64_t>(done);
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
   }
-  const int64_t length = EndOf(file, where);
-  return length >= RecordOffset(file, n) + static_cast<int64_t>(size) ? length : -1;
+  return static_cast<int64_t>(done);
 }
 
-// The records written last that are kept: a file-system block's worth of
-// them (blocks up to this size) and two more. Without a hole to show it, a
-// cut lies less than a block and a record below the write that grew the
-// file back, so the kept records reach it.
-constexpr std::size_t kWrittenSpan = std::size_t{64} * 1024;
-
-static std::size_t WrittenSlots(const RecordFile& file) {
-  return kWrittenSpan / file.recordLength + 2;
-}
-
-// Keeps record n as written, in its slot.
-static void KeepWritten(RecordFile& file, int64_t n, std::span<const uint8_t> record) {
-  const std::size_t slots = WrittenSlots(file);
-  if (file.writtenBytes.size() != slots * file.recordLength) {
-    file.writtenBytes.assign(slots * file.recordLength, 0);
+// The look at the length that follows a write-back: `seen`, a length the
+// file has at least (exactly, with `exact`), against the one proved before
+// the write. A file now shorter was cut during the write or after it, and
+// the cut is kept for the caller. The look is made once per write.
+static void LookAfterWrite(RecordFile& file, int64_t seen, bool exact, std::source_location where) {
+  if (file.unchecked == 0) return;
+  // A read that filled its buffer shows only that the file is at least that
+  // long; when that is below the proof (a read of an earlier record), the
+  // length itself tells.
+  if (!exact && seen < file.provedLength) seen = EndOf(file, where);
+  if (seen < file.provedLength && file.cutAfterWrite.record == 0) {
+    file.cutAfterWrite = CutAfterWrite{file.unchecked, file.provedLength, seen, file.writeEnd};
   }
-  const std::size_t slot = static_cast<std::size_t>(n) % slots;
-  std::copy(record.begin(), record.end(),
-            file.writtenBytes.begin() + static_cast<std::ptrdiff_t>(slot * file.recordLength));
+  file.unchecked = 0;
 }
 
-// Record m as written; only for one of the last WrittenSlots records kept.
-static std::span<const uint8_t> WrittenRecord(const RecordFile& file, int64_t m) {
-  const std::size_t slot = static_cast<std::size_t>(m) % WrittenSlots(file);
-  return std::span<const uint8_t>(file.writtenBytes)
-      .subspan(slot * file.recordLength, file.recordLength);
-}
-
-// Where the records written before record n stop reading back as they were
-// written, with nothing but zeros from there to record n: the cut lies at
-// or below that byte, and the zeros are what the cut and the write after it
-// left. The records are read back from the one before record n down, as
-// far as they are kept, until one reads back as written (the cut lies
-// above it) or holds the cut (it reads back as written up to a byte, and
-// as zeros from there). One changed otherwise ends the search where it
-// stands. -1 when the record before n reads back as written, was changed
-// otherwise, or was not written by this handle just before.
-static int64_t WrittenRecordsEndAt(const RecordFile& file, int64_t n) {
-  if (n < 2 || file.writtenThrough != n - 1 ||
-      file.writtenBytes.size() != WrittenSlots(file) * file.recordLength) {
-    return -1;
-  }
-  const int64_t lowest = std::max<int64_t>(1, n - static_cast<int64_t>(WrittenSlots(file)));
-  std::vector<uint8_t> now(file.recordLength, 0);
-  int64_t lost = -1;
-  for (int64_t m = n - 1; m >= lowest; --m) {
-    const int64_t start = RecordOffset(file, m);
-    int err = 0;
-    if (ReadRecordAt(file, start, now, err) != static_cast<int64_t>(now.size())) break;
-    const std::span<const uint8_t> written = WrittenRecord(file, m);
-    const auto differs = std::mismatch(now.begin(), now.end(), written.begin());
-    if (differs.first == now.end()) break;
-    if (!std::all_of(differs.first, now.end(), [](uint8_t byte) { return byte == 0; })) break;
-    lost = start + static_cast<int64_t>(differs.first - now.begin());
-    if (differs.first != now.begin()) break;
-  }
-  return lost;
-}
-
-// Where a cut that the write of record n grew back left the file, or -1
-// when nothing shows one. The record written before it must have lost its
-// bytes from some point on; records 1 to n - 1 were all written by this
-// handle, so the bytes before record n were all data, and a hole lower
-// still is the cut rounded up to the file system's block.
-static int64_t GrownBackFrom(RecordFile& file, int64_t n) {
-  const int64_t lost = WrittenRecordsEndAt(file, n);
-  if (lost < 0) return -1;
-  int err = 0;
-  const int64_t hole = FirstHole(file.handle.get(), err);
-  if (hole < 0 || hole >= lost) return lost;
-  file.cutRoundedUp = hole > 0;  // a cut to nothing is no cut rounded up
-  return hole;
-}
-
-// After the write of record n into a file proved `proved` bytes long:
-// whether the file still holds all of the record as the other program left
-// it. A file grown back from a cut is cut again there, and the answer is
-// false; so it is when the cut came after the write and took part of it.
-static bool SettleAfterWrite(RecordFile& file, int64_t n, std::size_t size, int64_t proved,
-                             std::source_location where) {
-  const int64_t end = RecordOffset(file, n) + static_cast<int64_t>(size);
-  const int64_t now = EndOf(file, where);
-  if (now >= proved && proved > end) return true;
-  // Cut, or the record was the file's last (where the length cannot show a
-  // cut that the write grew back). The record after it, held from before
-  // the write, may be gone.
-  if (now < proved) file.nextRead = 0;
-  if (now != end) return now > end;
-  const int64_t cut = GrownBackFrom(file, n);
-  if (cut < 0) return true;
-  file.nextRead = 0;
-  if (EndOf(file, where) > cut) {
-    if (const int err = CutFile(file.handle.get(), cut); err != 0) RaiseHostError(err, where);
-  }
-  return false;
-}
-
-static bool WriteRecordInPlaceOf(RecordFile& file, int64_t n, std::span<const uint8_t> record,
-                                 std::source_location where) {
+static bool RereadOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
+                     std::source_location where) {
   RequireOpen(file, where);
   RequireRecord(file, n, record.size(), where);
-  const int64_t proved = ProvedLength(file, n, record.size(), where);
-  if (proved < 0) return false;
-  const int64_t next = file.nextRead;
-  const int64_t writtenBefore = file.writtenThrough;
-  WriteRecordOf(file, n, record, where);
-  file.nextRead = next;
-  file.writtenThrough = writtenBefore;
-  const bool holds = SettleAfterWrite(file, n, record.size(), proved, where);
-  file.writtenThrough = holds && writtenBefore == n - 1 ? n : 0;
-  if (holds) KeepWritten(file, n, record);
-  return holds;
+  if (file.readRefused != 0) RaiseHostError(file.readRefused, where);
+  file.lastRead = 0;
+  file.nextRead = 0;
+
+  // Record n and the record after it, in one read: its length proves that
+  // record n lies wholly within the file, and the record after it is held
+  // for its own read, which follows in a scan, so the proof costs no call.
+  const std::size_t size = record.size();
+  file.nextBytes.resize(2 * size);
+  int err = 0;
+  const int64_t got = ReadUpTo(file, RecordOffset(file, n), file.nextBytes, err);
+  if (got < static_cast<int64_t>(size) && err != 0) RaiseHostError(err, where);
+  // A read that met the end of the file after a byte of it shows where
+  // the file ends; one that found nothing there does not (it may end well
+  // before), and the length itself tells.
+  const int64_t seen = got > 0 ? RecordOffset(file, n) + got : EndOf(file, where);
+  LookAfterWrite(file, seen, got < static_cast<int64_t>(2 * size), where);
+  if (file.cutAfterWrite.record != 0 || got < static_cast<int64_t>(size)) return false;
+
+  std::copy_n(file.nextBytes.begin(), size, record.begin());
+  std::copy_n(file.nextBytes.begin(), size, file.lastBytes.begin());
+  file.lastRead = n;
+  file.lastStored = size;
+  file.provedLength = seen;
+  if (n < std::numeric_limits<int64_t>::max() / file.recordLength) {
+    std::copy(file.nextBytes.begin() + static_cast<std::ptrdiff_t>(size), file.nextBytes.end(),
+              file.nextBytes.begin());
+    file.nextBytes.resize(size);
+    file.nextRead = n + 1;
+    file.nextStored = static_cast<std::size_t>(got) - size;
+    file.nextError = err;  // met past record n: the answer of the next record's read
+  }
+  return true;
+}
+
+static CutAfterWrite FinishWritesOf(RecordFile& file, std::source_location where) {
+  if (!file.handle.isOpen()) return file.cutAfterWrite;
+  LookAfterWrite(file, EndOf(file, where), true, where);
+  if (file.wroteSinceOpen) {
+    file.wroteSinceOpen = false;
+    if (const int err = FlushToDisk(file.handle.get()); err != 0) RaiseHostError(err, where);
+  }
+  return file.cutAfterWrite;
 }
 
 int64_t lengthInBytes(const RecordFile& file, std::source_location where) {
@@ -448,15 +394,28 @@ void readRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
 
 void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where) {
-  ConcerningPath(file.path, [&] { WriteRecordOf(file, n, record, where); });
+  ConcerningPath(file.path, [&] {
+    if (record.empty()) RaiseError(kIllegalFunctionCall, where);
+    WriteSpanOf(file, n, record, 0, record.size() - 1, where);
+  });
 }
 
-bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
+bool rereadForWriteBack(RecordFile& file, int64_t n, std::span<uint8_t> record,
                         std::source_location where) {
-  return ConcerningPath(file.path, [&] { return WriteRecordInPlaceOf(file, n, record, where); });
+  return ConcerningPath(file.path, [&] { return RereadOf(file, n, record, where); });
+}
+
+void writeRecordSpan(RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                     std::size_t first, std::size_t last, std::source_location where) {
+  ConcerningPath(file.path, [&] { WriteSpanOf(file, n, record, first, last, where); });
+}
+
+CutAfterWrite finishWrites(RecordFile& file, std::source_location where) {
+  return ConcerningPath(file.path, [&] { return FinishWritesOf(file, where); });
 }
 
 void close(RecordFile& file) {
+  if (file.handle.isOpen() && file.wroteSinceOpen) (void)FlushToDisk(file.handle.get());
   file.handle.reset();
   file.readRefused = 0;
   file.writeRefused = 0;
@@ -466,8 +425,11 @@ void close(RecordFile& file) {
   file.nextStored = 0;
   file.nextError = 0;
   file.created = false;
-  file.writtenThrough = 0;
-  file.cutRoundedUp = false;
+  file.provedLength = 0;
+  file.unchecked = 0;
+  file.writeEnd = 0;
+  file.wroteSinceOpen = false;
+  file.cutAfterWrite = CutAfterWrite{};
   file.dryWriteRefused = 0;
 }
 

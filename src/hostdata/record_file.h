@@ -21,6 +21,20 @@ namespace faprobe {
 
 class HostFileSystem;
 
+// What a look at the file's length after a write-back showed: the file
+// had been cut, during the write or after it, below the length proved
+// just before it.
+struct CutAfterWrite {
+  int64_t record = 0;    // the record written, 0 when no such cut was seen
+  int64_t proved = 0;    // the length proved before that write
+  int64_t now = 0;       // the length seen after it
+  int64_t writeEnd = 0;  // one past the write's last byte
+  // The file now ends at or past the write's end: the write may have
+  // grown it again from the other program's cut. (Ending before it, the
+  // file was cut after the write.)
+  bool mayHaveGrown() const { return record != 0 && now >= writeEnd; }
+};
+
 struct RecordFile {
   std::string path;           // the DOS path it was opened with
   uint16_t recordLength = 0;  // L, greater than 0
@@ -39,26 +53,22 @@ struct RecordFile {
   int64_t lastRead = 0;        // its record number, 0 when none
   std::size_t lastStored = 0;  // how many of its bytes lay within the file
   std::vector<uint8_t> lastBytes;
-  // The record after the one written last in place, read just before that
-  // write to show that the file still held the written record whole; the
-  // next read of that record takes these bytes instead of reading again.
+  // The record after the one proved last for its write-back, read with
+  // that proof; the next read of that record takes these bytes instead of
+  // reading again.
   int64_t nextRead = 0;        // its record number, 0 when none is held
   std::size_t nextStored = 0;  // how many of its bytes lay within the file
   int nextError = 0;           // the host error that read met, 0 when none
   std::vector<uint8_t> nextBytes;
-  // Records 1 to writtenThrough were written back in place, in order, since
-  // the open, so every byte before the next record is data this handle
-  // wrote: a hole there, or a written byte that now reads as zero, is the
-  // mark of another program's cut. The last of them, as written: enough
-  // records to span a file-system block and a record more, record m in
-  // slot m modulo their number, so a cut that no hole shows is found
-  // where the records stop reading back.
-  int64_t writtenThrough = 0;
-  std::vector<uint8_t> writtenBytes;
-  // Set when a write in place grew back a cut and the file was cut again at
-  // the first hole below it: its length is then the other program's cut
-  // rounded up to the file system's block.
-  bool cutRoundedUp = false;
+  // The write-backs since the open: the length that the last proof showed
+  // the file to have (at least), and the write after it, whose effect on
+  // the file's length is not yet looked at while `unchecked` is not 0.
+  int64_t provedLength = 0;
+  int64_t unchecked = 0;        // the record written after the last proof, 0 when none
+  int64_t writeEnd = 0;         // the end of that write: one past its last byte
+  bool wroteSinceOpen = false;  // the file has writes the disk may not hold yet
+  // A cut that a look after a write-back saw; record 0 when none was seen.
+  CutAfterWrite cutAfterWrite;
   // Opened by openForDryRun: the host error that the real run's write of a
   // record would meet, 0 when it would be allowed.
   int dryWriteRefused = 0;
@@ -111,26 +121,37 @@ bool readWholeRecord(RecordFile& file, int64_t n, std::span<uint8_t> record,
 // Writes the L bytes of `record` as record n, in one write.
 void writeRecord(RecordFile& file, int64_t n, std::span<const uint8_t> record,
                  std::source_location where = std::source_location::current());
-// Writes record n as writeRecord does, but only while all of it still lies
-// within the file, so the file never grows: answers false, having written
-// nothing, when the file now ends before the record's end. The record after
-// it is read first (and kept for the next read of it): when any of its bytes
-// lie within the file, so does all of record n, and no other call is needed
-// to learn the file's length before the write.
+// The write-back of a record that was read, in two steps with nothing
+// between them but the record rules:
 //
-// Another program's cut can still land between that proof and the write,
-// and the write then grows the file again from the cut. The length after
-// the write tells: when it is below the one proved, the file was cut. A
-// write that grew it back is undone: the file is cut again where the other
-// program left it: where the records written before this one stop reading
-// back as written (looked for over a file-system block's worth of them),
-// or, for a cut below those, at the first hole below the record (the cut
-// rounded up to the file system's block); so no record written here lies
-// past the cut. The answer is then false, and the file's length is the
-// one the other program left.
-bool writeRecordInPlace(RecordFile& file, int64_t n, std::span<const uint8_t> record,
+// rereadForWriteBack reads record n again, with the record after it in the
+// same read (held for the next read of it), and gives record n's bytes as
+// the file holds them now. It answers false, and nothing may be written,
+// when record n no longer lies wholly within the file, or when the length
+// it sees is below the one proved before the previous write-back (that
+// write met another program's cut: see cutAfterWrite). A cut is decided
+// from the file's length alone, never from what the records hold.
+//
+// writeRecordSpan then writes bytes first to last of record n (as the
+// rules changed the bytes just read), in one write. Should the host store
+// only part of it, the rest follows at once; when the rest cannot be
+// stored, the part stored is put back as it was read and the run ends
+// with "Disk full". The bytes of the record outside the span are never
+// written, so whatever another program writes there survives.
+bool rereadForWriteBack(RecordFile& file, int64_t n, std::span<uint8_t> record,
                         std::source_location where = std::source_location::current());
-// Closes the file; closing a file that is not open does nothing.
+void writeRecordSpan(RecordFile& file, int64_t n, std::span<const uint8_t> record,
+                     std::size_t first, std::size_t last,
+                     std::source_location where = std::source_location::current());
+// Ends the write-backs of a file: a look at its length when a write-back
+// has not been followed by one yet, then a flush of its writes to the
+// disk. Answers the cut that a look after a write-back saw (record 0 when
+// none). A file is never cut, emptied or grown back to mend anything.
+CutAfterWrite finishWrites(RecordFile& file,
+                           std::source_location where = std::source_location::current());
+// Closes the file; closing a file that is not open does nothing. Writes
+// not yet flushed to the disk are flushed first (its error is not
+// reported: finishWrites reports it on every ordinary way out).
 void close(RecordFile& file);
 
 }  // namespace faprobe

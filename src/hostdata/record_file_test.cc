@@ -122,13 +122,14 @@ TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
   EXPECT_EQ(lengthInBytes(file), 6000000000);
   const int64_t last = 6000000000 / 582;
   const Bytes written = Pattern(582, 7);
-  EXPECT_TRUE(writeRecordInPlace(file, last, written));
   Bytes record(582);
+  EXPECT_TRUE(rereadForWriteBack(file, last, record));
+  writeRecordSpan(file, last, written, 0, 581);
   EXPECT_TRUE(readWholeRecord(file, last, record));
   EXPECT_EQ(record, written);
   // The piece after the last whole record is not a record: not written.
   EXPECT_FALSE(readWholeRecord(file, last + 1, record));
-  EXPECT_FALSE(writeRecordInPlace(file, last + 1, written));
+  EXPECT_FALSE(rereadForWriteBack(file, last + 1, record));
   EXPECT_EQ(lengthInBytes(file), 6000000000);
   // Record 1 is still a hole of zeros, the written one lies at its offset.
   EXPECT_TRUE(readWholeRecord(file, 1, record));
@@ -136,22 +137,23 @@ TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
   close(file);
 }
 
-// A write in place goes in only while the file still holds the whole
-// record, whatever another program did to the file since it was read, and
-// a record read after such a write is as the file holds it then.
-TEST_F(RecordFileTest, WriteInPlaceNeverGrowsAFileCutShortSinceTheRead) {
+// A write-back goes in only while the file still holds the whole record,
+// whatever another program did to the file since it was read; a cut below
+// the length proved before the last write-back is kept as a cut after a
+// write, and the file is never cut, emptied or grown back to mend it.
+TEST_F(RecordFileTest, AWriteBackGoesInOnlyWhileTheFileHoldsTheRecord) {
   struct CutCase {
     const char* name;
     off_t cutTo;            // the file's length after record 2 was read
     bool secondWritten;     // whether record 2 is written back
-    std::size_t thirdHeld;  // how many bytes of record 3 the file then holds
+    int64_t cutAfterWrite;  // the record whose write-back the cut is told after, 0 none
   };
   const std::vector<CutCase> cases = {
-      {"not cut", 3 * 582, true, 582},
-      {"in the middle of the record after", 2 * 582 + 10, true, 10},
+      {"not cut", 3 * 582, true, 0},
+      {"in the middle of the record after", 2 * 582 + 10, true, 0},
       {"at the end of the record", 2 * 582, true, 0},
-      {"one byte into the record", 2 * 582 - 1, false, 0},
-      {"to nothing", 0, false, 0},
+      {"one byte into the record", 2 * 582 - 1, false, 1},
+      {"to nothing", 0, false, 1},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,60 +163,94 @@ TEST_F(RecordFileTest, WriteInPlaceNeverGrowsAFileCutShortSinceTheRead) {
     open(files_, file, At("AREA.DAT"), 582);
     Bytes record(582);
     ASSERT_TRUE(readWholeRecord(file, 1, record));
-    ASSERT_TRUE(writeRecordInPlace(file, 1, Pattern(582, 1)));
+    ASSERT_TRUE(rereadForWriteBack(file, 1, record));
+    writeRecordSpan(file, 1, Pattern(582, 1), 0, 581);
     ASSERT_TRUE(readWholeRecord(file, 2, record));
     ASSERT_EQ(truncate(At("AREA.DAT").c_str(), c.cutTo), 0);
 
-    const Bytes second = Pattern(582, 2);
-    EXPECT_EQ(writeRecordInPlace(file, 2, second), c.secondWritten);
+    EXPECT_EQ(rereadForWriteBack(file, 2, record), c.secondWritten);
+    if (c.secondWritten) writeRecordSpan(file, 2, Pattern(582, 2), 0, 581);
+    const CutAfterWrite cut = finishWrites(file);
+    EXPECT_EQ(cut.record, c.cutAfterWrite);
+    if (c.cutAfterWrite != 0) {
+      EXPECT_EQ(cut.proved, 2 * 582);  // records 1 and 2, read to prove record 1
+      EXPECT_EQ(cut.now, c.cutTo);
+    }
     EXPECT_EQ(lengthInBytes(file), c.cutTo);
-    EXPECT_EQ(readWholeRecord(file, 3, record), c.thirdHeld == 582);
-    Bytes third(582, 0);
-    std::copy_n(before.begin() + 2 * 582, c.thirdHeld, third.begin());
-    EXPECT_EQ(record, third);
-    EXPECT_EQ(writeRecordInPlace(file, 3, Pattern(582, 3)), c.thirdHeld == 582);
     close(file);
 
     Bytes expected(before.begin(), before.begin() + c.cutTo);
     const Bytes first = Pattern(582, 1);
     std::copy_n(first.begin(), std::min<std::size_t>(582, expected.size()), expected.begin());
-    if (c.secondWritten) std::copy(second.begin(), second.end(), expected.begin() + 582);
-    if (c.thirdHeld == 582) {
-      const Bytes last = Pattern(582, 3);
-      std::copy(last.begin(), last.end(), expected.begin() + 2 * 582);
+    if (c.secondWritten) {
+      const Bytes second = Pattern(582, 2);
+      std::copy(second.begin(), second.end(), expected.begin() + 582);
     }
     EXPECT_EQ(ReadWhole(At("AREA.DAT")), expected);
   }
 }
 
-// The record after one written in place is read with that write; a write of
-// it, or a change of it by another program before the next write in place,
-// is what the next read of it finds.
-TEST_F(RecordFileTest, ARecordReadAfterAWriteInPlaceIsAsTheFileHoldsIt) {
-  WriteWhole(At("AREA.DAT"), Pattern(3 * 582, 5));
+// A cut that lands after the proof and before the write: the write grows
+// the file again from the cut (to the end of its span), and the look after
+// it tells of that, at the next record's proof or at the end of the
+// write-backs; the file is left as the write left it.
+TEST_F(RecordFileTest, ACutBeforeTheWriteIsToldAfterItAndNeverMended) {
+  for (const bool lastRecord : {false, true}) {
+    SCOPED_TRACE(lastRecord ? "the file's last record" : "a record with one after it");
+    const int records = lastRecord ? 2 : 3;
+    WriteWhole(At("AREA.DAT"), Pattern(static_cast<std::size_t>(records) * 582, 3));
+    RecordFile file;
+    open(files_, file, At("AREA.DAT"), 582);
+    Bytes record(582);
+    ASSERT_TRUE(readWholeRecord(file, 2, record));
+    ASSERT_TRUE(rereadForWriteBack(file, 2, record));
+    ASSERT_EQ(truncate(At("AREA.DAT").c_str(), 100), 0);
+    writeRecordSpan(file, 2, record, 374, 457);
+    if (!lastRecord) {
+      EXPECT_FALSE(rereadForWriteBack(file, 3, record));
+    }
+    const CutAfterWrite cut = finishWrites(file);
+    EXPECT_EQ(cut.record, 2);
+    EXPECT_EQ(cut.proved, records * 582);
+    EXPECT_EQ(cut.now, 582 + 458);
+    EXPECT_EQ(cut.writeEnd, 582 + 458);
+    close(file);
+    EXPECT_EQ(ReadWhole(At("AREA.DAT")).size(), 582u + 458u);
+  }
+}
+
+// The write-back reads the record again, and writes only its span: what
+// another program writes into the record before that read is what the
+// rules are applied to, and what it writes outside the span at any time
+// is kept.
+TEST_F(RecordFileTest, TheWriteBackWritesOnlyItsSpanOfTheRecordAsItIsNow) {
+  WriteWhole(At("AREA.DAT"), Pattern(2 * 582, 9));
   RecordFile file;
   open(files_, file, At("AREA.DAT"), 582);
+  RecordFile board;
+  open(files_, board, At("AREA.DAT"), 582);
   Bytes record(582);
   ASSERT_TRUE(readWholeRecord(file, 1, record));
-  ASSERT_TRUE(writeRecordInPlace(file, 1, Pattern(582, 1)));
-  writeRecord(file, 2, Pattern(582, 2));
+  const Bytes boardsFirst = Pattern(582, 40);
+  writeRecord(board, 1, boardsFirst);  // after the read, before the write-back
+  ASSERT_TRUE(rereadForWriteBack(file, 1, record));
+  EXPECT_EQ(record, boardsFirst);
+  Bytes changed(582, 0xEE);
+  const Bytes boardsLater = Pattern(582, 80);
+  writeRecord(board, 1, boardsLater);  // between the read again and the write
+  writeRecordSpan(file, 1, changed, 334, 485);
+  // The record after it was read with the proof: a change of it by the
+  // board meanwhile is read at the next write-back's own read.
   ASSERT_TRUE(readWholeRecord(file, 2, record));
-  EXPECT_EQ(record, Pattern(582, 2));
-
-  // Another record read in between: record 3 is read afresh.
-  ASSERT_TRUE(writeRecordInPlace(file, 2, Pattern(582, 20)));
-  ASSERT_TRUE(readWholeRecord(file, 1, record));
-  EXPECT_EQ(record, Pattern(582, 1));
-  {
-    RecordFile other;
-    open(files_, other, At("AREA.DAT"), 582);
-    writeRecord(other, 3, Pattern(582, 30));
-  }
-  ASSERT_TRUE(readWholeRecord(file, 3, record));
-  EXPECT_EQ(record, Pattern(582, 30));
-  ASSERT_TRUE(readWholeRecord(file, 2, record));
-  EXPECT_EQ(record, Pattern(582, 20));
+  const Bytes original = Pattern(2 * 582, 9);
+  EXPECT_EQ(record, Bytes(original.begin() + 582, original.end()));
   close(file);
+  close(board);
+
+  Bytes expected = boardsLater;
+  std::fill(expected.begin() + 334, expected.begin() + 486, uint8_t{0xEE});
+  const Bytes now = ReadWhole(At("AREA.DAT"));
+  EXPECT_EQ(Bytes(now.begin(), now.begin() + 582), expected);
 }
 
 TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {

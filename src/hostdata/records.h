@@ -74,4 +74,29 @@ void StoreFileSize(FileRecord& record, int32_t size);
 // At most the first 40 bytes of `stamp`, the rest of the field blanks.
 void StoreStampText(FileRecord& record, std::string_view stamp);
 
+// What the scan learnt of a record's file, as the rules store it: the found
+// or the missing rule, and for a found file the size (/S) and the stamp
+// (/D) when they are stored.
+struct RecordUpdate {
+  bool found = false;
+  bool storeSize = false;
+  int32_t size = 0;
+  bool storeStamp = false;
+  std::string_view stamp;  // the stamp text, while the update is applied
+};
+// Applies the rules of `update` to `record`, in the order: the rule's
+// steps but the blanked text, the size, the stamp, the blanked text.
+void ApplyUpdate(FileRecord& record, const RecordUpdate& update);
+
+// The bytes of a record, first to last, from the first byte that the rules
+// of `update` change in it to the last: from the stamp when one is stored,
+// else from the missing flag; to raisedValue when raisedValue as read
+// (in `asRead`) is below 1, else to the blanked text's end. The bytes
+// inside it that the rules leave alone are written as read.
+struct RecordSpan {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+RecordSpan ChangedSpan(const FileRecord& asRead, const RecordUpdate& update);
+
 }  // namespace faprobe

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "console/console.h"
 #include "dos/dos_date.h"
 #include "dos/dos_path.h"
@@ -61,9 +62,11 @@ void BuildStamp(const FindResult& found, std::string& stamp) {
   stamp += timeText;
 }
 
-void ShowFound(RunState& state, FileRecord& record) {
+// The found line; with /S and /D the size and the stamp go into `update`
+// for the record.
+void ShowFound(RunState& state, RecordUpdate& update) {
   const ColorScheme& colors = state.colors;
-  ApplyFoundRule(record);
+  update.found = true;
   SetColor(colors.colorFound, 0);
   WriteText("  Found    ", false);
   SetColor(kColorPlain, 0);
@@ -71,19 +74,20 @@ void ShowFound(RunState& state, FileRecord& record) {
   SetColor(colors.colorAlert, 0);
   if (state.options.showSize) {
     WriteFormatted(kSizeFormat, state.findResult.size, false);
-    StoreFileSize(record, state.findResult.size);
+    update.storeSize = true;
+    update.size = state.findResult.size;
   }
   if (state.options.stampDate) {
     BuildStamp(state.findResult, state.fileStamp);
-    StoreStampText(record, state.fileStamp);
+    update.storeStamp = true;
+    update.stamp = state.fileStamp;
   }
   SetColor(colors.colorNotice);
   WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
   CountOne(state.counters.found);
 }
 
-void ShowMissing(RunState& state, FileRecord& record) {
-  ApplyMissingRule(record);
+void ShowMissing(RunState& state) {
   SetColor(state.colors.colorAlert, 0);
   WriteText("  Missing  ", false);
   SetColor(kColorPlain, 0);
@@ -167,6 +171,17 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
                            uint16_t recordLength, bool configuration = false) {
   const std::source_location where = std::source_location::current();
   OpenedDatabase opened;
+  if (state.settings.readOnly) {
+    // A read-only run neither creates a missing file nor asks whether it
+    // could: the file counts as empty.
+    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
+  }
   if (state.settings.dryRun) {
     if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
       opened.length = lengthInBytes(file);
@@ -187,6 +202,27 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
   return opened;
 }
 
+// Opens the area's database for the scan. An error of the open says where
+// its path came from: SYSPATHS.CFG's data path and the base name of the
+// area's record of DATABASE.CFG, the fields to correct when the path is
+// wrong.
+OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
+                                std::string_view databasePath) {
+  try {
+    return OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  } catch (RunError& error) {
+    if (error.origin.empty()) {
+      const char id = static_cast<char>(areaId(area));
+      error.origin = "the path is SYSPATHS.CFG's data path '" +
+                     VisibleCp437(trimBlanks(dataPath(state.sysPaths))) + "' with the base name '" +
+                     VisibleCp437(baseName(area)) + "' of DATABASE.CFG record " +
+                     std::to_string(areaNumber) + " (area " +
+                     VisibleCp437(std::string_view(&id, 1)) + ")";
+    }
+    throw;
+  }
+}
+
 // What became of one record of the area database.
 enum class RecordOutcome {
   kDone,      // written back; the area goes on
@@ -194,6 +230,29 @@ enum class RecordOutcome {
   kCutShort,  // the database no longer holds the whole record: the area ends
   kStopped,   // the run stops at the key poll before the lookup (`stop` tells how)
 };
+
+// The write-back of record n, whose file the scan looked up in the record
+// `asRead`. The record is read again just before the write, and the rules
+// are applied to what it holds then, so that what the board wrote into it
+// meanwhile is kept; only the span of bytes that the rules change is
+// written, so what the board writes outside it at any time survives. A
+// record that the board gave another file name meanwhile is left as the
+// board wrote it: the lookup was of the name before.
+RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
+                        const FileRecord& asRead, const RecordUpdate& update,
+                        std::source_location where) {
+  FileRecord record;
+  if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
+  if (fileName(record) != fileName(asRead)) {
+    Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
+                                  n, fileName(asRead), fileName(record)));
+    return RecordOutcome::kDone;
+  }
+  const RecordSpan span = ChangedSpan(record, update);
+  ApplyUpdate(record, update);
+  writeRecordSpan(state.areaFile, n, record.bytes, span.first, span.last, where);
+  return RecordOutcome::kDone;
+}
 
 // One record of the area database. A record that another program's
 // truncation has taken out of the file, wholly or in part, is not shown,
@@ -224,23 +283,55 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
                                       state.hostFiles.lookup.LastFound());
   }
+  RecordUpdate update;
   if (found) {
-    ShowFound(state, record);
+    ShowFound(state, update);
   } else {
-    ShowMissing(state, record);
+    ShowMissing(state);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back, but ends where the write would fail.
+  // A dry run writes nothing back, but ends where the write would fail; a
+  // read-only run writes nothing back.
   const std::source_location writeBack = std::source_location::current();
-  bool written = true;
+  RecordOutcome outcome = RecordOutcome::kDone;
   if (state.settings.dryRun) {
     checkWriteInPlace(state.areaFile, writeBack);
-  } else {
-    written = writeRecordInPlace(state.areaFile, recordNumber, record.bytes, writeBack);
+  } else if (!state.settings.readOnly) {
+    outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
   }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
-  return written ? RecordOutcome::kDone : RecordOutcome::kCutShort;
+  return outcome;
 }
+
+// The end of an area's write-backs, however the area ends: a look at the
+// database's length after the last write, and its writes flushed to the
+// disk. A cut that a look after a write-back saw, with the file ending at
+// or past that write's end, is told as such: the write may have grown the
+// file again past the other program's cut, and nothing here mends that.
+// Any other cut (seen before a write, or after one whose bytes the file no
+// longer reaches) is told with the lengths at the open and now.
+void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
+  CutAfterWrite late;
+  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
+  if (late.mayHaveGrown()) {
+    state.areaCutShort = true;
+    Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));
+  } else if (cutSeen || late.record != 0) {
+    state.areaCutShort = true;
+    Warn(state,
+         ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
+  }
+}
+
+// Closes the area database on every way out of its area, an error report
+// among them; close flushes what finishWrites has not.
+struct AreaDatabaseGuard {
+  RecordFile& file;
+  explicit AreaDatabaseGuard(RecordFile& database) : file(database) {}
+  AreaDatabaseGuard(const AreaDatabaseGuard&) = delete;
+  AreaDatabaseGuard& operator=(const AreaDatabaseGuard&) = delete;
+  ~AreaDatabaseGuard() { close(file); }
+};
 
 // The audit's plan: which chosen areas of DATABASE.CFG share which
 // directory, read before the scan so that a directory can be judged once
@@ -279,7 +370,8 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   if (RunStop stop = CheckEscape()) return stop;
   state.areaMissing = 0;
   const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
-  const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
+  const AreaDatabaseGuard closing(state.areaFile);
   if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
@@ -290,25 +382,22 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
   const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
                             excluded ? 0 : recordCount);
+  RunStop stop;
+  bool cutSeen = false;
   for (int64_t n = 1; n <= recordCount; ++n) {
     WriteProgressIfAsked(state);
     lookahead.Advance(n);
-    RunStop stop;
     const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
-    if (outcome == RecordOutcome::kStopped) return stop;
-    if (outcome == RecordOutcome::kCutShort) {
-      state.areaCutShort = true;
-      Warn(state, ShrunkDatabaseLine(state.areaFile.path, openedLength,
-                                     lengthInBytes(state.areaFile), state.areaFile.cutRoundedUp));
-    }
+    cutSeen = outcome == RecordOutcome::kCutShort;
     if (outcome != RecordOutcome::kDone) break;
   }
+  EndAreaWrites(state, openedLength, cutSeen);
+  if (stop) return stop;
   CheckAreaDirectory(state, area);
   if (state.areaMissing != 0) ++state.areasWithMissing;
   if (state.settings.audit != nullptr) {
     for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
   }
-  close(state.areaFile);
   return std::nullopt;
 }
 

@@ -39,8 +39,8 @@ void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
 // The lines held during the run, then `lines`.
 std::vector<std::string> WithHeldNotices(const RunSettings& settings,
                                          std::vector<std::string> lines) {
-  if (settings.heldNotices == nullptr || settings.heldNotices->empty()) return lines;
-  std::vector<std::string> all = *settings.heldNotices;
+  if (settings.heldNotices == nullptr || settings.heldNotices->lines.empty()) return lines;
+  std::vector<std::string> all = settings.heldNotices->lines;
   all.insert(all.end(), lines.begin(), lines.end());
   return all;
 }
@@ -104,13 +104,13 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines = ending.warnings;
       break;
     case RunEndKind::kEscape:
-      lines.push_back(EscapeNotice(done, !settings.dryRun));
+      lines.push_back(EscapeNotice(done, WritesBoard(settings)));
       break;
     case RunEndKind::kInputEnded:
       lines.push_back(InputEndedNotice(done));
       break;
     case RunEndKind::kSignal:
-      lines.push_back(SignalNotice(ending.signalNumber, done, !settings.dryRun));
+      lines.push_back(SignalNotice(ending.signalNumber, done, WritesBoard(settings)));
       break;
     case RunEndKind::kBreak:
       lines.push_back(BreakAtPromptNotice());
@@ -123,8 +123,9 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       break;
   }
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
-  if (settings.dryRun) {
-    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  if (!WritesBoard(settings)) {
+    lines.push_back(
+        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
   }
   return lines;
 }
@@ -133,6 +134,7 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   ErrorConcern concern;
   concern.dosPath = error.dosPath;
   concern.hostError = error.hostError;
+  concern.origin = error.origin;
   if (!error.dosPath.empty()) {
     // The run's own file system went with its state; a fresh one sees the
     // drives and directories as they are now.
@@ -143,8 +145,9 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
-  if (settings.dryRun) {
-    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  if (!WritesBoard(settings)) {
+    lines.push_back(
+        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
   }
   return lines;
 }

@@ -12,13 +12,6 @@
 namespace faprobe {
 namespace {
 
-// A host path as the lines show it: "\" between its names on Windows.
-std::string Shown(std::string_view path) {
-  std::string shown;
-  AppendShownPath(path, shown);
-  return shown;
-}
-
 // One line of UTF-8 text: no control byte but the line feed at its end.
 void ExpectOnePlainLine(const std::string& line) {
   ASSERT_FALSE(line.empty());
@@ -51,7 +44,7 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
        "faprobe: stopped with Ctrl+C at the area prompt; no area was checked and nothing was "
        "written\n"},
       {ConfigNotFoundNotice("SYSPATHS.CFG", "/srv/bbs/c/BBS"),
-       "faprobe: SYSPATHS.CFG not found in " + Shown("/srv/bbs/c/BBS") +
+       "faprobe: SYSPATHS.CFG not found in " + ShownPath("/srv/bbs/c/BBS") +
            "; start faprobe in the board's directory, the one that holds DBGROUP.CFG and "
            "SYSPATHS.CFG\n"},
       {EscapeNotice(2, false),
@@ -59,6 +52,8 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
       {DryRunNotice(""), "faprobe: dry run: no file was written or created\n"},
       {DryRunNotice("out.csv"),
        "faprobe: dry run: no file was written or created but the report out.csv\n"},
+      {NothingWrittenNotice(true, "", "a.csv"),
+       "faprobe: read-only run: no board file was written or created but the audit a.csv\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.line, c.expected);
@@ -98,14 +93,14 @@ TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
   const Case cases[] = {
       {76, missingDirectory,
        "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path " +
-           Shown("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry + "\n"},
+           ShownPath("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry + "\n"},
       {68, unmapped,
        "faprobe: Device unavailable: D:\\DATA\\X.dat; drive D: is not mapped: set "
        "FAPROBE_DRIVE_D to its host directory\n"},
       {76, driveGone,
        "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path " +
-           Shown("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry +
-           "; drive C: is FAPROBE_DRIVE_C=" + Shown("/mnt/") +
+           ShownPath("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry +
+           "; drive C: is FAPROBE_DRIVE_C=" + ShownPath("/mnt/") +
            "\\x1B[2Jcd, which is not a directory\n"},
       {61, noPath, "faprobe: Disk full: " + HostErrorText(ENOSPC) + "\n"},
       {12, ErrorConcern{}, "faprobe: Unprintable error\n"},
@@ -129,7 +124,7 @@ TEST(EndingNoticeTest, AreaWarningsNameTheAreaAndItsDirectory) {
   EXPECT_EQ(AreaDirectoryWarning('A', "Caf\x82 \x1b[31m files    ", "C:\\FILES\\GONE", missing, 3),
             "faprobe: warning: area A (Café \\x1B[31m files): directory C:\\FILES\\GONE does not "
             "exist (host path " +
-                Shown("/srv/c/FILES/GONE") + "); its 3 files were counted missing\n");
+                ShownPath("/srv/c/FILES/GONE") + "); its 3 files were counted missing\n");
   DosPathFacts unmapped;
   unmapped.drive = 'E';
   const std::string line = AreaDirectoryWarning('e', "CD", "E:\\CDROM", unmapped, 1);

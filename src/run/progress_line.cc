@@ -27,7 +27,7 @@ void WriteProgressIfAsked(RunState& state) {
       std::chrono::steady_clock::now() - state.startedAt);
   const int64_t done = static_cast<int64_t>(static_cast<uint32_t>(state.counters.found)) +
                        static_cast<uint32_t>(state.counters.missing);
-  NoteDuringRun(state, ProgressLine(state.progressArea, done, elapsed.count()));
+  NoteProgressDuringRun(state, ProgressLine(state.progressArea, done, elapsed.count()));
 }
 
 }  // namespace faprobe

@@ -19,7 +19,8 @@ std::string ProgressAreaText(char areaId, std::string_view title);
 std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elapsedSeconds);
 
 // When SIGUSR1 came since the last look, writes the progress line (held,
-// as every line of the run, on the terminal that shows the screen).
+// as every line of the run, on the terminal that shows the screen, where
+// it replaces the progress line held before: one at most waits).
 void WriteProgressIfAsked(RunState& state);
 
 }  // namespace faprobe

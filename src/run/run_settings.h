@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "run/file_audit.h"
+#include "run/held_notices.h"
 #include "run/scan_report.h"
+#include "run/warning_text.h"
 
 namespace faprobe {
 
 struct RunSettings {
-  bool dryRun = false;   // --dry-run: no file is written or created
+  bool dryRun = false;  // --dry-run: no file is written or created
+  // --read-only: no board file is opened for writing or created, and the
+  // rights to write one are not looked at.
+  bool readOnly = false;
   bool strict = false;   // --strict: exit codes that tell the endings apart
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --report=FILE: the report, opened before the run; null without one.
@@ -25,8 +30,19 @@ struct RunSettings {
   // error is the terminal the screen is drawn on: they wait for the end of
   // the run and come first below the screen's last output. Null: each
   // line is written at once.
-  std::vector<std::string>* heldNotices = nullptr;
+  HeldNotices* heldNotices = nullptr;
 };
+
+// Whether the run writes the board's files (neither a dry nor a
+// read-only run does).
+inline bool WritesBoard(const RunSettings& settings) {
+  return !settings.dryRun && !settings.readOnly;
+}
+
+inline BoardWrites BoardWritesOf(const RunSettings& settings) {
+  if (settings.readOnly) return BoardWrites::kReadOnly;
+  return settings.dryRun ? BoardWrites::kDryRun : BoardWrites::kWritten;
+}
 
 // The report's file name, empty without a report.
 inline std::string ReportPathOf(const RunSettings& settings) {

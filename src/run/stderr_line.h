@@ -15,6 +15,10 @@ namespace faprobe {
 // Writes `line` (one line, ended by a line feed) or holds it.
 void NoteDuringRun(RunState& state, std::string line);
 
+// The progress line that SIGUSR1 asks for: written or held as
+// NoteDuringRun does, but held it replaces a progress line held before.
+void NoteProgressDuringRun(RunState& state, std::string line);
+
 // A warning: written or held as NoteDuringRun does; the run has warned,
 // which --strict makes exit code 1 when the run completes.
 void Warn(RunState& state, std::string line);

@@ -97,9 +97,7 @@ std::string VisibleHostText(std::string_view bytes) {
 }
 
 void AppendVisibleHostPath(std::string_view path, std::string& out) {
-  std::string shown;
-  AppendShownPath(path, shown);
-  AppendVisibleHostText(shown, out);
+  AppendVisibleHostText(ShownPath(path), out);
 }
 
 std::string VisibleHostPath(std::string_view path) {

@@ -102,10 +102,11 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     const int devNull = open("/dev/null", O_WRONLY);
-    if (chdir(cwdText.c_str()) != 0) _exit(127);
-    dup2(slave, 0);
+    const int input = script.inputPath.empty() ? slave : open(script.inputPath.c_str(), O_RDONLY);
+    if (input < 0 || chdir(cwdText.c_str()) != 0) _exit(127);
+    dup2(input, 0);
     dup2(slave, 1);
-    dup2(devNull, 2);
+    dup2(script.errorsOnTerminal ? slave : devNull, 2);
     close(master);
     execve(argvPointers[0], argvPointers.data(), envPointers.data());
     _exit(127);
@@ -122,9 +123,11 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
   bool reading = true;
   auto signalledAt = std::chrono::steady_clock::time_point{};
   while (!exited) {
+    // A storm of signals: one per pass, and a pass at least every millisecond.
+    const bool storming = run.signalsSent > 0 && run.signalsSent < script.signalCount;
     pollfd ready{master, POLLIN, 0};
     if (reading) {
-      poll(&ready, 1, 20);
+      poll(&ready, 1, storming ? 1 : 20);
       ReadAvailable(master, run.output);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -140,6 +143,10 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
       signalledAt = std::chrono::steady_clock::now();
       kill(pid, script.signalNumber);
       signalled = true;
+      run.signalsSent = 1;
+    } else if (storming) {
+      kill(pid, script.signalNumber);
+      ++run.signalsSent;
     }
     // Keys typed before the program waits for one are dropped (the
     // keyboard buffer is emptied first), so the key is typed again and

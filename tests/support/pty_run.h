@@ -19,6 +19,16 @@ struct PtyScript {
   // once the program's write to it blocks, and the output stays suspended
   // until the program ends.
   bool blockOutput = false;
+  // Standard input read from this file instead of the terminal (empty: the
+  // terminal), so that only the output is a terminal.
+  std::string inputPath;
+  // Standard error on the terminal too, as in an interactive shell; else
+  // /dev/null.
+  bool errorsOnTerminal = false;
+  // How often `signalNumber` is sent: first once the output holds
+  // `signalAfter`, then again at every look at the output (one at least
+  // every millisecond), until it was sent this often or the program ended.
+  int signalCount = 1;
 };
 
 struct PtyRun {
@@ -29,6 +39,7 @@ struct PtyRun {
   bool cursorShown = false;     // the last cursor change in the output shows it
   bool blockedInWrite = false;  // with blockOutput: the program was blocked in a write
   double signalToExitMs = -1;   // from the signal to the program's end
+  int signalsSent = 0;          // how often the signal was sent
 };
 
 // Whether process `pid` is inside a write system call now.

@@ -134,4 +134,13 @@ std::string CheckDatabaseAgainst(std::string_view before, std::string_view updat
   return {};
 }
 
+std::string FirstDifference(std::string_view a, std::string_view b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return "differ at byte " + std::to_string(at) + " (record " +
+         std::to_string(at / kFileRecordBytes + 1) + "), lengths " + std::to_string(a.size()) +
+         " and " + std::to_string(b.size());
+}
+
 }  // namespace faprobe::test

@@ -38,4 +38,8 @@ long LeadingUpdated(std::string_view updated, std::string_view after);
 std::string CheckDatabaseAgainst(std::string_view before, std::string_view updated,
                                  std::string_view after, long updatedCount = -1);
 
+// Where two databases first differ (the byte and its record, and both
+// lengths), "" when they are the same: a message that stays short.
+std::string FirstDifference(std::string_view a, std::string_view b);
+
 }  // namespace faprobe::test
