@@ -34,7 +34,7 @@ std::string DriveAdvice(const DosPathFacts& facts) {
   }
   if (!facts.driveDirectoryExists) {
     return "; drive " + DriveText(facts.drive) + " is " + variable + "=" +
-           VisibleHostText(facts.driveDirectory) + ", which is not a directory";
+           VisibleHostPath(facts.driveDirectory) + ", which is not a directory";
   }
   return {};
 }
@@ -68,7 +68,7 @@ std::string BreakAtPromptNotice() {
 
 std::string ConfigNotFoundNotice(std::string_view fileName, std::string_view directory) {
   return std::string(kProgram) + VisibleCp437(fileName) + " not found in " +
-         VisibleHostText(directory) +
+         VisibleHostPath(directory) +
          "; start faprobe in the board's directory, the one that holds DBGROUP.CFG and "
          "SYSPATHS.CFG\n";
 }
@@ -78,9 +78,10 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
   if (!concern.dosPath.empty()) {
     line += ": " + VisibleCp437(concern.dosPath);
     if (!concern.facts.hostPath.empty()) {
-      line += " (host path " + VisibleHostText(concern.facts.hostPath) + ")";
+      line += " (host path " + VisibleHostPath(concern.facts.hostPath) + ")";
     }
   } else if (!concern.facts.hostPath.empty()) {
+    // No board file: the user's own (the report), named as the user wrote it.
     line += ": " + VisibleHostText(concern.facts.hostPath);
   }
   if (concern.hostError != 0) {
@@ -109,7 +110,7 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
             DriveVariable(facts.drive) + ")";
   } else {
     line += " does not exist";
-    if (!facts.hostPath.empty()) line += " (host path " + VisibleHostText(facts.hostPath) + ")";
+    if (!facts.hostPath.empty()) line += " (host path " + VisibleHostPath(facts.hostPath) + ")";
   }
   line += "; its " + Files(missingFiles) + (missingFiles == 1 ? " was" : " were") +
           " counted missing\n";

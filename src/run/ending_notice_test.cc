@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "host/path_form.h"
 
 namespace faprobe {
 namespace {
@@ -43,8 +44,9 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
        "faprobe: stopped with Ctrl+C at the area prompt; no area was checked and nothing was "
        "written\n"},
       {ConfigNotFoundNotice("SYSPATHS.CFG", "/srv/bbs/c/BBS"),
-       "faprobe: SYSPATHS.CFG not found in /srv/bbs/c/BBS; start faprobe in the board's "
-       "directory, the one that holds DBGROUP.CFG and SYSPATHS.CFG\n"},
+       "faprobe: SYSPATHS.CFG not found in " + ShownPath("/srv/bbs/c/BBS") +
+           "; start faprobe in the board's directory, the one that holds DBGROUP.CFG and "
+           "SYSPATHS.CFG\n"},
       {EscapeNotice(2, false),
        "faprobe: stopped with ESC after 2 files; the rest were not checked\n"},
       {DryRunNotice(""), "faprobe: dry run: no file was written or created\n"},
@@ -90,18 +92,16 @@ TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
   const std::string noEntry = HostErrorText(ENOENT);
   const Case cases[] = {
       {76, missingDirectory,
-       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
-       ".dat): " +
-           noEntry + "\n"},
+       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path " +
+           ShownPath("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry + "\n"},
       {68, unmapped,
        "faprobe: Device unavailable: D:\\DATA\\X.dat; drive D: is not mapped: set "
        "FAPROBE_DRIVE_D to its host directory\n"},
       {76, driveGone,
-       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
-       ".dat): " +
-           noEntry +
-           "; drive C: is FAPROBE_DRIVE_C=/mnt/\\x1B[2Jcd, which is "
-           "not a directory\n"},
+       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path " +
+           ShownPath("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry +
+           "; drive C: is FAPROBE_DRIVE_C=" + ShownPath("/mnt/") +
+           "\\x1B[2Jcd, which is not a directory\n"},
       {61, noPath, "faprobe: Disk full: " + HostErrorText(ENOSPC) + "\n"},
       {12, ErrorConcern{}, "faprobe: Unprintable error\n"},
       {62, ErrorConcern{},
@@ -123,7 +123,8 @@ TEST(EndingNoticeTest, AreaWarningsNameTheAreaAndItsDirectory) {
   missing.hostPath = "/srv/c/FILES/GONE";
   EXPECT_EQ(AreaDirectoryWarning('A', "Caf\x82 \x1b[31m files    ", "C:\\FILES\\GONE", missing, 3),
             "faprobe: warning: area A (Café \\x1B[31m files): directory C:\\FILES\\GONE does not "
-            "exist (host path /srv/c/FILES/GONE); its 3 files were counted missing\n");
+            "exist (host path " +
+                ShownPath("/srv/c/FILES/GONE") + "); its 3 files were counted missing\n");
   DosPathFacts unmapped;
   unmapped.drive = 'E';
   const std::string line = AreaDirectoryWarning('e', "CD", "E:\\CDROM", unmapped, 1);
