@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   faprobe::RunSettings settings;
   settings.dryRun = options.dryRun;
   settings.strict = options.strict;
+  settings.maxMissingPercent = options.maxMissingPercent;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour
   // code; a terminal that TERM calls dumb (or no TERM) gets the plain bytes
   // of redirected output.

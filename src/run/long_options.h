@@ -18,9 +18,12 @@ struct LongOptions {
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
+  // --max-missing=PERCENT: a whole number from 0 to 100; -1 without it.
+  int maxMissingPercent = -1;
   // The first argument that begins with "--" and is none of the above
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
-  // second --report=FILE or --audit=FILE), or
+  // second --report=FILE or --audit=FILE, a --max-missing= without a whole
+  // percent from 0 to 100, a second --max-missing=PERCENT), or
   // the first blank-separated word of an argument that looks like an
   // option: a dash ("-", or a dash of Unicode such as an en or em dash) or
   // a run of them, then a letter. Empty when there is none.
@@ -30,8 +33,9 @@ struct LongOptions {
   // The argument after a refused "--report" or "--audit": the file meant,
   // written after a blank instead of "=".
   std::string refusedFile;
-  bool reportTwice = false;  // `refused` is a second --report=FILE
-  bool auditTwice = false;   // `refused` is a second --audit=FILE
+  bool reportTwice = false;      // `refused` is a second --report=FILE
+  bool auditTwice = false;       // `refused` is a second --audit=FILE
+  bool maxMissingTwice = false;  // `refused` is a second --max-missing=PERCENT
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;

@@ -14,6 +14,9 @@ struct RunSettings {
   bool dryRun = false;   // --dry-run: no file is written or created
   bool strict = false;   // --strict: exit codes that tell the endings apart
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
+  // --max-missing=PERCENT: an area in which more than PERCENT of the
+  // records would be newly marked missing is not written; -1 without it.
+  int maxMissingPercent = -1;
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
   // --audit=FILE: the audit, its file opened before the run; null without one.
