@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "console/console.h"
 #include "console/redirected_output.h"
+#include "host/program_arguments.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "run/csv_output_file.h"
@@ -95,12 +96,16 @@ int main(int argc, char** argv) {
   if (!faprobe::OpenClosedStandardHandles()) return 255;
   // The long options come out of the arguments before the command text is
   // joined; help, version and a refused argument end here, before the
-  // terminal or any file is touched.
-  const faprobe::LongOptions options = faprobe::ExtractLongOptions(argc, argv);
+  // terminal or any file is touched. The check reads each argument as the
+  // characters the user typed (on Windows from the wide command line); the
+  // command text is joined from argv's bytes.
+  const faprobe::LongOptions options =
+      faprobe::ExtractLongOptions(argc, argv, faprobe::ArgumentTexts(argc, argv));
   if (const std::optional<int> exitCode = faprobe::AnswerWithoutRunning(options)) return *exitCode;
 
   faprobe::RunSettings settings;
   settings.dryRun = options.dryRun;
+  settings.readOnly = options.readOnly;
   settings.strict = options.strict;
   settings.maxMissingPercent = options.maxMissingPercent;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour

@@ -157,7 +157,7 @@ TEST(AuditRunTest, EscLeavesTheRowsOfTheDirectoriesJudgedAndSaysTheAuditIsPartia
             ReadFile(board.bbs / "audit.csv"));
   EXPECT_TRUE(AuditLines(run.errors)
                   .ends_with("faprobe: audit: partial, the run ended before every directory was "
-                             "judged: 0 orphans, 1 duplicates, 0 unmatchable in 1 directories so "
+                             "judged: 0 orphans, 1 duplicate, 0 unmatchable in 1 directory so "
                              "far; see audit.csv\n"))
       << run.errors;
 }
@@ -207,8 +207,8 @@ TEST(AuditRunTest, ASignalLeavesWholeRowsThatThePartialLineCounts) {
   EXPECT_TRUE(AuditLines(ReadFile(errors))
                   .ends_with("faprobe: audit: partial, the run ended before every directory was "
                              "judged: 0 orphans, " +
-                             std::to_string(rows) +
-                             " duplicates, 0 unmatchable in 0 directories so far; see audit.csv\n"))
+                             std::to_string(rows) + (rows == 1 ? " duplicate" : " duplicates") +
+                             ", 0 unmatchable in 0 directories so far; see audit.csv\n"))
       << ReadFile(errors);
 }
 
@@ -234,7 +234,7 @@ TEST(AuditRunTest, ADirectorySharedWithAnExcludedAreaIsNotJudged) {
       "faprobe: audit: not audited: area A (C:\\FILES, excluded by /E)\n"
       "faprobe: audit: directory c:\\files not audited: it is also the directory of area A, "
       "which /E excludes\n"
-      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 1 directories; see "
+      "faprobe: audit: 1 orphan, 0 duplicates, 0 unmatchable in 1 directory; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -257,7 +257,40 @@ TEST(AuditRunTest, ANameThatLeadsIntoAnotherAreasDirectoryCountsThereOrIsNoted) 
   EXPECT_EQ(
       "faprobe: audit: area B record 1 names L.ZIP in the directory of area A, judged "
       "before; a row may call a file there an orphan that a record names\n"
-      "faprobe: audit: 1 orphans, 0 duplicates, 0 unmatchable in 2 directories; see "
+      "faprobe: audit: 1 orphan, 0 duplicates, 0 unmatchable in 2 directories; see "
+      "audit.csv\n",
+      AuditLines(run.errors));
+}
+
+// A record may name a file in a subdirectory of its area's directory (as
+// SUB\B.ZIP does), and an area's directory may lie in another's: a
+// subdirectory that a record leads into is no finding, and the audit does
+// not look into it. One that no record has reached when its directory is
+// judged is a row, and a record that reaches it later is noted.
+TEST(AuditRunTest, ASubdirectoryThatARecordLeadsIntoIsNoFinding) {
+  AreaBoard board;
+  board.Write({{'B', "NESTED", "C:\\F\\NEST", "Nested", {"N.ZIP"}},
+               {'A', "OUTER", "C:\\F", "Outer", {"A.ZIP", "SUB\\B.ZIP", "DEEP\\X\\C.ZIP"}},
+               {'C', "LATER", "C:\\G", "Later", {"..\\F\\T\\Y.ZIP"}}});
+  for (const char* name : {"F/NEST/N.ZIP", "F/A.ZIP", "F/SUB/B.ZIP", "F/SUB/LEFT.ZIP",
+                           "F/DEEP/X/C.ZIP", "F/T/Y.ZIP", "F/OTHER/O.ZIP"}) {
+    board.PutDriveCFile(name, "x");
+  }
+  fs::create_directories(board.driveC / "G");
+  const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+  for (const char* name : {"OTHER", "T"}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, (board.driveC / "F" / name).c_str(), times, 0), 0);
+  }
+  const ProgramRun run = board.Run({"--audit=audit.csv"}, NoEscapeKeys());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string row = "unmatchable,A,Outer,,C:\\F," + (board.driveC / "F").string() + "/";
+  EXPECT_EQ(std::string(kHeader) + row + "OTHER,OTHER,," + std::string(kTime) +
+                ",subdirectory\r\n" + row + "T,T,," + std::string(kTime) + ",subdirectory\r\n",
+            ReadFile(board.bbs / "audit.csv"));
+  EXPECT_EQ(
+      "faprobe: audit: area C record 1 leads into T in the directory of area A, judged before; a "
+      "row may call that subdirectory unmatchable\n"
+      "faprobe: audit: 0 orphans, 0 duplicates, 2 unmatchable in 3 directories; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -276,7 +309,7 @@ TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(kHeader, ReadFile(clean.bbs / "audit.csv"));
   EXPECT_EQ(
-      "faprobe: audit: 0 orphans, 0 duplicates, 0 unmatchable in 1 directories; see "
+      "faprobe: audit: 0 orphans, 0 duplicates, 0 unmatchable in 1 directory; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }

@@ -35,7 +35,7 @@ std::string NewAreaWarnings(const AreaBoard& board, bool dryRun) {
          (dryRun ? ") does not exist, so a real run creates it empty"
                  : ") did not exist and was created empty") +
          "; check the data path in SYSPATHS.CFG, C:\\BBS\\DATA\n"
-         "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them\n";
+         "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists it\n";
 }
 
 std::string NoAreaWarnings(const AreaBoard&, bool) {

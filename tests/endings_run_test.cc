@@ -61,8 +61,7 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
       {"completed, a file missing", UtilitiesBoard, NoEscapeKeys(), 0, 1,
        [](const AreaBoard&) {
          return std::string(
-             "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists "
-             "them\n");
+             "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists it\n");
        },
        [](const AreaBoard&) { return Head() + UtilitiesScan() + Summary(1, 2, 1, 1); }},
       {"DBGROUP.CFG not found",
@@ -130,7 +129,8 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
 }
 
 // Errors name the DOS path, the host path it maps to, the drive and its
-// variable where the drive is the trouble, and the system's text.
+// variable where the drive is the trouble, the system's text, and for an
+// area database the fields of the board's files that built its path.
 TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
   struct Case {
     const char* name;
@@ -145,13 +145,16 @@ TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
        [](const AreaBoard& board) {
          return "faprobe: Path not found: C:\\BBS\\NODATA\\UTILS   .dat (host path " +
                 (board.driveC / "BBS/NODATA/UTILS   .dat").string() +
-                "): No such file or directory\n";
+                "): No such file or directory; the path is SYSPATHS.CFG's data path "
+                "'C:\\BBS\\NODATA' with the base name 'UTILS   ' of DATABASE.CFG record 1 "
+                "(area A)\n";
        }},
       {"a drive without its variable", "Q:\\DATA", [](AreaBoard&) {}, "Device unavailable",
        [](const AreaBoard&) {
          return std::string(
              "faprobe: Device unavailable: Q:\\DATA\\UTILS   .dat; drive Q: is not mapped: set "
-             "FAPROBE_DRIVE_Q to its host directory\n");
+             "FAPROBE_DRIVE_Q to its host directory; the path is SYSPATHS.CFG's data path "
+             "'Q:\\DATA' with the base name 'UTILS   ' of DATABASE.CFG record 1 (area A)\n");
        }},
       {"a drive whose directory is gone", "D:\\DATA",
        [](AreaBoard& board) { fs::remove_all(board.driveD); }, "Path not found",
@@ -159,7 +162,9 @@ TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
          return "faprobe: Path not found: D:\\DATA\\UTILS   .dat (host path " +
                 (board.driveD / "DATA/UTILS   .dat").string() +
                 "): No such file or directory; drive D: is FAPROBE_DRIVE_D=" +
-                board.driveD.string() + ", which is not a directory\n";
+                board.driveD.string() +
+                ", which is not a directory; the path is SYSPATHS.CFG's data path 'D:\\DATA' "
+                "with the base name 'UTILS   ' of DATABASE.CFG record 1 (area A)\n";
        }},
   };
   for (const Case& c : cases) {

@@ -28,20 +28,26 @@ TEST(InterruptedLookupTest, ASignalThatInterruptsTheLookupEndsTheRunByTheSignal)
     const char* interrupted;  // the last name of the path whose stat fails with EINTR
     int at;                   // which of its stats, from 1
     int signalNumber;
-    long shown;  // records shown and written: those up to the interrupted one
+    long shown;          // records shown and written: those up to the interrupted one
+    const char* onDisk;  // the name A.TXT has on disk
   } cases[] = {
       // Records 0, 2 and 4 of MAIN.DAT name A.TXT, on disk; 1, 3 and 5 B.TXT,
       // which is not: only the first of them is stat'ed, the listing of the
       // directory answers for the rest.
-      {"the first present file", "A.TXT", 1, SIGTERM, 1},
-      {"a later present file", "A.TXT", 3, SIGINT, 5},
-      {"the first missing file", "B.TXT", 1, SIGHUP, 2},
-      {"the directory of the files", "FILES", 1, SIGTERM, 1},
+      {"the first present file", "A.TXT", 1, SIGTERM, 1, "A.TXT"},
+      {"a later present file", "A.TXT", 3, SIGINT, 5, "A.TXT"},
+      {"the first missing file", "B.TXT", 1, SIGHUP, 2, "A.TXT"},
+      {"the directory of the files", "FILES", 1, SIGTERM, 1, "A.TXT"},
+      // In another letter case the file is found by the directory's
+      // listing, and stat'ed through the directory's descriptor.
+      {"a file found in another letter case", "a.txt", 1, SIGINT, 1, "a.txt"},
+      {"a later file found in another letter case", "a.txt", 2, SIGTERM, 3, "a.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FaultBoard board;
     MakeFaultBoard(board, kMainRecords, kSecondRecords);
+    fs::rename(board.driveC / "FILES" / "A.TXT", board.driveC / "FILES" / c.onDisk);
     const fs::path input = board.root.path / "input";
     WriteFile(input, std::string(256, 'x'));
     const ProgramRun run = RunFaprobe(

@@ -8,6 +8,7 @@
 
 #include "support/area_board.h"
 #include "support/expected_output.h"
+#include "support/option_word_cases.h"
 
 namespace faprobe::test {
 namespace {
@@ -31,6 +32,11 @@ TEST(LongOptionsRunTest, HelpAndVersionAnswerAndTouchNothing) {
       {{"--help"}, "Usage: faprobe "},
       {{"-h"}, "Usage: faprobe "},
       {{"/S", "--help", "/D", ""}, "Usage: faprobe "},
+      // The help words of DOS and Windows.
+      {{"/?"}, "Usage: faprobe "},
+      {{"-?"}, "Usage: faprobe "},
+      {{"/h"}, "Usage: faprobe "},
+      {{"/M", "/H"}, "Usage: faprobe "},
       {{"--version"}, "faprobe 6.10b\n"},
   };
   for (const Case& c : cases) {
@@ -75,6 +81,32 @@ TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAny
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(run.errors.starts_with("faprobe: ")) << run.errors;
     EXPECT_NE(run.errors.find("faprobe --help"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    EXPECT_EQ(board.Files(), before);
+  }
+}
+
+// The table of disguised options and DOS text (tests/support/
+// option_word_cases.txt), as whole runs: a disguised option ends the run
+// with 64 and its one line before anything is read or written; DOS text
+// runs the scan.
+TEST(LongOptionsRunTest, DisguisedOptionsTouchNothingAndDosTextRuns) {
+  const std::vector<OptionWordCase> cases = OptionWordCases();
+  ASSERT_GT(cases.size(), 40u);
+  for (const OptionWordCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    UntouchedBoard board;
+    const auto before = board.Files();
+    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
+    if (c.refused.empty()) {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_NE(run.output.find("FAPROBE v"), std::string::npos) << run.output;
+      EXPECT_NE(board.Files(), before);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.starts_with("faprobe: ")) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
     EXPECT_EQ(board.Files(), before);
   }

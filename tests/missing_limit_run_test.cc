@@ -58,15 +58,16 @@ std::string UploadsHostPath(const AreaBoard& board) {
   return (board.driveC / "FILES" / "UP").string();
 }
 
+// `writesNothing`: a dry or read-only run, which names what a real run does.
 std::string Refusal(const AreaBoard& board, int newly, int records, int shown, int percent,
-                    bool dryRun = false) {
+                    bool writesNothing = false) {
   return std::string(kWarning) + "area B (Uploads), directory C:\\FILES\\UP (host path " +
          UploadsHostPath(board) + "): " + std::to_string(newly) + " of " + std::to_string(records) +
          " records (" + std::to_string(shown) +
          "%) would be newly marked missing, more than --max-missing=" + std::to_string(percent) +
          " allows, so " +
-         (dryRun ? "a real run writes none of the area's records\n"
-                 : "none of the area's records was written\n");
+         (writesNothing ? "a real run writes none of the area's records\n"
+                        : "none of the area's records was written\n");
 }
 
 std::string EmptyDirectory(const AreaBoard& board, int missing) {
@@ -85,8 +86,8 @@ std::string NoDirectory(const AreaBoard& board, int missing) {
 // The last line of a completed run; areas A and C add a file found each.
 std::string MissingCount(int missing, int uploads) {
   return std::string(kWarning) + std::to_string(missing) + " of " + std::to_string(uploads + 2) +
-         " files " + (missing == 1 ? "was" : "were") +
-         " missing, in 1 area; --report=FILE lists them\n";
+         " files " + (missing == 1 ? "was" : "were") + " missing, in 1 area; --report=FILE lists " +
+         (missing == 1 ? "it\n" : "them\n");
 }
 
 // The arguments without --max-missing: the run to compare with.
@@ -222,6 +223,15 @@ TEST(MissingLimitRunTest, AnAreaOverTheLimitIsNotWrittenAndEveryOtherAreaIs) {
        [](const AreaBoard& board) { return Refusal(board, 3, 5, 60, 50, true); },
        [](const AreaBoard&) {
          return MissingCount(3, 5) + "faprobe: dry run: no file was written or created\n";
+       }},
+      {"a read-only run says what a real run would not write",
+       {"++---"},
+       {"--read-only", "--max-missing=50"},
+       false,
+       [](const AreaBoard& board) { return Refusal(board, 3, 5, 60, 50, true); },
+       [](const AreaBoard&) {
+         return MissingCount(3, 5) +
+                "faprobe: read-only run: no board file was written or created\n";
        }},
   };
   for (const LimitCase& c : cases) CheckLimitCase(c);

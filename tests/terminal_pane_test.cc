@@ -578,9 +578,9 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
     pane.Go();
     ASSERT_TRUE(WaitFor([&] { return pane.ExitStatus().has_value(); })) << Pane::Text();
     EXPECT_EQ(pane.ExitStatus(), 0);
-    ExpectPaneShows(
-        model, "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists them",
-        test.defaultColours);
+    ExpectPaneShows(model,
+                    "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists it",
+                    test.defaultColours);
   }
 }
 

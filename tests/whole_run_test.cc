@@ -116,7 +116,7 @@ TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
             "faprobe: warning: area A (Never visited), directory C:\\FILES\\UTILS, is record 5 "
             "of DATABASE.CFG, its last, which is never checked; the board needs one more record "
             "after it for the area to be checked\n"
-            "faprobe: warning: 1 of 4 files was missing, in 1 area; --report=FILE lists them\n");
+            "faprobe: warning: 1 of 4 files was missing, in 1 area; --report=FILE lists it\n");
 }
 
 TEST(WholeRunTest, CommandLineListWithSizeAndStampFields) {

@@ -68,6 +68,10 @@ struct RunError {
   int hostError = 0;
   std::string dosPath;
   std::string hostPath;  // a host file that is no board file (the report)
+  // Where the DOS path came from, when the board's files built it (an area
+  // database's path: SYSPATHS.CFG's data path and a record of
+  // DATABASE.CFG), so that a wrong path can be traced to its field.
+  std::string origin;
 };
 
 // Runs `operation`; an error it raises leaves with `dosPath` as what it

@@ -33,8 +33,15 @@ int OpenForReadingNoLink(const std::string& path, int& err);
 int MakeWritesWait(int fd);
 // Moves the position of `fd`'s writes to `offset`; 0, or the host's error.
 int SetWritePosition(int fd, int64_t offset);
-// Removes the file `path`; 0, or the host's error.
-int RemoveFile(const std::string& path);
+// Removes the file open as `fd`, which its open made as `path`, and never
+// another file: the entry `path` goes when a check made just before shows
+// that it still leads to the open file (kHostReplaced: it leads to another,
+// which stays; a file renamed away stays under its new name). On Windows
+// the check and the deletion are made through one handle of the name, so
+// that what goes is the file checked, when its last handle closes; on a
+// POSIX host another program can still put a file under the name between
+// the check and the unlink, the next call. 0, or the host's error.
+int RemoveOpenFile(int fd, const std::string& path);
 
 // The null device, open for reading and writing: reads end at once,
 // writes go nowhere.

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "host/file.h"
+#include "host/host_error.h"
 #include "host/retried_posix.h"
 
 namespace faprobe {
@@ -64,7 +66,31 @@ int SetWritePosition(int fd, int64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
-int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int RemoveOpenFile(int fd, const std::string& path) {
+  // The name is removed through its directory, and only after a check, made
+  // just before, that it still leads to the open file: between the two
+  // calls another program could still put a file of its own there.
+  const std::size_t slash = path.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat opened {};
+  if (Retried([&] { return fstat(fd, &opened); }) != 0) return errno;
+  int err = 0;
+  const int directoryFd = Opened(directory, O_PATH | O_DIRECTORY, err);
+  if (directoryFd < 0) return err;
+  struct stat named {};
+  if (Retried([&] { return fstatat(directoryFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW); }) !=
+      0) {
+    err = errno;
+  } else if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    err = kHostReplaced;
+  } else if (Retried([&] { return unlinkat(directoryFd, name.c_str(), 0); }) != 0) {
+    err = errno;
+  }
+  ::close(directoryFd);
+  return err;
+}
 
 int OpenNullDevice(int& err) { return Opened("/dev/null", O_RDWR | O_NOCTTY, err); }
 

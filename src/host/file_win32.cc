@@ -2,6 +2,7 @@
 #include <io.h>
 
 #include "host/file.h"
+#include "host/host_error.h"
 #include "host/path_win32.h"
 
 namespace faprobe {
@@ -104,8 +105,39 @@ int SetWritePosition(int fd, int64_t offset) {
                                                                  : static_cast<int>(GetLastError());
 }
 
-int RemoveFile(const std::string& path) {
-  return DeleteFileA(SystemPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+namespace {
+
+// Whether the two handles are of one file.
+bool SameFile(HANDLE first, HANDLE second) {
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return GetFileInformationByHandle(first, &a) && GetFileInformationByHandle(second, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+int RemoveOpenFile(int fd, const std::string& path) {
+  // The name is opened with the right to delete, shown to lead to the open
+  // file, and that file is marked for deletion through the same handle:
+  // the system deletes the file the handle holds, which goes when its last
+  // handle closes, whatever stands under the name by then.
+  HANDLE named = CreateFileA(SystemPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                             nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  int err = 0;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!SameFile(named, HandleOf(fd))) {
+    err = kHostReplaced;
+  } else if (!SetFileInformationByHandle(named, FileDispositionInfo, &disposition,
+                                         sizeof disposition)) {
+    err = static_cast<int>(GetLastError());
+  }
+  CloseHandle(named);
+  return err;
 }
 
 int OpenNullDevice(int& err) {

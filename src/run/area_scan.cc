@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/error.h"
 #include "console/console.h"
 #include "dos/dos_date.h"
 #include "dos/dos_path.h"
@@ -203,7 +204,7 @@ RunStop DecideAreaWrites(RunState& state, const DatabaseRecord& area, int64_t re
   const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
   Warn(state, MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
                                 facts.hostPath, share.newlyMissing, share.records,
-                                PercentRoundedUp(share), percent, state.settings.dryRun));
+                                PercentRoundedUp(share), percent, !WritesBoard(state.settings)));
   return std::nullopt;
 }
 
@@ -217,6 +218,17 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
                            uint16_t recordLength, bool configuration = false) {
   const std::source_location where = std::source_location::current();
   OpenedDatabase opened;
+  if (state.settings.readOnly) {
+    // A read-only run neither creates a missing file nor asks whether it
+    // could: the file counts as empty.
+    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
+  }
   if (state.settings.dryRun) {
     if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
       opened.length = lengthInBytes(file);
@@ -235,6 +247,27 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
   opened.created = file.created;
   opened.hostPath = file.hostPath;
   return opened;
+}
+
+// Opens the area's database for the scan. An error of the open says where
+// its path came from: SYSPATHS.CFG's data path and the base name of the
+// area's record of DATABASE.CFG, the fields to correct when the path is
+// wrong.
+OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
+                                std::string_view databasePath) {
+  try {
+    return OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  } catch (RunError& error) {
+    if (error.origin.empty()) {
+      const char id = static_cast<char>(areaId(area));
+      error.origin = "the path is SYSPATHS.CFG's data path '" +
+                     VisibleCp437(trimBlanks(dataPath(state.sysPaths))) + "' with the base name '" +
+                     VisibleCp437(baseName(area)) + "' of DATABASE.CFG record " +
+                     std::to_string(areaNumber) + " (area " +
+                     VisibleCp437(std::string_view(&id, 1)) + ")";
+    }
+    throw;
+  }
 }
 
 // What became of one record of the area database.
@@ -304,16 +337,17 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ShowMissing(state);
     ++state.areaMissing;
   }
-  // A dry run writes nothing back, but ends where the write would fail; an
-  // area that --max-missing refused is not written at all.
+  // A dry run writes nothing back, but ends where the write would fail; a
+  // read-only run writes nothing back; an area that --max-missing refused
+  // is not written at all.
   const std::source_location writeBack = std::source_location::current();
   RecordOutcome outcome = RecordOutcome::kDone;
-  if (state.settings.dryRun && !state.areaRefused) {
-    checkWriteInPlace(state.areaFile, writeBack);
-  } else if (!state.areaRefused) {
-    outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
-  } else {
+  if (state.areaRefused) {
     state.shownNotWritten = true;
+  } else if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else if (!state.settings.readOnly) {
+    outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
   }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
   return outcome;
@@ -328,7 +362,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // longer reaches) is told with the lengths at the open and now.
 void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
   CutAfterWrite late;
-  if (!state.settings.dryRun) late = finishWrites(state.areaFile);
+  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
   if (late.mayHaveGrown()) {
     state.areaCutShort = true;
     Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));
@@ -386,7 +420,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   if (RunStop stop = CheckEscape()) return stop;
   state.areaMissing = 0;
   const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
-  const OpenedDatabase opened = OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
   const AreaDatabaseGuard closing(state.areaFile);
   if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);

@@ -1,9 +1,7 @@
 #include "run/audit_rows.h"
 
-#include <iterator>
-
+#include "run/csv_cell.h"
 #include "run/local_time_text.h"
-#include "run/scan_report.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -32,23 +30,26 @@ std::string AuditHeader() {
 }
 
 std::string AuditLine(const AuditRow& row) {
-  const std::string fields[] = {
-      std::string(KindWord(row.kind)),
-      VisibleCp437(std::string_view(&row.areaId, 1)),
-      VisibleCp437(DropTrailingBlanksAndNuls(row.title)),
-      row.record ? std::to_string(*row.record) : std::string(),
-      VisibleCp437(row.directory),
-      VisibleHostText(row.hostPath),
-      row.nameIsCp437 ? VisibleCp437(row.name) : VisibleHostText(row.name),
-      row.size ? std::to_string(*row.size) : std::string(),
-      row.modified ? LocalIso8601(*row.modified) : std::string(),
-      VisibleHostText(row.note),
+  // The texts of the board and the host are text cells (csv_cell.h); the
+  // kind, the numbers and the time are not.
+  std::string line(KindWord(row.kind));
+  const auto text = [&line](const std::string& visible) {
+    line += ',';
+    AppendCsvTextField(visible, line);
   };
-  std::string line;
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    if (i > 0) line += ',';
-    line += CsvField(fields[i]);
-  }
+  const auto plain = [&line](const std::string& field) {
+    line += ',';
+    AppendCsvField(field, line);
+  };
+  text(VisibleCp437(std::string_view(&row.areaId, 1)));
+  text(VisibleCp437(DropTrailingBlanksAndNuls(row.title)));
+  plain(row.record ? std::to_string(*row.record) : std::string());
+  text(VisibleCp437(row.directory));
+  text(VisibleHostText(row.hostPath));
+  text(row.nameIsCp437 ? VisibleCp437(row.name) : VisibleHostText(row.name));
+  plain(row.size ? std::to_string(*row.size) : std::string());
+  plain(row.modified ? LocalIso8601(*row.modified) : std::string());
+  text(VisibleHostText(row.note));
   line += kCsvLineEnd;
   return line;
 }

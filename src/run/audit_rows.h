@@ -1,6 +1,6 @@
 // The rows of the audit of --audit=FILE: a CSV file in UTF-8 with the
-// quoting and escaping of the report (scan_report.h), a header row, then
-// one row per finding.
+// quoting, escaping and text mark of the report (scan_report.h,
+// csv_cell.h), a header row, then one row per finding.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // What the command text asks for that the option rules do not read: "/S"
-// or "/D" at the very end, with no blank after it, and words that begin
-// with "/" and name no option. The text after the first "/E" is the set of
-// excluded drives and is not looked at.
+// or "/D" at the very end, with no blank after it, words that begin with
+// "/" and name no option, and every other word that is neither an option
+// nor part of the area list in parentheses. The text after the first "/E"
+// is the set of excluded drives and is not looked at.
 #pragma once
 
 #include <string>

@@ -163,8 +163,14 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
   if (!file.handle.isOpen()) return RefusalLine(path, kind, OpenFailure(path, openError));
   FileStatus status;
   if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
+    std::string reason = HostErrorText(err);
+    // A file that this open made is removed again when the host can do so
+    // without its status; else the line names it.
+    if (created && RemoveOpenFile(file.handle.get(), path) != 0) {
+      reason += "; the empty file " + path + " that this open made is left there";
+    }
     file.handle.reset();
-    return RefusalLine(path, kind, HostErrorText(err));
+    return RefusalLine(path, kind, reason);
   }
   file.identity = status.identity;
   file.regular = status.kind == FileKind::kRegular;
@@ -193,12 +199,11 @@ std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files) {
 }
 
 void AbandonCsvOutputFile(CsvOutputFile& file) {
-  FileStatus named;
-  const bool made = file.handle.isOpen() && file.created && StatusOfLink(file.path, named) == 0 &&
-                    named.identity == file.identity;
-  file.handle.reset();  // Windows removes no file that is open
+  // Removed while it is still open: through its handle, or by its name
+  // checked against it just before (file.h).
+  if (file.handle.isOpen() && file.created) (void)RemoveOpenFile(file.handle.get(), file.path);
+  file.handle.reset();
   file.created = false;
-  if (made) (void)RemoveFile(file.path);
 }
 
 namespace {

@@ -73,7 +73,9 @@ std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
 std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files);
 
 // Closes an output that the run will not write: a file that its open made
-// is removed again, unless another file stands under its name by now.
+// is removed again, and never another file that stands under its name by
+// now (host/file.h, RemoveOpenFile: on a POSIX host a file renamed away
+// meanwhile stays under its new name).
 void AbandonCsvOutputFile(CsvOutputFile& file);
 
 // Writes `row` (a header or a row with its line end) whole. Gives 0 or the

@@ -102,7 +102,7 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
   const int64_t done = static_cast<int64_t>(ending.counters.found) + ending.counters.missing;
   // The stop's line says that the records of the files done are written
   // only when all of them are.
-  const bool written = !settings.dryRun && !ending.shownNotWritten;
+  const bool written = WritesBoard(settings) && !ending.shownNotWritten;
   switch (ending.kind) {
     case RunEndKind::kCompleted:
       lines = ending.warnings;
@@ -127,8 +127,9 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       break;
   }
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
-  if (settings.dryRun) {
-    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  if (!WritesBoard(settings)) {
+    lines.push_back(
+        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
   }
   return lines;
 }
@@ -137,6 +138,7 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   ErrorConcern concern;
   concern.dosPath = error.dosPath;
   concern.hostError = error.hostError;
+  concern.origin = error.origin;
   if (!error.dosPath.empty()) {
     // The run's own file system went with its state; a fresh one sees the
     // drives and directories as they are now.
@@ -147,8 +149,9 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   }
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
-  if (settings.dryRun) {
-    lines.push_back(DryRunNotice(ReportPathOf(settings), AuditPathOf(settings)));
+  if (!WritesBoard(settings)) {
+    lines.push_back(
+        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
   }
   return lines;
 }

@@ -88,6 +88,7 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
     AppendVisibleHostText(HostErrorText(concern.hostError), line);
   }
   if (!concern.dosPath.empty()) line += DriveAdvice(concern.facts);
+  if (!concern.origin.empty()) line += "; " + concern.origin;
   if (errorNumber == kInputPastEndOfFile) {
     // Standard input ended before the answer to the area prompt did.
     line +=
@@ -126,7 +127,14 @@ std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
 }
 
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath) {
-  std::string line = std::string(kProgram) + "dry run: no file was written or created";
+  return NothingWrittenNotice(false, reportPath, auditPath);
+}
+
+std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
+                                 std::string_view auditPath) {
+  std::string line =
+      std::string(kProgram) + (readOnly ? "read-only run: no board file was written or created"
+                                        : "dry run: no file was written or created");
   if (!reportPath.empty()) line += " but the report " + VisibleHostText(reportPath);
   if (!auditPath.empty()) {
     line += reportPath.empty() ? " but the audit " : " and the audit ";

@@ -27,6 +27,7 @@ struct ErrorConcern {
   std::string dosPath;  // empty when the operation had no DOS path
   DosPathFacts facts;   // of dosPath
   int hostError = 0;    // the system's error number, 0 when there was none
+  std::string origin;   // where the board's files gave the path, empty when not
 };
 
 // The error report's message, what it concerned, and the system's text.
@@ -48,5 +49,9 @@ std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
 // The last line of a dry run, naming the files it did write: the report
 // and the audit (empty when there is none).
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});
+// The same for a dry run (`readOnly` false) or a read-only run: "read-only
+// run: no board file was written or created", with the files it did write.
+std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
+                                 std::string_view auditPath);
 
 }  // namespace faprobe

@@ -50,6 +50,8 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
       {DryRunNotice(""), "faprobe: dry run: no file was written or created\n"},
       {DryRunNotice("out.csv"),
        "faprobe: dry run: no file was written or created but the report out.csv\n"},
+      {NothingWrittenNotice(true, "", "a.csv"),
+       "faprobe: read-only run: no board file was written or created but the audit a.csv\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.line, c.expected);

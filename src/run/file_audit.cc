@@ -1,7 +1,6 @@
 #include "run/file_audit.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "base/ascii_text.h"
@@ -9,6 +8,7 @@
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
+#include "host/host_error.h"
 #include "hostdata/record_layout.h"
 #include "hostdata/records.h"
 #include "run/audit_rows.h"
@@ -109,11 +109,13 @@ void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const Databa
   planned.group = group;
   directories_[group].areas.push_back(areas_.size());
   directories_[group].lastAreaNumber = areaNumber;
-  byHostPath_.emplace(resolved.hostDirectory, group);
+  byHostPath_.emplace(resolved.hostDirectory, Reach{group, kNone, {}});
   areas_.push_back(std::move(planned));
 }
 
 std::vector<std::string> FileAudit::FinishPlan() {
+  // An area's directory may lie inside another's.
+  for (auto& [hostPath, reach] : byHostPath_) FindOuter(hostPath, reach);
   std::vector<std::string> notes = SkippedNotes();
   for (Directory& directory : directories_) {
     std::string excluders;
@@ -164,40 +166,62 @@ void FileAudit::BeginArea(int64_t areaNumber, int64_t recordCount) {
   directory.named.reserve(directory.named.size() + records);
 }
 
-std::size_t FileAudit::DirectoryOf(const std::string& hostPath) {
-  if (hostPath == lastHostPath_) return lastGroup_;
+const FileAudit::Reach& FileAudit::DirectoryOf(const std::string& hostPath) {
+  if (lastReach_ != nullptr && hostPath == lastHostPath_) return *lastReach_;
   lastHostPath_ = hostPath;
-  lastGroup_ = DirectoryOfPath(hostPath);
-  return lastGroup_;
+  lastReach_ = &DirectoryOfPath(hostPath);
+  return *lastReach_;
 }
 
-std::size_t FileAudit::DirectoryOfPath(const std::string& hostPath) {
+const FileAudit::Reach& FileAudit::DirectoryOfPath(const std::string& hostPath) {
   if (const auto known = byHostPath_.find(hostPath); known != byHostPath_.end()) {
     return known->second;
   }
   // A record whose name leads out of its area's directory: the directory
   // is one of the audited ones only when it is the same directory.
-  std::size_t group = kNone;
+  Reach reach;
   FileIdentity identity;
   int hostError = 0;
   if (DirectoryIdentity(hostPath, identity, hostError)) {
     for (std::size_t i = 0; i < directories_.size(); ++i) {
-      if (directories_[i].identity == identity) group = i;
+      if (directories_[i].identity == identity) reach.group = i;
     }
   }
-  byHostPath_.emplace(hostPath, group);
-  return group;
+  FindOuter(hostPath, reach);
+  return byHostPath_.emplace(hostPath, std::move(reach)).first->second;
+}
+
+// The names of `hostPath` are taken off from its end until what is left is
+// a directory known here: an audited one, whose subdirectory the last name
+// taken off is, or one whose place is known already. Only the paths that
+// the plan and the lookups gave are compared; nothing is asked of the host.
+void FileAudit::FindOuter(std::string_view hostPath, Reach& reach) const {
+  std::string path(hostPath);
+  while (true) {
+    const std::size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos || path.size() == 1) return;
+    std::string child = path.substr(cut + 1);
+    path.resize(cut == 0 ? 1 : cut);  // the root keeps its "/"
+    if (child.empty()) continue;      // a doubled separator
+    const auto known = byHostPath_.find(path);
+    if (known == byHostPath_.end()) continue;
+    if (known->second.group != kNone) {
+      reach.outer = known->second.group;
+      reach.subdirectory = std::move(child);
+    } else {
+      reach.outer = known->second.outer;
+      reach.subdirectory = known->second.subdirectory;
+    }
+    return;
+  }
 }
 
 void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
                             const FoundHostFile& found) {
   if (current_ == kNone) return;
-  const std::size_t group = DirectoryOf(found.directory);
-  if (group != kNone && !directories_[group].judged) {
-    directories_[group].named.push_back(found.name);
-  } else if (group != kNone && !directories_[group].withheld) {
-    NoteLateName(directories_[group], recordNumber, found.name);
-  }
+  const Reach& reach = DirectoryOf(found.directory);
+  NoteName(reach.group, recordNumber, found.name, false);
+  NoteName(reach.outer, recordNumber, reach.subdirectory, true);
   const std::optional<FirstFind> first = firstFound_.Note(found.identity, {current_, recordNumber});
   if (!first) return;
   const Area& area = areas_[current_];
@@ -222,19 +246,36 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   ++counts_.duplicates;
 }
 
+// Record `recordNumber` found a file that is entry `name` of the audited
+// directory `group` (none: kNone), or lies in its subdirectory `name`.
+void FileAudit::NoteName(std::size_t group, int64_t recordNumber, const std::string& name,
+                         bool subdirectory) {
+  if (group == kNone) return;
+  Directory& directory = directories_[group];
+  if (!directory.judged) {
+    directory.named.push_back(name);
+  } else if (!directory.withheld) {
+    NoteLateName(directory, recordNumber, name, subdirectory);
+  }
+}
+
 // A record whose name leads into a directory judged already, by way of
-// "..": its file may stand as an orphan there. Once per directory.
-void FileAudit::NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name) {
+// "..", or into its subdirectory: its file may stand as an orphan there,
+// the subdirectory as unmatchable. Once per directory.
+void FileAudit::NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name,
+                             bool subdirectory) {
   if (directory.namedLate) return;
   directory.namedLate = true;
   std::string line(kAuditLine);
   line += "area ";
   AppendVisibleCp437(std::string_view(&areas_[current_].id, 1), line);
-  line += " record " + std::to_string(recordNumber) + " names ";
+  line += " record " + std::to_string(recordNumber) + (subdirectory ? " leads into " : " names ");
   AppendVisibleHostText(name, line);
   line += " in the directory of area ";
   AppendVisibleCp437(std::string_view(&areas_[directory.areas.front()].id, 1), line);
-  line += ", judged before; a row may call a file there an orphan that a record names\n";
+  line += subdirectory
+              ? ", judged before; a row may call that subdirectory unmatchable\n"
+              : ", judged before; a row may call a file there an orphan that a record names\n";
   lateNotes_.push_back(std::move(line));
 }
 
@@ -262,7 +303,7 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
     line += "cannot list ";
     AppendVisibleHostText(directory.hostPath, line);
     line += ": ";
-    AppendVisibleHostText(std::strerror(err), line);
+    AppendVisibleHostText(HostErrorText(err), line);
     line += "; its entries are not audited\n";
     notes.push_back(std::move(line));
     return;
@@ -276,7 +317,9 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   orphanNote += " names it";
   std::string hostPath;
   for (const ListedEntry& entry : listing.Entries()) {
-    if (entry.kind == EntryKind::kRegular &&
+    // A file a record names, or a subdirectory a record leads into, is no
+    // finding; what a subdirectory holds is not judged.
+    if ((entry.kind == EntryKind::kRegular || entry.kind == EntryKind::kDirectory) &&
         std::binary_search(named.begin(), named.end(), entry.name)) {
       continue;
     }
@@ -312,9 +355,13 @@ void FileAudit::WriteRow(const AuditRow& row) {
 std::string FileAudit::EndLine() const {
   std::string line(kAuditLine);
   if (!complete_) line += "partial, the run ended before every directory was judged: ";
-  line += std::to_string(counts_.orphans) + " orphans, " + std::to_string(counts_.duplicates) +
-          " duplicates, " + std::to_string(counts_.unmatchable) + " unmatchable in " +
-          std::to_string(counts_.directories) + " directories";
+  const auto counted = [](int64_t count, std::string_view one, std::string_view more) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : more);
+  };
+  line += counted(counts_.orphans, "orphan", "orphans") + ", " +
+          counted(counts_.duplicates, "duplicate", "duplicates") + ", " +
+          std::to_string(counts_.unmatchable) + " unmatchable in " +
+          counted(counts_.directories, "directory", "directories");
   if (!complete_) line += " so far";
   line += "; see ";
   AppendVisibleHostText(file_.path, line);

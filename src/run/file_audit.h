@@ -97,18 +97,32 @@ class FileAudit {
     std::vector<std::size_t> areas;  // in the order of DATABASE.CFG
     int64_t lastAreaNumber = 0;
     bool judged = false;
-    bool withheld = false;
-    bool namedLate = false;  // a record named a file in it after its judgement  // shared with an
-                             // area that /E excludes: never judged
-    // The entries the records' lookups found, in no order, once or more.
+    bool withheld = false;   // shared with an area that /E excludes: never judged
+    bool namedLate = false;  // a record named a file in it after its judgement
+    // The entries the records' lookups found, and the subdirectories they
+    // led into, in no order, once or more.
     std::vector<std::string> named;
   };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // Where a host directory that a lookup searched stands among the audited
+  // ones.
+  struct Reach {
+    std::size_t group = kNone;  // the audited directory it is
+    // The nearest audited directory it lies below, and the subdirectory of
+    // that one it lies in: a record that leads there names the
+    // subdirectory, which is then no finding.
+    std::size_t outer = kNone;
+    std::string subdirectory;
+  };
 
   std::vector<std::string> SkippedNotes() const;
-  void NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name);
-  std::size_t DirectoryOf(const std::string& hostPath);
-  std::size_t DirectoryOfPath(const std::string& hostPath);
+  void NoteName(std::size_t group, int64_t recordNumber, const std::string& name,
+                bool subdirectory);
+  void NoteLateName(Directory& directory, int64_t recordNumber, const std::string& name,
+                    bool subdirectory);
+  const Reach& DirectoryOf(const std::string& hostPath);
+  const Reach& DirectoryOfPath(const std::string& hostPath);
+  void FindOuter(std::string_view hostPath, Reach& reach) const;
   void Judge(Directory& directory, std::vector<std::string>& notes);
   void WriteRow(const AuditRow& row);
 
@@ -117,7 +131,7 @@ class FileAudit {
   AuditCounts counts_;
   std::vector<Area> areas_;
   std::vector<Directory> directories_;
-  std::unordered_map<std::string, std::size_t> byHostPath_;  // kNone: no area's directory
+  std::unordered_map<std::string, Reach> byHostPath_;
   struct Skipped {
     char id = ' ';
     std::string directory;
@@ -130,7 +144,7 @@ class FileAudit {
   // The directory the last record's lookup searched, and its group: the
   // records of an area are nearly all in the same one.
   std::string lastHostPath_;
-  std::size_t lastGroup_ = kNone;
+  const Reach* lastReach_ = nullptr;
   FirstFinds firstFound_;
   std::vector<std::string> lateNotes_;  // for standard error at the area's end
   std::vector<FileIdentity> passedOver_;

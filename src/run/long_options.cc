@@ -1,6 +1,5 @@
 #include "run/long_options.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "base/version.h"
@@ -8,6 +7,7 @@
 #include "host/host_error.h"
 #include "host/standard_streams.h"
 #include "run/ending_notice.h"
+#include "run/option_words.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -40,6 +40,54 @@ std::string OneFileOnlyText(std::string_view kind, const std::string& path,
   return text;
 }
 
+// The words that ask for the usage: the long option, its short form and
+// the help words of DOS and Windows.
+constexpr std::string_view kHelpWords[] = {"--help", "-h", "/?", "-?", "/h", "/H"};
+
+// Whether an argument is exactly `word`, as text and as the bytes the run
+// keeps alike (the words are ASCII, the same in every code page), so that
+// a character that the code page turned into a "-" never makes one.
+bool IsExactly(std::string_view text, std::string_view bytes, std::string_view word) {
+  return text == word && bytes == word;
+}
+
+bool IsHelpWord(std::string_view text, std::string_view bytes) {
+  for (const std::string_view word : kHelpWords) {
+    if (IsExactly(text, bytes, word)) return true;
+  }
+  return false;
+}
+
+// Whether an argument is `prefix` ("--report=" or "--audit=") and a file,
+// as text and as bytes alike.
+bool HasFileAfter(std::string_view text, std::string_view bytes, std::string_view prefix) {
+  return text.starts_with(prefix) && bytes.starts_with(prefix) && text.size() > prefix.size() &&
+         bytes.size() > prefix.size();
+}
+
+// Where an option that takes a file keeps what it was given.
+struct FileOption {
+  bool& given;
+  std::string& path;
+  bool& twice;  // the refused argument is a second one
+};
+
+// Takes the file of `prefix` FILE, or refuses "-" (no file) and a second
+// one. The path is the argument's bytes, as the host opens them.
+void TakeFileOption(std::string_view text, std::string_view bytes, std::string_view prefix,
+                    FileOption option, LongOptions& options) {
+  const bool dash = text.size() == prefix.size() + 1 && text.back() == '-';
+  if (dash || option.given) {
+    if (options.refused.empty()) {
+      options.refused = std::string(text);
+      option.twice = !dash;
+    }
+    return;
+  }
+  option.given = true;
+  option.path = std::string(bytes.substr(prefix.size()));
+}
+
 // The percent of --max-missing=PERCENT: a whole number from 0 to 100 in
 // decimal digits (leading zeros allowed), or -1 for any other text.
 int PercentOf(std::string_view text) {
@@ -65,72 +113,13 @@ void TakeMaxMissing(std::string_view argument, LongOptions& options) {
   }
 }
 
-// The dashes of Unicode that a document or a word processor puts where a
-// "-" was typed, in UTF-8: hyphen, non-breaking hyphen, figure dash, en
-// dash, em dash, horizontal bar, minus sign, small em dash, small
-// hyphen-minus and fullwidth hyphen-minus.
-constexpr std::string_view kOtherDashes[] = {
-    "\xE2\x80\x90", "\xE2\x80\x91", "\xE2\x80\x92", "\xE2\x80\x93", "\xE2\x80\x94",
-    "\xE2\x80\x95", "\xE2\x88\x92", "\xEF\xB9\x98", "\xEF\xB9\xA3", "\xEF\xBC\x8D",
-};
-
-// The length of the dash at the start of `text`: 1 for "-", the length of
-// a dash of Unicode, 0 when it starts with none.
-std::size_t DashAt(std::string_view text, bool& other) {
-  if (text.starts_with('-')) return 1;
-  for (const std::string_view dash : kOtherDashes) {
-    if (text.starts_with(dash)) {
-      other = true;
-      return dash.size();
-    }
-  }
-  return 0;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Whether the word looks like an option: one dash or more, then a letter.
-// `other` tells whether a dash of Unicode is among them.
-bool LooksLikeOption(std::string_view word, bool& other) {
-  std::size_t at = 0;
-  while (const std::size_t dash = DashAt(word.substr(at), other)) at += dash;
-  return at > 0 && at < word.size() && IsAsciiLetter(word[at]);
-}
-
-// The first blank-separated word of `argument` that looks like an option,
-// or an empty view.
-std::string_view OptionLikeWord(std::string_view argument) {
-  constexpr std::string_view kBlanks = " \t";
-  std::size_t start = argument.find_first_not_of(kBlanks);
-  while (start != std::string_view::npos) {
-    const std::size_t end = std::min(argument.find_first_of(kBlanks, start), argument.size());
-    const std::string_view word = argument.substr(start, end - start);
-    bool other = false;
-    if (LooksLikeOption(word, other)) return word;
-    start = argument.find_first_not_of(kBlanks, end);
-  }
-  return {};
-}
-
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--strict" ||
+         word == "--read-only" || word == "--strict" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
          (word.starts_with(kMaxMissingPrefix) &&
           PercentOf(word.substr(kMaxMissingPrefix.size())) >= 0);
-}
-
-// The word as it would be with "-" for each dash of Unicode.
-std::string WithPlainDashes(std::string_view word) {
-  std::string plain;
-  while (!word.empty()) {
-    bool other = false;
-    const std::size_t dash = DashAt(word, other);
-    plain += dash > 0 ? '-' : word.front();
-    word.remove_prefix(dash > 0 ? dash : 1);
-  }
-  return plain;
 }
 
 // Writes the usage or the version. A write that fails is told on standard
@@ -150,64 +139,59 @@ int AnswerOnStandardOutput(std::string_view text) {
 
 }  // namespace
 
-LongOptions ExtractLongOptions(int argc, const char* const* argv) {
+LongOptions ExtractLongOptions(int argc, const char* const* argv,
+                               const std::vector<std::string>& texts) {
+  if (texts.size() != static_cast<std::size_t>(argc)) return ExtractLongOptions(argc, argv);
   LongOptions options;
   if (argc > 0) options.remaining.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
+    const std::string_view text = texts[static_cast<std::size_t>(i)];
+    const std::string_view bytes = argv[i];
+    if (IsHelpWord(text, bytes)) {
       options.help = true;
-    } else if (argument == "--version") {
+    } else if (IsExactly(text, bytes, "--version")) {
       options.version = true;
-    } else if (argument == "--dry-run") {
+    } else if (IsExactly(text, bytes, "--dry-run")) {
       options.dryRun = true;
-    } else if (argument == "--strict") {
+    } else if (IsExactly(text, bytes, "--read-only")) {
+      options.readOnly = true;
+    } else if (IsExactly(text, bytes, "--strict")) {
       options.strict = true;
-    } else if (argument.starts_with(kReportPrefix) && argument.size() > kReportPrefix.size()) {
+    } else if (HasFileAfter(text, bytes, kReportPrefix)) {
       // "-" names no standard handle here, and a second report is a
       // mistake, not a choice between two files.
-      if (argument == kReportDash || options.report) {
-        if (options.refused.empty()) {
-          options.refused = std::string(argument);
-          options.reportTwice = argument != kReportDash;
-        }
-        continue;
-      }
-      options.report = true;
-      options.reportPath = std::string(argument.substr(kReportPrefix.size()));
-    } else if (argument.starts_with(kAuditPrefix) && argument.size() > kAuditPrefix.size()) {
+      TakeFileOption(text, bytes, kReportPrefix,
+                     {options.report, options.reportPath, options.reportTwice}, options);
+    } else if (HasFileAfter(text, bytes, kAuditPrefix)) {
       // As for the report: "-" is no file, and one audit is all there is.
-      if (argument == kAuditDash || options.audit) {
-        if (options.refused.empty()) {
-          options.refused = std::string(argument);
-          options.auditTwice = argument != kAuditDash;
-        }
-        continue;
-      }
-      options.audit = true;
-      options.auditPath = std::string(argument.substr(kAuditPrefix.size()));
-    } else if (argument.starts_with(kMaxMissingPrefix)) {
-      TakeMaxMissing(argument, options);
-    } else if (argument.starts_with("--")) {
+      TakeFileOption(text, bytes, kAuditPrefix,
+                     {options.audit, options.auditPath, options.auditTwice}, options);
+    } else if (text.starts_with(kMaxMissingPrefix) && text == bytes) {
+      TakeMaxMissing(text, options);
+    } else if (text.starts_with("--") || bytes.starts_with("--")) {
       if (options.refused.empty()) {
-        options.refused = std::string(argument);
+        options.refused = std::string(text);
         // "--report FILE": the file comes as the next argument (and the
         // percent of "--max-missing 50").
-        if ((argument == kReportWord || argument == kAuditWord || argument == kMaxMissingWord) &&
+        if ((text == kReportWord || text == kAuditWord || text == kMaxMissingWord) &&
             i + 1 < argc) {
-          options.refusedFile = argv[i + 1];
+          options.refusedFile = texts[static_cast<std::size_t>(i) + 1];
         }
       }
     } else {
-      const std::string_view word = OptionLikeWord(argument);
+      const std::string_view word = OptionLikeWord(text);
       if (!word.empty() && options.refused.empty()) {
         options.refused = std::string(word);
-        if (word.size() != argument.size()) options.refusedIn = std::string(argument);
+        if (word.size() != text.size()) options.refusedIn = std::string(text);
       }
       options.remaining.push_back(argv[i]);
     }
   }
   return options;
+}
+
+LongOptions ExtractLongOptions(int argc, const char* const* argv) {
+  return ExtractLongOptions(argc, argv, std::vector<std::string>(argv, argv + argc));
 }
 
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
@@ -239,6 +223,15 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     (void)WriteAllBytes(kStandardError, text);
     return kExitUsage;
   }
+  // A read-only run writes no board file either: the two together ask for
+  // two different looks at the board.
+  if (options.dryRun && options.readOnly) {
+    (void)WriteAllBytes(kStandardError,
+                        "faprobe: --read-only and --dry-run: give one; --read-only only reads "
+                        "the board, --dry-run also checks that a real run could write it; see "
+                        "faprobe --help\n");
+    return kExitUsage;
+  }
   if (options.help) return AnswerOnStandardOutput(UsageText());
   if (options.version) return AnswerOnStandardOutput(VersionText());
   return std::nullopt;
@@ -260,9 +253,12 @@ std::string UsageText() {
          "               file-area group, for example (FGH)\n"
          "\n"
          "Long options (each a word of its own):\n"
-         "  -h, --help       show this text and end; nothing is read or written\n"
+         "  -h, --help, /?   show this text and end; nothing is read or written\n"
+         "                   (-?, /h and /H, each an argument of its own, too)\n"
          "  --version        show the program's name and version and end\n"
          "  --dry-run        the same run and output, but no file is written or created\n"
+         "  --read-only      look and report only: no board file is opened for writing\n"
+         "                   or created, and write access is not checked\n"
          "  --report=FILE    write one CSV row per processed record into FILE\n"
          "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
          "                   host files found for two records (duplicate) and the\n"
@@ -327,7 +323,8 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
-    text += "': it begins with a dash that is not '-'";
+    text += BeginsWithOtherDash(argument) ? "': it begins with a dash that is not '-'"
+                                          : "': it holds a dash that is not '-'";
     // A word processor makes one dash of two.
     const std::string meant = IsLongOption(plain) ? plain : "-" + plain;
     if (IsLongOption(meant)) {

@@ -10,11 +10,12 @@
 namespace faprobe {
 
 struct LongOptions {
-  bool help = false;     // --help or -h
-  bool version = false;  // --version
-  bool dryRun = false;   // --dry-run
-  bool strict = false;   // --strict
-  bool report = false;   // --report=FILE
+  bool help = false;      // --help, -h, /?, -?, /h or /H
+  bool version = false;   // --version
+  bool dryRun = false;    // --dry-run
+  bool readOnly = false;  // --read-only
+  bool strict = false;    // --strict
+  bool report = false;    // --report=FILE
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
@@ -24,14 +25,15 @@ struct LongOptions {
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
   // second --report=FILE or --audit=FILE, a --max-missing= without a whole
   // percent from 0 to 100, a second --max-missing=PERCENT), or
-  // the first blank-separated word of an argument that looks like an
-  // option: a dash ("-", or a dash of Unicode such as an en or em dash) or
-  // a run of them, then a letter. Empty when there is none.
+  // the first word of an argument that looks like an option: a dash ("-",
+  // or a dash of Unicode such as an en or em dash) or a run of them, then
+  // an ASCII letter (see run/option_words.h). Empty when there is none.
   std::string refused;
   // The whole argument when `refused` is only a word of it.
   std::string refusedIn;
   // The argument after a refused "--report" or "--audit": the file meant,
-  // written after a blank instead of "=".
+  // written after a blank instead of "=" (and after "--max-missing", the
+  // percent meant).
   std::string refusedFile;
   bool reportTwice = false;      // `refused` is a second --report=FILE
   bool auditTwice = false;       // `refused` is a second --audit=FILE
@@ -43,10 +45,20 @@ struct LongOptions {
 
 // Splits argv into the long options and the remaining arguments. Only an
 // argument that is exactly one of the words counts (or begins with
-// "--report=", once). Of the rest, a word that looks like an option is refused,
-// so a mistyped or misplaced option never lets the run go on as though it
-// had not been given: "--HELP", "-n", "'/S /D --dry-run'" and "\u2014dry-run"
-// are refused, while DOS text such as "/--help", "(A-C)" and "/E -" is not.
+// "--report=", once); "/?", "-?", "/h" and "/H" are words for the usage
+// too. Of the rest, a word that looks like an option (OptionLikeWord) is
+// refused, so a mistyped, misplaced or disguised option never lets the run
+// go on as though it had not been given: "--HELP", "-n",
+// "'/S /D --dry-run'", "\u00A0--dry-run" and "\u2014dry-run" are refused,
+// while DOS text such as "/--help", "(A-C)" and "/E -" is not.
+//
+// `texts` holds each argument as UTF-8 (ArgumentTexts): what the checks
+// read. What the run keeps (the remaining arguments, the files of
+// --report= and --audit=) is argv's bytes. An argument counts as a long
+// option only when its text and its bytes both are the word.
+LongOptions ExtractLongOptions(int argc, const char* const* argv,
+                               const std::vector<std::string>& texts);
+// The same, with argv's bytes as the texts.
 LongOptions ExtractLongOptions(int argc, const char* const* argv);
 
 // What --help writes on standard output.

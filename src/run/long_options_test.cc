@@ -50,6 +50,12 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
       {{"-h"}, true, false, "", ""},
       {{"--help", "/M"}, true, false, "", "/M"},
       {{"--version"}, false, true, "", ""},
+      // The help words of DOS and Windows, each an argument of its own.
+      {{"/?"}, true, false, "", ""},
+      {{"-?"}, true, false, "", ""},
+      {{"/h"}, true, false, "", ""},
+      {{"/H", "/M"}, true, false, "", "/M"},
+      {{"/??", "/S /?", "/?/M"}, false, false, "", "/?? /S /? /?/M"},
       // Other spellings that do not begin with a dash are DOS text.
       {{"/--help", "x--help", "x-H"}, false, false, "", "/--HELP X--HELP X-H"},
       {{"--HELP"}, false, false, "--HELP", ""},
@@ -112,6 +118,51 @@ TEST(LongOptionsTest, WordsThatLookLikeOptionsAreRefusedWhereverTheyStand) {
   }
 }
 
+// On Windows the texts come from the wide command line and argv from the
+// code page: the checks read the texts, and the run keeps argv's bytes.
+TEST(LongOptionsTest, TheChecksReadTheTextsAndTheRunKeepsTheBytes) {
+  struct Case {
+    std::vector<const char*> bytes;
+    std::vector<std::string> texts;
+    std::string refused;
+    bool dryRun;
+  };
+  const Case cases[] = {
+      // An em dash is 0x97 in code page 1252.
+      {{"\x97"
+        "dry-run"},
+       {"\xE2\x80\x94"
+        "dry-run"},
+       "\xE2\x80\x94"
+       "dry-run",
+       false},
+      // A hyphen that the code page wrote as "-" makes no option.
+      {{"--dry-run"}, {"\xE2\x80\x90-dry-run"}, "\xE2\x80\x90-dry-run", false},
+      // A zero-width space that the code page wrote as "?".
+      {{"/S ?--dry-run"}, {"/S \xE2\x80\x8B--dry-run"}, "--dry-run", false},
+      {{"/S", "--dry-run"}, {"/S", "--dry-run"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.front());
+    std::vector<const char*> argv{"faprobe"};
+    argv.insert(argv.end(), c.bytes.begin(), c.bytes.end());
+    std::vector<std::string> texts{"faprobe"};
+    texts.insert(texts.end(), c.texts.begin(), c.texts.end());
+    const LongOptions options =
+        ExtractLongOptions(static_cast<int>(argv.size()), argv.data(), texts);
+    EXPECT_EQ(options.refused, c.refused);
+    EXPECT_EQ(options.dryRun, c.dryRun);
+  }
+  const std::vector<const char*> argv{"faprobe", "--report=na\xEFve.csv", "x\x97y", "/S "};
+  const LongOptions options = ExtractLongOptions(
+      4, argv.data(), {"faprobe", "--report=na\xC3\xAFve.csv", "x\xE2\x80\x94y", "/S "});
+  EXPECT_EQ(options.refused, "");
+  EXPECT_EQ(options.reportPath, "na\xEFve.csv");
+  EXPECT_EQ(options.remaining, (std::vector<const char*>{argv[0], argv[2], argv[3]}));
+  // Texts that are not one for each argument are not read.
+  EXPECT_EQ(ExtractLongOptions(2, argv.data(), {"faprobe"}).reportPath, "na\xEFve.csv");
+}
+
 TEST(LongOptionsTest, ARefusedWordIsNamedWithWhatToDo) {
   EXPECT_EQ(RefusedOptionText("--dry-run", "/S /D --dry-run"),
             "faprobe: give --dry-run as its own argument, not inside '/S /D --dry-run'; see "
@@ -131,6 +182,14 @@ TEST(LongOptionsTest, ARefusedWordIsNamedWithWhatToDo) {
             "faprobe: unknown option '\xE2\x80\x93\xE2\x80\x93"
             "strict': it begins with a "
             "dash that is not '-'; type it as --strict; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x81\x83"
+                              "dry-run"),
+            "faprobe: unknown option '\xE2\x81\x83"
+            "dry-run': it begins with a dash that is not "
+            "'-'; type it as --dry-run; see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--dry\xE2\x80\x90run"),
+            "faprobe: unknown option '--dry\xE2\x80\x90run': it holds a dash that is not "
+            "'-'; type it as --dry-run; see faprobe --help\n");
   EXPECT_EQ(RefusedOptionText("\xE2\x80\x94n"),
             "faprobe: unknown option '\xE2\x80\x94n': it begins with a dash that is not '-'; see "
             "faprobe --help\n");
@@ -155,12 +214,51 @@ TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndASecondReportOrADashIsRefuse
             "--report=check.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n");
 }
 
+// PERCENT is a whole number from 0 to 100 in decimal digits, its bounds
+// and leading zeros included; the option is taken out of the command text.
+TEST(LongOptionsTest, MaxMissingTakesAWholePercentFrom0To100) {
+  struct Case {
+    const char* argument;
+    int percent;  // -1: refused
+  };
+  const Case cases[] = {
+      {"--max-missing=0", 0},    {"--max-missing=100", 100}, {"--max-missing=007", 7},
+      {"--max-missing=101", -1}, {"--max-missing=1000", -1}, {"--max-missing=+5", -1},
+      {"--max-missing= 5", -1},  {"--max-missing=5 ", -1},   {"--max-missing=0x10", -1},
+      {"--max-missing=", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const LongOptions options = Extract({"/S", c.argument, "/D", ""});
+    EXPECT_EQ(options.maxMissingPercent, c.percent);
+    EXPECT_EQ(options.refused, c.percent < 0 ? c.argument : "");
+    EXPECT_EQ(CommandTextLeft(options), "/S /D ");
+  }
+  EXPECT_EQ(Extract({"/S"}).maxMissingPercent, -1);
+}
+
 TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
   const std::string usage = UsageText();
-  for (const char* word :
-       {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "--version", "--dry-run",
-        "--report=FILE", "--audit=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC", "NO_COLOR",
-        "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
+  for (const char* word : {"/M",
+                           "'/S '",
+                           "'/D '",
+                           "/E",
+                           "(areas)",
+                           "--help",
+                           "-h,",
+                           "/?",
+                           "--version",
+                           "--dry-run",
+                           "--report=FILE",
+                           "--audit=FILE",
+                           "--max-missing=PERCENT",
+                           "--strict",
+                           "FAPROBE_DRIVE_X",
+                           "ESC",
+                           "NO_COLOR",
+                           "FAPROBE_LOOKAHEAD",
+                           "man faprobe",
+                           "</dev/zero"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   for (const char c : usage) {

@@ -7,11 +7,15 @@
 
 #include "run/file_audit.h"
 #include "run/scan_report.h"
+#include "run/warning_text.h"
 
 namespace faprobe {
 
 struct RunSettings {
-  bool dryRun = false;   // --dry-run: no file is written or created
+  bool dryRun = false;  // --dry-run: no file is written or created
+  // --read-only: no board file is opened for writing or created, and the
+  // rights to write one are not looked at.
+  bool readOnly = false;
   bool strict = false;   // --strict: exit codes that tell the endings apart
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --max-missing=PERCENT: an area in which more than PERCENT of the
@@ -30,6 +34,17 @@ struct RunSettings {
   // line is written at once.
   std::vector<std::string>* heldNotices = nullptr;
 };
+
+// Whether the run writes the board's files (neither a dry nor a
+// read-only run does).
+inline bool WritesBoard(const RunSettings& settings) {
+  return !settings.dryRun && !settings.readOnly;
+}
+
+inline BoardWrites BoardWritesOf(const RunSettings& settings) {
+  if (settings.readOnly) return BoardWrites::kReadOnly;
+  return settings.dryRun ? BoardWrites::kDryRun : BoardWrites::kWritten;
+}
 
 // The report's file name, empty without a report.
 inline std::string ReportPathOf(const RunSettings& settings) {

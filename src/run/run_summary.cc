@@ -42,6 +42,8 @@ void ShowSummary(const RunState& state) {
 
   SetColor(colors.colorMain);
   WriteText("      FAPROBE ran to completion", true);
+  // A run that only looked says so where its totals are read.
+  if (state.settings.readOnly) WriteText("      Read-only: no board file was written", true);
   SetColor(kColorPlain, 0);
 }
 

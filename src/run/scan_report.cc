@@ -38,9 +38,9 @@ bool IsPlainField(std::string_view text) {
 
 enum class TextKind { kCp437, kHost };
 
-// `text` made visible as its kind says, then as a CSV field.
+// `text` made visible as its kind says, then as a CSV text field.
 void AppendTextField(std::string_view text, TextKind kind, std::string& scratch, std::string& out) {
-  if (IsPlainField(text)) {
+  if (IsPlainField(text) && !NeedsTextMark(text)) {
     out += text;
     return;
   }
@@ -50,7 +50,7 @@ void AppendTextField(std::string_view text, TextKind kind, std::string& scratch,
   } else {
     AppendVisibleHostText(text, scratch);
   }
-  AppendCsvField(scratch, out);
+  AppendCsvTextField(scratch, out);
 }
 
 void AppendNumber(int64_t number, std::string& out) {
@@ -60,27 +60,6 @@ void AppendNumber(int64_t number, std::string& out) {
 }
 
 }  // namespace
-
-void AppendCsvField(std::string_view text, std::string& out) {
-  bool quoted = false;
-  for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
-  if (!quoted) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-std::string CsvField(std::string_view text) {
-  std::string field;
-  AppendCsvField(text, field);
-  return field;
-}
 
 std::string ReportHeader() {
   return "area,title,record,path,outcome,size,modified,host_path,note" + std::string(kCsvLineEnd);

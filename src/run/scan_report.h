@@ -6,7 +6,8 @@
 //
 // The board's texts are code page 437 and are converted to UTF-8; control
 // bytes are written as \xHH (visible_text.h), so a row never carries a
-// terminal sequence or a line break.
+// terminal sequence or a line break. A text that a spreadsheet would run as
+// a formula gets the text mark of csv_cell.h.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/csv_cell.h"
 #include "run/csv_output_file.h"
 
 namespace faprobe {
@@ -51,11 +53,6 @@ struct ReportLineParts {
 std::string ReportLine(const ReportRow& row);
 // The same row appended to `out`, with the parts kept in `parts`.
 void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string& out);
-// One CSV field: quoted (inner quotes doubled) when it holds a comma, a
-// double quote, a CR or an LF.
-std::string CsvField(std::string_view text);
-void AppendCsvField(std::string_view text, std::string& out);
-
 // A failed write of the report ends the run with the error of the host's
 // error `err`, naming the report file.
 [[noreturn]] void RaiseReportError(int err, const std::string& path,

@@ -39,9 +39,9 @@ void CheckLastDatabaseRecord(RunState& state, int64_t areaCount) {
 void CheckAreaDatabase(RunState& state, const DatabaseRecord& area, std::string_view dosPath,
                        const OpenedDatabase& opened) {
   if (opened.created) {
-    Warn(state,
-         CreatedDatabaseWarning(NameOf(area), dosPath, opened.hostPath,
-                                trimBlanks(dataPath(state.sysPaths)), state.settings.dryRun));
+    Warn(state, CreatedDatabaseWarning(NameOf(area), dosPath, opened.hostPath,
+                                       trimBlanks(dataPath(state.sysPaths)),
+                                       BoardWritesOf(state.settings)));
   } else if (opened.length < kFileRecordLength) {
     Warn(state, EmptyDatabaseWarning(NameOf(area), dosPath, opened.length));
   }

@@ -61,11 +61,20 @@ std::string UnknownAreaWarning(char areaId, AreaSource source) {
 
 std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPath,
                                    std::string_view hostPath, std::string_view dataPath,
-                                   bool dryRun) {
+                                   BoardWrites writes) {
   std::string line = std::string(kWarning) + AreaText(area) + ": its database " +
                      VisibleCp437(dosPath) + " (host path " + VisibleHostText(hostPath) + ")";
-  line += dryRun ? " does not exist, so a real run creates it empty"
-                 : " did not exist and was created empty";
+  switch (writes) {
+    case BoardWrites::kWritten:
+      line += " did not exist and was created empty";
+      break;
+    case BoardWrites::kDryRun:
+      line += " does not exist, so a real run creates it empty";
+      break;
+    case BoardWrites::kReadOnly:
+      line += " does not exist, so this read-only run took it as empty";
+      break;
+  }
   line += "; check the data path in SYSPATHS.CFG, " + VisibleCp437(dataPath) + "\n";
   return line;
 }
@@ -78,7 +87,7 @@ std::string EmptyDatabaseWarning(const AreaName& area, std::string_view dosPath,
 
 std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
                               std::string_view hostPath, int64_t newlyMissing, int64_t records,
-                              int64_t sharePercent, int percent, bool dryRun) {
+                              int64_t sharePercent, int percent, bool writesNothing) {
   std::string line =
       std::string(kWarning) + AreaText(area) + ", directory " + VisibleCp437(directory);
   if (!hostPath.empty()) line += " (host path " + VisibleHostText(hostPath) + ")";
@@ -86,8 +95,8 @@ std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
           (records == 1 ? " record (" : " records (") + std::to_string(sharePercent) +
           "%) would be newly marked missing, more than --max-missing=" + std::to_string(percent) +
           " allows, so ";
-  line += dryRun ? "a real run writes none of the area's records\n"
-                 : "none of the area's records was written\n";
+  line += writesNothing ? "a real run writes none of the area's records\n"
+                        : "none of the area's records was written\n";
   return line;
 }
 
@@ -112,9 +121,10 @@ std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas
   std::string line = std::string(kWarning) + std::to_string(missing) + " of " + Files(lookedUp) +
                      (missing == 1 ? " was" : " were") + " missing, in " + Areas(areas) + "; ";
   if (reportPath.empty()) {
-    line += "--report=FILE lists them";
+    line += missing == 1 ? "--report=FILE lists it" : "--report=FILE lists them";
   } else {
-    line += "the report " + VisibleHostText(reportPath) + " lists them";
+    line +=
+        "the report " + VisibleHostText(reportPath) + (missing == 1 ? " lists it" : " lists them");
   }
   line += "\n";
   return line;
@@ -129,6 +139,13 @@ std::string OptionWithoutBlankWarning(std::string_view option, std::string_view 
                                                            : std::string("/S /D");
   line += " '\n";
   return line;
+}
+
+std::string NoOptionWarning(std::string_view word) {
+  return std::string(kWarning) + VisibleCp437(word) +
+         " on the command line is no option and no area list, and does nothing; the options "
+         "are /M, /E, '/S ' and '/D ', and the areas go in parentheses, as in (FG) (see faprobe "
+         "--help)\n";
 }
 
 std::string UnknownOptionWarning(std::string_view word) {

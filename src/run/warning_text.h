@@ -30,24 +30,29 @@ enum class AreaSource { kGroups, kCommandLine, kPrompt };
 // A chosen identifier that no record of DATABASE.CFG has.
 std::string UnknownAreaWarning(char areaId, AreaSource source);
 
-// The area's database did not exist: the open created it empty (a dry run
-// creates nothing and takes it as empty). `dataPath` is SYSPATHS.CFG's,
-// trimmed.
+// How a run treats the board's files: it writes them, it is a dry run
+// (nothing written, the rights a real run needs checked), or it is a
+// read-only run (nothing written, nothing checked).
+enum class BoardWrites { kWritten, kDryRun, kReadOnly };
+
+// The area's database did not exist: the open created it empty (a dry or
+// a read-only run creates nothing and takes it as empty). `dataPath` is
+// SYSPATHS.CFG's, trimmed.
 std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPath,
                                    std::string_view hostPath, std::string_view dataPath,
-                                   bool dryRun);
+                                   BoardWrites writes);
 
 // The area's database holds no whole record.
 std::string EmptyDatabaseWarning(const AreaName& area, std::string_view dosPath, int64_t length);
 
 // --max-missing=PERCENT refused the area: `newlyMissing` of its `records`
 // records (`sharePercent`, rounded up) would be newly marked missing, more
-// than `percent`, so none of them was written (a dry run: a real run
-// writes none). `directory` is the area's DOS directory, `hostPath` where
-// it leads (empty when that is not known).
+// than `percent`, so none of them was written (`writesNothing`, a dry or
+// read-only run: a real run writes none). `directory` is the area's DOS
+// directory, `hostPath` where it leads (empty when that is not known).
 std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
                               std::string_view hostPath, int64_t newlyMissing, int64_t records,
-                              int64_t sharePercent, int percent, bool dryRun);
+                              int64_t sharePercent, int percent, bool writesNothing);
 
 // A completed run that processed no file record at all.
 std::string NothingProcessedWarning(int64_t areasChosen, std::string_view selectedAreas);
@@ -61,6 +66,9 @@ std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas
 // read; `commandText` is the whole line, shown with the blank it needs.
 std::string OptionWithoutBlankWarning(std::string_view option, std::string_view commandText);
 
+// A word of the command text that is neither an option nor in the area
+// list, as "FOO" in faprobe foo.
+std::string NoOptionWarning(std::string_view word);
 // A word of the command line that begins with "/" and names no option.
 std::string UnknownOptionWarning(std::string_view word);
 

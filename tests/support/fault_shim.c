@@ -72,6 +72,14 @@
  *                             and fails with EINTR, as the call of a share
  *                             that honours interrupts fails when a signal
  *                             comes while it waits for the server
+ *   FAULT_SHIM_REPLACE_ON_CLOSE=name  when a descriptor of a file whose last
+ *                             name is `name` is closed (removed or not), the
+ *                             file FAULT_SHIM_REPLACE_WITH is first renamed
+ *                             onto that name, once: another program puts a
+ *                             file of its own there while the close waits
+ *                             (as on a share that writes back on close)
+ *   FAULT_SHIM_FAIL_FSTAT=name  the status of an open file whose last name
+ *                             is `name` (fstat) fails with EIO
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -471,3 +479,60 @@ static int Synced(const char *call, int fd) {
 
 int fdatasync(int fd) { return Synced("fdatasync", fd); }
 int fsync(int fd) { return Synced("fsync", fd); }
+
+/* The path of the file open as `fd`, without the " (deleted)" that the
+ * kernel adds once its name is gone; 0 when there is none. */
+static int PathOfDescriptor(int fd, char *path, size_t size) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = readlink(link, path, size - 1);
+  if (got <= 0) return 0;
+  path[got] = '\0';
+  static const char kDeleted[] = " (deleted)";
+  const size_t length = (size_t)got;
+  if (length > sizeof kDeleted - 1 &&
+      strcmp(path + length - (sizeof kDeleted - 1), kDeleted) == 0) {
+    path[length - (sizeof kDeleted - 1)] = '\0';
+  }
+  return 1;
+}
+
+typedef int (*CloseFn)(int);
+
+int close(int fd) {
+  static CloseFn real;
+  static int replaced;
+  if (real == NULL) real = (CloseFn)dlsym(RTLD_NEXT, "close");
+  const char *name = getenv("FAULT_SHIM_REPLACE_ON_CLOSE");
+  const char *with = getenv("FAULT_SHIM_REPLACE_WITH");
+  char path[PATH_MAX];
+  if (name != NULL && with != NULL && !replaced && PathOfDescriptor(fd, path, sizeof path) &&
+      LastNameIs(path, name)) {
+    replaced = 1;
+    rename(with, path);
+  }
+  return real(fd);
+}
+
+typedef int (*FstatFn)(int, struct stat *);
+
+static int FstatFailed(int fd) {
+  const char *name = getenv("FAULT_SHIM_FAIL_FSTAT");
+  char path[PATH_MAX];
+  if (name == NULL || !PathOfDescriptor(fd, path, sizeof path) || !LastNameIs(path, name)) return 0;
+  errno = EIO;
+  return 1;
+}
+
+int fstat(int fd, struct stat *status) {
+  static FstatFn real;
+  if (real == NULL) real = (FstatFn)dlsym(RTLD_NEXT, "fstat");
+  return FstatFailed(fd) ? -1 : real(fd, status);
+}
+
+int fstat64(int fd, struct stat64 *status) {
+  typedef int (*Fstat64Fn)(int, struct stat64 *);
+  static Fstat64Fn real;
+  if (real == NULL) real = (Fstat64Fn)dlsym(RTLD_NEXT, "fstat64");
+  return FstatFailed(fd) ? -1 : real(fd, status);
+}

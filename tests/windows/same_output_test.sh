@@ -81,6 +81,11 @@ check audit /dev/zero --audit=audit.csv /S /E D
 check dry-run /dev/zero --dry-run /S /D /E D
 check strict /dev/zero --strict /S /D /E D
 check help /dev/null --help
+# The help words of DOS and Windows, each an argument of its own.
+check help-slash-question /dev/null '/?'
+check help-dash-question /dev/null '-?'
+check help-slash-h /dev/null /h
+check help-slash-capital-h /dev/null /M /H
 check version /dev/null --version
 check bad-option /dev/null --no-such-option
 removed=(c/BBS/DATABASE.CFG)
@@ -93,6 +98,55 @@ removed=()
 replaced=(c/BBS/DATA/GAMES.DAT)
 check error-report /dev/zero /S /D /E D
 replaced=()
+
+# The table of disguised options and DOS text
+# (tests/support/option_word_cases.txt): a disguised option ends the
+# Windows program with 64 and nothing on standard output before it reads or
+# writes anything of the board, as the whole runs of the Linux program show
+# there; DOS text runs as the Linux program's does. wine hands a program
+# the characters of its arguments as the locale's encoding has them, so
+# these runs are made in a UTF-8 locale; arguments that are no UTF-8 have
+# no characters a Windows program could be given, and are left out.
+refused_run() {
+  local name="$1"
+  shift
+  prepare
+  (cd "$board" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/$name.before"
+  run "$work/$name.windows" /dev/zero "${windows[@]}" "$@"
+  local status
+  status="$(cat "$work/$name.windows.status")"
+  if [[ "$status" != 64 || -s "$work/$name.windows.stdout" ]] ||
+    ! cmp -s "$work/$name.before" "$work/$name.windows.files"; then
+    echo "$name: not refused: exit $status, $(wc -c <"$work/$name.windows.stdout") bytes" \
+      "on standard output, $(cat "$work/$name.windows.stderr" | head -c 200)"
+    diff "$work/$name.before" "$work/$name.windows.files" | head -5 || true
+    failures=$((failures + 1))
+  fi
+}
+table_case=0
+while IFS= read -r line; do
+  [[ -z "$line" || "$line" == \#* ]] && continue
+  IFS=$'\t' read -r -a fields <<<"$line"
+  arguments=()
+  utf8=yes
+  for field in "${fields[@]:1}"; do
+    printf -v argument '%b' "$field"
+    printf '%s' "$argument" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 || utf8=no
+    arguments+=("$argument")
+  done
+  [[ "$utf8" == yes ]] || continue
+  table_case=$((table_case + 1))
+  if [[ "${fields[0]}" == none ]]; then
+    LC_ALL=C.UTF-8 check "dos-text-$table_case" /dev/zero "${arguments[@]}"
+  else
+    LC_ALL=C.UTF-8 refused_run "disguised-$table_case" "${arguments[@]}"
+  fi
+done <"$repo/tests/support/option_word_cases.txt"
+if ((table_case < 30)); then
+  echo "only $table_case cases of tests/support/option_word_cases.txt were run"
+  failures=$((failures + 1))
+fi
+echo "option words: $table_case cases of the table"
 
 # The Windows program's own drive C: (FAPROBE_WINDOWS_DRIVE_C names its
 # host directory): the board's C: at its root and no variable for it, where

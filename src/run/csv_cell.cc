@@ -1,0 +1,56 @@
+#include "run/csv_cell.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr char kTextMark = '\'';
+
+}  // namespace
+
+void AppendCsvField(std::string_view text, std::string& out) {
+  bool quoted = false;
+  for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string CsvField(std::string_view text) {
+  std::string field;
+  AppendCsvField(text, field);
+  return field;
+}
+
+bool NeedsTextMark(std::string_view text) {
+  if (text.empty()) return false;
+  const char first = text.front();
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == kTextMark;
+}
+
+void AppendCsvTextField(std::string_view text, std::string& out) {
+  if (!NeedsTextMark(text)) {
+    AppendCsvField(text, out);
+    return;
+  }
+  std::string marked;
+  marked.reserve(text.size() + 1);
+  marked += kTextMark;
+  marked += text;
+  AppendCsvField(marked, out);
+}
+
+std::string CsvTextField(std::string_view text) {
+  std::string field;
+  AppendCsvTextField(text, field);
+  return field;
+}
+
+}  // namespace faprobe
