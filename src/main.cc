@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   settings.readOnly = options.readOnly;
   settings.strict = options.strict;
   settings.log = options.log;
+  settings.maxMissingPercent = options.maxMissingPercent;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour
   // code; a terminal that TERM calls dumb (or no TERM) gets the plain bytes
   // of redirected output.

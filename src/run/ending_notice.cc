@@ -117,6 +117,16 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
   return line;
 }
 
+std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
+                                      std::string_view directory, std::string_view hostPath,
+                                      int64_t missingFiles) {
+  return std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) +
+         " (" + VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " +
+         VisibleCp437(directory) + " (host path " + VisibleHostText(hostPath) +
+         ") is empty, as a mount point is when its share is not mounted; its " +
+         Files(missingFiles) + (missingFiles == 1 ? " was" : " were") + " counted missing\n";
+}
+
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath) {
   return NothingWrittenNotice(false, reportPath, auditPath);
 }

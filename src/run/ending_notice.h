@@ -38,6 +38,14 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern);
 std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
                                  const DosPathFacts& facts, int64_t missingFiles);
 
+// A completed run's warning for an area whose directory is there but holds
+// no entry at all, as a mount point does whose share did not mount, while
+// `missingFiles` of its records named files. `hostPath` is the directory on
+// the host.
+std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
+                                      std::string_view directory, std::string_view hostPath,
+                                      int64_t missingFiles);
+
 // The last line of a dry run, naming the files it did write: the report
 // and the audit (empty when there is none).
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});

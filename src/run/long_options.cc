@@ -25,6 +25,9 @@ constexpr std::string_view kAuditWord = "--audit";
 // --wait-lock=SECONDS, and the word written without its "=".
 constexpr std::string_view kWaitLockPrefix = "--wait-lock=";
 constexpr std::string_view kWaitLockWord = "--wait-lock";
+// The option that takes a percent, with and without its "=".
+constexpr std::string_view kMaxMissingPrefix = "--max-missing=";
+constexpr std::string_view kMaxMissingWord = "--max-missing";
 // The exit code of a run that an error ends, a failed write of standard
 // output among them.
 constexpr int kExitError = 255;
@@ -116,12 +119,39 @@ void TakeWaitLock(std::string_view text, LongOptions& options) {
   options.waitLockSeconds = seconds;
 }
 
+// The percent of --max-missing=PERCENT: a whole number from 0 to 100 in
+// decimal digits (leading zeros allowed), or -1 for any other text.
+int PercentOf(std::string_view text) {
+  if (text.empty()) return -1;
+  int percent = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    percent = percent * 10 + (c - '0');
+    if (percent > 100) return -1;
+  }
+  return percent;
+}
+
+// --max-missing=PERCENT: taken once; a text that is no percent, or a
+// second one, is refused.
+void TakeMaxMissing(std::string_view argument, LongOptions& options) {
+  const int percent = PercentOf(argument.substr(kMaxMissingPrefix.size()));
+  if (percent >= 0 && options.maxMissingPercent < 0) {
+    options.maxMissingPercent = percent;
+  } else if (options.refused.empty()) {
+    options.refused = std::string(argument);
+    options.maxMissingTwice = percent >= 0;
+  }
+}
+
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
          word == "--read-only" || word == "--strict" || word == "--log" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
-         (word.starts_with(kWaitLockPrefix) && word.size() > kWaitLockPrefix.size());
+         (word.starts_with(kWaitLockPrefix) && word.size() > kWaitLockPrefix.size()) ||
+         (word.starts_with(kMaxMissingPrefix) &&
+          PercentOf(word.substr(kMaxMissingPrefix.size())) >= 0);
 }
 
 // Writes the usage or the version. A write that fails is told on standard
@@ -172,11 +202,16 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
                      {options.audit, options.auditPath, options.auditTwice}, options);
     } else if (HasFileAfter(text, bytes, kWaitLockPrefix)) {
       TakeWaitLock(text, options);
+    } else if (text.starts_with(kMaxMissingPrefix) && text == bytes) {
+      TakeMaxMissing(text, options);
     } else if (text.starts_with("--") || bytes.starts_with("--")) {
       if (options.refused.empty()) {
         options.refused = std::string(text);
-        // "--report FILE": the file comes as the next argument.
-        if ((text == kReportWord || text == kAuditWord || text == kWaitLockWord) && i + 1 < argc) {
+        // "--report FILE": the file comes as the next argument (and the
+        // seconds of "--wait-lock 600", the percent of "--max-missing 50").
+        if ((text == kReportWord || text == kAuditWord || text == kWaitLockWord ||
+             text == kMaxMissingWord) &&
+            i + 1 < argc) {
           options.refusedFile = texts[static_cast<std::size_t>(i) + 1];
         }
       }
@@ -205,6 +240,11 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
       text = OneFileOnlyText("audit", options.auditPath, options.refused);
     } else if (options.waitLockTwice) {
       text = SecondWaitLockText(options.waitLockSeconds, options.refused);
+    } else if (options.maxMissingTwice) {
+      text = "faprobe: one --max-missing only: --max-missing=" +
+             std::to_string(options.maxMissingPercent) + " was given, and then '";
+      AppendVisibleHostText(options.refused, text);
+      text += "'; see faprobe --help\n";
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
@@ -272,6 +312,10 @@ std::string UsageText() {
          "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
          "                   host files found for two records (duplicate) and the\n"
          "                   entries no record can name (unmatchable) into FILE\n"
+         "  --max-missing=PERCENT\n"
+         "                   write no record of an area in which more than PERCENT\n"
+         "                   (0 to 100) of the records would be newly marked missing,\n"
+         "                   as when its share is not mounted; warn of it instead\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
@@ -325,6 +369,16 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
       AppendVisibleHostText(argument.substr(kWaitLockPrefix.size()), text);
       text += "'";
     }
+  } else if (argument == kMaxMissingWord && inArgument.empty()) {
+    text =
+        "faprobe: --max-missing takes its percent after an equals sign, with no blank: write "
+        "--max-missing=";
+    text += PercentOf(file) >= 0 ? file : std::string("PERCENT");
+  } else if (argument.starts_with(kMaxMissingPrefix) && inArgument.empty() &&
+             PercentOf(argument.substr(kMaxMissingPrefix.size())) < 0) {
+    text = "faprobe: ";
+    AppendVisibleHostText(argument, text);
+    text += " is refused: PERCENT is a whole number from 0 to 100, as in --max-missing=50";
   } else if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {

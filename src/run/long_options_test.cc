@@ -287,6 +287,29 @@ TEST(LongOptionsTest, WaitLockTakesWholeSecondsAndRefusesTheRest) {
   }
 }
 
+// PERCENT is a whole number from 0 to 100 in decimal digits, its bounds
+// and leading zeros included; the option is taken out of the command text.
+TEST(LongOptionsTest, MaxMissingTakesAWholePercentFrom0To100) {
+  struct Case {
+    const char* argument;
+    int percent;  // -1: refused
+  };
+  const Case cases[] = {
+      {"--max-missing=0", 0},    {"--max-missing=100", 100}, {"--max-missing=007", 7},
+      {"--max-missing=101", -1}, {"--max-missing=1000", -1}, {"--max-missing=+5", -1},
+      {"--max-missing= 5", -1},  {"--max-missing=5 ", -1},   {"--max-missing=0x10", -1},
+      {"--max-missing=", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const LongOptions options = Extract({"/S", c.argument, "/D", ""});
+    EXPECT_EQ(options.maxMissingPercent, c.percent);
+    EXPECT_EQ(options.refused, c.percent < 0 ? c.argument : "");
+    EXPECT_EQ(CommandTextLeft(options), "/S /D ");
+  }
+  EXPECT_EQ(Extract({"/S"}).maxMissingPercent, -1);
+}
+
 TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
   const std::string usage = UsageText();
   for (const char* word : {"/M",
@@ -301,6 +324,7 @@ TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
                            "--dry-run",
                            "--report=FILE",
                            "--audit=FILE",
+                           "--max-missing=PERCENT",
                            "--strict",
                            "--wait-lock=SECONDS",
                            "FAPROBE_DRIVE_X",

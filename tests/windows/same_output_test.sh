@@ -195,6 +195,10 @@ removed=(c/BBS/DATABASE.CFG)
 check no-database /dev/zero /S /D
 removed=(c/FILES/UTILS/VIEWER.ZIP c/BBS/DATA/UTILS.DAT)
 check missing-area-database /dev/zero /S /D /E D
+# An area directory left empty, as a mount point whose share did not
+# mount: --max-missing leaves that area's database as it was.
+removed=(c/FILES/GAMES/BLOCKS.ZIP c/FILES/GAMES/CHESS.ARJ)
+check max-missing /dev/zero --strict --max-missing=50 /S /D /E D
 # An area database that is a directory: the run ends with the error report
 # and 255.
 removed=()
