@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/file_audit.h"
+#include "run/run_figures.h"
 #include "run/scan_report.h"
 #include "run/warning_text.h"
 
@@ -25,6 +26,9 @@ struct RunSettings {
   // Every CSV file the run writes (the report among them), so that no
   // area database of the run is written while it is one of them.
   std::vector<const CsvOutputFile*> csvOutputs;
+  // The run's figures area by area, kept where the run's end still sees
+  // them; RunFaprobe gives a run without them figures of its own.
+  RunFigures* figures = nullptr;
   // Lines for standard error that came up during the run while standard
   // error is the terminal the screen is drawn on: they wait for the end of
   // the run and come first below the screen's last output. Null: each
