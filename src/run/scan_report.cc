@@ -1,5 +1,7 @@
 #include "run/scan_report.h"
 
+#include <utility>
+
 #include "base/error.h"
 #include "host/host_error.h"
 #include "run/local_time_text.h"
@@ -129,8 +131,11 @@ std::string ScanReport::Open(const std::string& path, OutputFormat format) {
   parts_ = ReportLineParts{};
   parts_.format = format;
   const std::string header = ReportHeader();
+  // The header of the reports before the columns of what changed, so that
+  // a nightly report made before is replaced too.
+  std::string earlier = header.substr(0, header.find(",was,")) + "\r\n";
   return OpenCsvOutputFile(path, "report", format == OutputFormat::kCsv ? header : std::string(),
-                           file_, {header, std::string(kReportJsonStart)});
+                           file_, {std::move(earlier), std::string(kReportJsonStart)});
 }
 
 int ScanReport::Add(const ReportRow& row) {
