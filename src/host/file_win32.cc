@@ -108,6 +108,18 @@ int RemoveFile(const std::string& path) {
   return DeleteFileA(SystemPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
+std::size_t LastNameAt(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\:");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  return MoveFileExA(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
 int OpenNullDevice(int& err) {
   return Opened("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR, err);
 }

@@ -19,6 +19,14 @@ struct LongOptions {
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
+  // --format=csv or --format=jsonl: how the report and the audit are
+  // written (CSV when not given).
+  bool format = false;
+  bool jsonLines = false;
+  std::string formatText;  // as given, for the line of a second one
+  // --metrics=FILE: the run's figures for a monitoring system's collector.
+  bool metrics = false;
+  std::string metricsPath;
   // The first argument that begins with "--" and is none of the above
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
   // second --report=FILE or --audit=FILE), or
@@ -31,8 +39,10 @@ struct LongOptions {
   // The argument after a refused "--report" or "--audit": the file meant,
   // written after a blank instead of "=".
   std::string refusedFile;
-  bool reportTwice = false;  // `refused` is a second --report=FILE
-  bool auditTwice = false;   // `refused` is a second --audit=FILE
+  bool reportTwice = false;   // `refused` is a second --report=FILE
+  bool auditTwice = false;    // `refused` is a second --audit=FILE
+  bool formatTwice = false;   // `refused` is a second --format=
+  bool metricsTwice = false;  // `refused` is a second --metrics=FILE
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
