@@ -67,9 +67,9 @@ TEST(JsonLinesRunTest, RowsParseStrictlyAndHostPathsRoundTripToTheirBytes) {
   Board board;
   MakeNamesBoard(board);
   const std::string files = (board.driveC / "FILES").string() + "/";
-  const ProgramRun run = RunFaprobeWithInput(
-      board, {"--format=jsonl", "--report=report.jsonl", "--audit=audit.jsonl"},
-      std::string(16, 'x'));
+  const ProgramRun run =
+      RunFaprobeWithInput(board, {"--format=jsonl", "--report=report.jsonl", "--audit=audit.jsonl"},
+                          std::string(16, 'x'));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 
   // The report: the CSV's columns in order (host_path_hex after host_path

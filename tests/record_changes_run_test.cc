@@ -74,8 +74,8 @@ std::vector<std::string> RowsOf(const std::string& report) {
 
 TEST(RecordChangesRunTest, ASecondRunTellsWhatWentMissingCameBackOrChangedSize) {
   Board board;
-  MakeUploadsBoard(board, {"KEEP.ZIP", "GONE.ZIP", "BACK.ZIP", "CUT.ZIP", "BIG.ZIP", "BIG2.ZIP",
-                           "ODD.ZIP"});
+  MakeUploadsBoard(
+      board, {"KEEP.ZIP", "GONE.ZIP", "BACK.ZIP", "CUT.ZIP", "BIG.ZIP", "BIG2.ZIP", "ODD.ZIP"});
   const fs::path files = board.driveC / "FILES";
   WriteFile(files / "KEEP.ZIP", "keep");
   WriteFile(files / "GONE.ZIP", "gone");
@@ -98,8 +98,9 @@ TEST(RecordChangesRunTest, ASecondRunTellsWhatWentMissingCameBackOrChangedSize) 
 
   // A dry run, a read-only run and a real run judge every record alike,
   // with or without /S.
-  const std::vector<std::vector<std::string>> runs = {
-      {"--dry-run", "--report=dry.csv"}, {"--read-only", "--report=look.csv"}, {"--report=out.csv"}};
+  const std::vector<std::vector<std::string>> runs = {{"--dry-run", "--report=dry.csv"},
+                                                      {"--read-only", "--report=look.csv"},
+                                                      {"--report=out.csv"}};
   std::vector<std::vector<std::string>> reports;
   for (const std::vector<std::string>& arguments : runs) {
     const ProgramRun run = RunFaprobeWithInput(board, arguments, std::string(64, 'x'));
