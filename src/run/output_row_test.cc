@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/name_hex.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -52,10 +53,15 @@ TEST(OutputRowTest, CellsOfBothFormats) {
     row.End();
   }
   EXPECT_EQ(csv, "found,\"A, \"\"B\"\"\\x1B\",-12,,,,x\\\\y,xy\r\n");
+  // The name's bytes as the host names the file (on Windows its UTF-16
+  // code units).
+  std::string hex;
+  AppendHostNameHex("x\\y", hex);
   EXPECT_EQ(json,
             "{\"word\":\"found\",\"title\":\"A, \\\"B\\\"\\\\x1B\",\"number\":-12,\"none\":null,"
-            "\"empty\":null,\"empty_text\":\"\",\"name\":\"x\\\\\\\\y\",\"name_hex\":\"785c79\","
-            "\"plain_name\":\"xy\"}\n");
+            "\"empty\":null,\"empty_text\":\"\",\"name\":\"x\\\\\\\\y\",\"name_hex\":\"" +
+                hex + "\",\"plain_name\":\"xy\"}\n");
+  EXPECT_TRUE(hex == "785c79" || hex == "0078005c0079") << hex;
   const std::string_view columns[] = {"a", "b", "c"};
   EXPECT_EQ(CsvHeader(columns), "a,b,c\r\n");
 }
