@@ -402,6 +402,23 @@ void CheckAudit(const Scenario& scenario, const std::string& path, Result& resul
   }
 }
 
+// The outcome cell of a report row: the fifth, after four cells that may be
+// quoted (a quoted cell holds no line break, and a quote inside it is
+// doubled).
+std::string_view OutcomeOf(std::string_view row) {
+  std::size_t at = 0;
+  for (int cell = 0; cell < 4 && at < row.size(); ++cell) {
+    bool quoted = false;
+    while (at < row.size() && (quoted || row[at] != ',')) {
+      if (row[at] == '"') quoted = !quoted;
+      ++at;
+    }
+    ++at;
+  }
+  const std::size_t end = row.find(',', at);
+  return at < row.size() ? row.substr(at, end - at) : std::string_view();
+}
+
 // The report of a generated board: one row per record of the chosen areas,
 // found exactly where the board has the file.
 void CheckReport(const Scenario& scenario, const std::string& path, Result& result) {
@@ -419,7 +436,7 @@ void CheckReport(const Scenario& scenario, const std::string& path, Result& resu
   while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
     if (!header) {
       ++rows;
-      if (std::string_view(line).find(",found,") != std::string_view::npos) ++found;
+      if (OutcomeOf(line) == "found") ++found;
     }
     header = false;
   }

@@ -78,12 +78,12 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   report.hostPath = "@host/a.zip";
   report.note = "'note";
   std::string line = ReportLine(report);
-  EXPECT_EQ(line,
-            "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'" + ShownPath("@host/a.zip") + ",''note\r\n");
+  EXPECT_EQ(line, "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'" + ShownPath("@host/a.zip") +
+                      ",''note,found,0,\r\n");
   line.resize(line.size() - 2);
   EXPECT_EQ(ReadCells(line),
             (std::vector<std::string>{"=", "+Title", "2", "-C:\\F\\@A.ZIP", "found", "7", "",
-                                      ShownPath("@host/a.zip"), "'note"}));
+                                      ShownPath("@host/a.zip"), "'note", "found", "0", ""}));
 
   AuditRow audit;
   audit.kind = AuditKind::kDuplicate;

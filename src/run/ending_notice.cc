@@ -132,7 +132,7 @@ std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath
 }
 
 std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
-                                 std::string_view auditPath) {
+                                 std::string_view auditPath, std::string_view metricsPath) {
   std::string line =
       std::string(kProgram) + (readOnly ? "read-only run: no board file was written or created"
                                         : "dry run: no file was written or created");
@@ -140,6 +140,10 @@ std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
   if (!auditPath.empty()) {
     line += reportPath.empty() ? " but the audit " : " and the audit ";
     line += VisibleHostText(auditPath);
+  }
+  if (!metricsPath.empty()) {
+    line += reportPath.empty() && auditPath.empty() ? " but the metrics " : " and the metrics ";
+    line += VisibleHostText(metricsPath);
   }
   line += "\n";
   return line;

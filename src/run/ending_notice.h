@@ -50,9 +50,10 @@ std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
 // and the audit (empty when there is none).
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});
 // The same for a dry run (`readOnly` false) or a read-only run: "read-only
-// run: no board file was written or created", with the files it did write.
+// run: no board file was written or created", with the files it did write
+// (the metrics file of --metrics=FILE among them).
 std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
-                                 std::string_view auditPath);
+                                 std::string_view auditPath, std::string_view metricsPath = {});
 
 }  // namespace faprobe
 

@@ -28,6 +28,13 @@ constexpr std::string_view kWaitLockWord = "--wait-lock";
 // The option that takes a percent, with and without its "=".
 constexpr std::string_view kMaxMissingPrefix = "--max-missing=";
 constexpr std::string_view kMaxMissingWord = "--max-missing";
+// The format of the report and the audit.
+constexpr std::string_view kFormatPrefix = "--format=";
+constexpr std::string_view kFormatWord = "--format";
+// The metrics file.
+constexpr std::string_view kMetricsPrefix = "--metrics=";
+constexpr std::string_view kMetricsDash = "--metrics=-";
+constexpr std::string_view kMetricsWord = "--metrics";
 // The exit code of a run that an error ends, a failed write of standard
 // output among them.
 constexpr int kExitError = 255;
@@ -144,11 +151,36 @@ void TakeMaxMissing(std::string_view argument, LongOptions& options) {
   }
 }
 
+// Takes --format=csv or --format=jsonl; any other value, or a second
+// --format=, is refused.
+void TakeFormatOption(std::string_view text, LongOptions& options) {
+  const std::string_view value = text.substr(kFormatPrefix.size());
+  if ((value != "csv" && value != "jsonl") || options.format) {
+    if (options.refused.empty()) {
+      options.refused = std::string(text);
+      options.formatTwice = options.format && (value == "csv" || value == "jsonl");
+    }
+    return;
+  }
+  options.format = true;
+  options.jsonLines = value == "jsonl";
+  options.formatText = std::string(text);
+}
+
+// Whether an argument that takes a value ("--report" and the like) was
+// written with its value after a blank.
+bool TakesAValue(std::string_view text) {
+  return text == kReportWord || text == kAuditWord || text == kMetricsWord || text == kFormatWord ||
+         text == kWaitLockWord || text == kMaxMissingWord;
+}
+
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--read-only" || word == "--strict" || word == "--log" ||
+         word == "--read-only" || word == "--strict" || word == "--log" || word == "--format=csv" ||
+         word == "--format=jsonl" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
+         (word.starts_with(kMetricsPrefix) && word.size() > kMetricsPrefix.size()) ||
          (word.starts_with(kWaitLockPrefix) && word.size() > kWaitLockPrefix.size()) ||
          (word.starts_with(kMaxMissingPrefix) &&
           PercentOf(word.substr(kMaxMissingPrefix.size())) >= 0);
@@ -200,6 +232,12 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       // As for the report: "-" is no file, and one audit is all there is.
       TakeFileOption(text, bytes, kAuditPrefix,
                      {options.audit, options.auditPath, options.auditTwice}, options);
+    } else if (HasFileAfter(text, bytes, kMetricsPrefix)) {
+      // As for the report: "-" is no file, and one metrics file is all.
+      TakeFileOption(text, bytes, kMetricsPrefix,
+                     {options.metrics, options.metricsPath, options.metricsTwice}, options);
+    } else if (text.starts_with(kFormatPrefix) && bytes == text) {
+      TakeFormatOption(text, options);
     } else if (HasFileAfter(text, bytes, kWaitLockPrefix)) {
       TakeWaitLock(text, options);
     } else if (text.starts_with(kMaxMissingPrefix) && text == bytes) {
@@ -209,9 +247,7 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
         options.refused = std::string(text);
         // "--report FILE": the file comes as the next argument (and the
         // seconds of "--wait-lock 600", the percent of "--max-missing 50").
-        if ((text == kReportWord || text == kAuditWord || text == kWaitLockWord ||
-             text == kMaxMissingWord) &&
-            i + 1 < argc) {
+        if (TakesAValue(text) && i + 1 < argc) {
           options.refusedFile = texts[static_cast<std::size_t>(i) + 1];
         }
       }
@@ -231,6 +267,34 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
   return ExtractLongOptions(argc, argv, std::vector<std::string>(argv, argv + argc));
 }
 
+namespace {
+
+// The line for a second --format=: `first` the one given before.
+std::string SecondFormatText(const std::string& first, const std::string& argument) {
+  std::string text = "faprobe: one format only: " + first + " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
+  return text;
+}
+
+// The line for a metrics file named as the report's or the audit's file,
+// or an empty text.
+std::string SameMetricsFileText(const LongOptions& options) {
+  if (!options.metrics) return {};
+  std::string_view other;
+  if (options.report && options.reportPath == options.metricsPath) other = "--report=";
+  if (options.audit && options.auditPath == options.metricsPath) other = "--audit=";
+  if (other.empty()) return {};
+  std::string text = "faprobe: " + std::string(other);
+  AppendVisibleHostText(options.metricsPath, text);
+  text += " and --metrics=";
+  AppendVisibleHostText(options.metricsPath, text);
+  text += " name the same file: the metrics need a file of their own; see faprobe --help\n";
+  return text;
+}
+
+}  // namespace
+
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
     std::string text;
@@ -245,6 +309,14 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
              std::to_string(options.maxMissingPercent) + " was given, and then '";
       AppendVisibleHostText(options.refused, text);
       text += "'; see faprobe --help\n";
+    } else if (options.metricsTwice) {
+      text = "faprobe: one metrics file only: --metrics=";
+      AppendVisibleHostText(options.metricsPath, text);
+      text += " was given, and then '";
+      AppendVisibleHostText(options.refused, text);
+      text += "'; see faprobe --help\n";
+    } else if (options.formatTwice) {
+      text = SecondFormatText(options.formatText, options.refused);
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
@@ -260,6 +332,10 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     AppendVisibleHostText(options.auditPath, text);
     text += " name the same file: the report and the audit need a file each; see faprobe --help\n";
     (void)WriteAllBytes(kStandardError, text);
+    return kExitUsage;
+  }
+  if (const std::string same = SameMetricsFileText(options); !same.empty()) {
+    (void)WriteAllBytes(kStandardError, same);
     return kExitUsage;
   }
   // A read-only run writes no board file either: the two together ask for
@@ -316,6 +392,10 @@ std::string UsageText() {
          "                   write no record of an area in which more than PERCENT\n"
          "                   (0 to 100) of the records would be newly marked missing,\n"
          "                   as when its share is not mounted; warn of it instead\n"
+         "  --format=jsonl   write the report and the audit as JSON Lines, one object\n"
+         "                   per row with each area's totals (--format=csv: the default)\n"
+         "  --metrics=FILE   write the run's figures into FILE in the Prometheus text\n"
+         "                   format (node_exporter's textfile collector) at its end\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
@@ -350,7 +430,12 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
                               const std::string& file) {
   std::string text;
   const std::string plain = WithPlainDashes(argument);
-  if ((argument == kReportWord || argument == kAuditWord) && inArgument.empty()) {
+  if (argument == kFormatWord && inArgument.empty()) {
+    text = "faprobe: --format takes its value after an equals sign, with no blank: write ";
+    AppendVisibleHostText(
+        argument + "=" + (file == "csv" || file == "jsonl" ? file : std::string("jsonl")), text);
+  } else if (TakesAValue(argument) && argument != kWaitLockWord && argument != kMaxMissingWord &&
+             inArgument.empty()) {
     text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
     AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
                           text);
@@ -383,6 +468,16 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {
     text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
+  } else if (argument == kMetricsPrefix) {
+    text = "faprobe: --metrics= needs a file name, as in --metrics=faprobe.prom";
+  } else if (argument == kMetricsDash && inArgument.empty()) {
+    text =
+        "faprobe: --metrics=- is refused: the metrics are written to a named file, as in "
+        "--metrics=/var/lib/node_exporter/textfile/faprobe.prom";
+  } else if (argument.starts_with(kFormatPrefix) && inArgument.empty()) {
+    text = "faprobe: ";
+    AppendVisibleHostText(argument, text);
+    text += " is refused: the formats are --format=csv and --format=jsonl";
   } else if (argument == kReportDash && inArgument.empty()) {
     text =
         "faprobe: --report=- is refused: the report is written to a named file, as in "
