@@ -34,7 +34,7 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
   using namespace faprobe;
   try {
     try {
-      ConsoleStart(look);
+      ConsoleStart(look, settings.noInput ? KeyInput::kNone : KeyInput::kRead);
       InstallSignalHandlers();
       return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
                                                  options.remaining.data()),
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
   settings.dryRun = options.dryRun;
   settings.readOnly = options.readOnly;
   settings.strict = options.strict;
+  settings.noInput = options.noInput;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour
   // code; a terminal that TERM calls dumb (or no TERM) gets the plain bytes
   // of redirected output.

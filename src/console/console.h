@@ -34,13 +34,24 @@ struct TerminalLook {
 // variables' values, null when not set.
 TerminalLook TerminalLookFor(const char* term, const char* noColor);
 
+// Whether the run reads keys from standard input at all.
+enum class KeyInput {
+  kRead,  // keys from the terminal, or the bytes of redirected input
+  // Standard input is never read (--no-input): every key poll sees no key,
+  // and a terminal keeps its line editing and its interrupt key, so Ctrl+C
+  // ends the run as SIGINT; only the echo is turned off while the screen
+  // is drawn on it, so that typed keys do not land among the drawn rows.
+  kNone,
+};
+
 // Takes over standard input and output: decides once whether each is
 // redirected (a handle that is not a terminal is, and so is a terminal of
 // the plain look), puts a terminal into raw mode and sets foreground 7 on
 // background 0. The screen is not cleared.
-void ConsoleStart(const TerminalLook& look = {});
+void ConsoleStart(const TerminalLook& look = {}, KeyInput keys = KeyInput::kRead);
 // The same over the given descriptors (tests use pipes and pseudo-terminals).
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {});
+void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {},
+                    KeyInput keys = KeyInput::kRead);
 
 void ClearScreen();
 void SetColor(int foreground, std::source_location where = std::source_location::current());
@@ -71,13 +82,15 @@ struct LineInput {
 
 // Never waits for a key. Redirected input gives its next byte, and the end
 // of that input is kInputEnded; a terminating signal, pending before the
-// byte or come during the read, is kSignal.
+// byte or come during the read, is kSignal. With KeyInput::kNone no key,
+// and nothing is read.
 PolledKey PollKey();
 // The "? " prompt and one answer. Ctrl+C or Ctrl+Break ends it as kBreak,
 // a terminating signal as kSignal: during its wait for a key, and on
 // redirected input before each byte, so an input that never waits nor
 // ends (/dev/zero) still ends it; the end of redirected input before Enter
-// raises "Input past end of file".
+// raises "Input past end of file", and so does a call with KeyInput::kNone,
+// which has no input to read the answer from.
 LineInput ReadLine(std::source_location where = std::source_location::current());
 // Seconds since midnight of the local time of day, with hundredths.
 float ClockSeconds();
@@ -88,6 +101,7 @@ const Screen& ConsoleScreen();
 
 // --- For the ends of the program (program_end.cc) -----------------------
 bool ConsoleOutputRedirected();
+// True too with KeyInput::kNone: the keyboard is nobody's to wait on.
 bool ConsoleInputRedirected();
 // Whether the cursor stands at the start of a line (always so for
 // redirected output, which the terminal does not show).

@@ -10,6 +10,7 @@
 #include "host/standard_streams.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
+#include "run/long_options.h"
 
 namespace faprobe {
 
@@ -52,6 +53,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
     case RunEndKind::kCompleted:
     case RunEndKind::kEscape:
     case RunEndKind::kConfigMissing:
+    case RunEndKind::kAreasNeeded:
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
@@ -92,6 +94,9 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
       return strict ? kStrictStoppedEarly : 0;
     case RunEndKind::kOutputIsDatabase:
       return kExitCannotCreate;
+    case RunEndKind::kAreasNeeded:
+      // As for an argument refused: what the command line lacks.
+      return kExitUsage;
   }
   return 0;
 }
@@ -107,7 +112,7 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines.push_back(EscapeNotice(done, WritesBoard(settings)));
       break;
     case RunEndKind::kInputEnded:
-      lines.push_back(InputEndedNotice(done));
+      lines.push_back(InputEndedNotice(done, kEndlessInputRedirection));
       break;
     case RunEndKind::kSignal:
       lines.push_back(SignalNotice(ending.signalNumber, done, WritesBoard(settings)));
@@ -120,6 +125,9 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       break;
     case RunEndKind::kOutputIsDatabase:
       lines.push_back(ending.notice);
+      break;
+    case RunEndKind::kAreasNeeded:
+      lines.push_back(AreasNeededNotice());
       break;
   }
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());

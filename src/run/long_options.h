@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace faprobe {
@@ -15,6 +16,7 @@ struct LongOptions {
   bool dryRun = false;    // --dry-run
   bool readOnly = false;  // --read-only
   bool strict = false;    // --strict
+  bool noInput = false;   // --no-input
   bool report = false;    // --report=FILE
   std::string reportPath;
   bool audit = false;  // --audit=FILE
@@ -58,6 +60,9 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv);
 
 // What --help writes on standard output.
 std::string UsageText();
+// The usage for a host whose way to give a program an endless input is
+// `endlessInput` ("</dev/zero"; empty where there is none).
+std::string UsageTextFor(std::string_view endlessInput);
 // What --version writes on standard output.
 std::string VersionText();
 // The line on standard error for a refused argument (or a refused word
