@@ -174,7 +174,6 @@ void ShowLine(Screen& screen, LineView& view, const std::string& line, std::size
 // The next key for ReadLine, or none when a terminating signal is pending.
 // Everything written is shown first whenever taking the key may wait.
 std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_location& where) {
-  if (console.noInput) RaiseError(kInputPastEndOfFile, where);
   if (console.inputRedirected) {
     if (!InputBuffered(console.in)) FlushOutput(console);
     const int byte = NextInputByte(console.in, where);
@@ -335,6 +334,9 @@ void EchoTypedLine(ConsoleState& console, const std::string& line, std::size_t c
 
 LineInput ReadLine(std::source_location where) {
   ConsoleState& console = Console();
+  // No input, no answer: as when the input ended before it, and before the
+  // prompt's "? " is written.
+  if (console.noInput) RaiseError(kInputPastEndOfFile, where);
   const bool onScreen = !console.outputRedirected;
   const bool echoOnKeyboard = console.outputRedirected && !console.inputRedirected;
   for (;;) {

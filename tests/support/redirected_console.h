@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "support/temp_dir.h"
 
 namespace faprobe::test {
@@ -16,7 +17,7 @@ struct RedirectedConsole {
   int outputFd = -1;
 };
 
-RedirectedConsole StartRedirectedConsole(std::string_view input);
+RedirectedConsole StartRedirectedConsole(std::string_view input, KeyInput keys = KeyInput::kRead);
 // Flushes the console and gives everything written to standard output.
 std::string RedirectedOutputOf(const RedirectedConsole& console);
 // Closes the files and removes their directory.
