@@ -3,10 +3,13 @@
 #   bin/faprobe
 #   share/man/man1/faprobe.1.gz
 #   share/doc/faprobe/README.md, LICENSE, copyright, changelog.gz
-#   share/doc/faprobe/examples/faprobe.service, faprobe.timer
 #   share/lintian/overrides/faprobe
 # `cmake --install` puts it under CMAKE_INSTALL_PREFIX (/usr/local unless
-# told otherwise); both packages put it under /usr.
+# told otherwise); both packages put it under /usr, and add the service's
+# files at the places the system reads them (the component "service"):
+#   /lib/systemd/system/faprobe.service, faprobe.timer (FAPROBE_SYSTEMD_UNIT_DIR)
+#   /etc/default/faprobe           the service's drives and command line
+#   /etc/logrotate.d/faprobe       the service's log turned over weekly
 include(GNUInstallDirs)
 
 install(TARGETS faprobe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -62,10 +65,30 @@ file(WRITE ${faprobe_doc_dir}/copyright
 
 install(FILES README.md LICENSE ${faprobe_doc_dir}/copyright ${faprobe_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES doc/examples/faprobe.service doc/examples/faprobe.timer
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES doc/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME faprobe)
+
+# The service's files go only into the packages: their unit names
+# /usr/bin/faprobe, the packages' program, and /etc is the system's, not the
+# install prefix's. So `cmake --install` leaves the component out, and cpack
+# installs it with the rest. The units go where this system's systemd looks
+# for a package's units (Debian 12: /lib/systemd/system).
+set(faprobe_unit_dir /lib/systemd/system)
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_get_variable(faprobe_systemd_unit_dir systemd systemdsystemunitdir)
+  if(faprobe_systemd_unit_dir)
+    set(faprobe_unit_dir ${faprobe_systemd_unit_dir})
+  endif()
+endif()
+set(FAPROBE_SYSTEMD_UNIT_DIR ${faprobe_unit_dir} CACHE PATH
+    "Where the packages install the systemd units")
+install(FILES doc/examples/faprobe.service doc/examples/faprobe.timer
+        DESTINATION ${FAPROBE_SYSTEMD_UNIT_DIR} COMPONENT service EXCLUDE_FROM_ALL)
+install(FILES doc/examples/faprobe.default DESTINATION /etc/default RENAME faprobe
+        COMPONENT service EXCLUDE_FROM_ALL)
+install(FILES doc/examples/faprobe.logrotate DESTINATION /etc/logrotate.d RENAME faprobe
+        COMPONENT service EXCLUDE_FROM_ALL)
 
 # The manual page renders without a warning, names the program's version and
 # keeps its sections, where
@@ -92,14 +115,35 @@ set(CPACK_PACKAGE_CONTACT "${FAPROBE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check the file areas of a ZORV bulletin board against the disk")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${CMAKE_SOURCE_DIR}/README.md)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
+# Each package holds both components in one: the program's files (the
+# default component, Unspecified) and the service's. cpack installs them
+# with DESTDIR set to its staging tree: the program's files go under
+# CPACK_INSTALL_PREFIX, /usr, and the service's absolute places (/etc, the
+# unit directory) under the staging tree too, never onto the building
+# machine. A file installed under another component would be left out.
+set(CPACK_COMPONENTS_ALL Unspecified service)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_generator.cmake)
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The files under /etc are the sysop's to edit: dpkg keeps their edits on an
+# upgrade and removes them on a purge. The maintainer scripts stop the timer
+# on removal and remove, on a purge, what the service made (its log, the
+# timer's stamp, the links that enabling the timer made) and nothing else.
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/default/faprobe\n/etc/logrotate.d/faprobe\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_BINARY_DIR}/debian/conffiles ${CMAKE_SOURCE_DIR}/cmake/debian/postinst
+    ${CMAKE_SOURCE_DIR}/cmake/debian/prerm ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "For every file that a chosen file area of a ZORV bulletin-board system\n"
   "offers, FAPROBE looks the file up on disk and writes the outcome back into\n"

@@ -2,8 +2,8 @@
 # The manual page ($1, groff as $2): groff and man render it without a
 # warning, its header names the program's version ($3), it has the sections
 # of a command's manual page in their order, SEE ALSO names manual pages
-# only, and the systemd units it shows are the ones in doc/examples/, line
-# for line.
+# only, and the systemd units, the service's settings and the logrotate
+# entry it shows are the ones in doc/examples/, line for line.
 set -euo pipefail
 page="$1"
 groff="$2"
@@ -43,7 +43,8 @@ while IFS= read -r line; do
 done <<<"$see_also"
 
 rendered="$("$groff" -man -Tutf8 -P-cbou "$page" 2>/dev/null)"
-for unit in "$examples"/*.service "$examples"/*.timer; do
+for unit in "$examples"/*.service "$examples"/*.timer "$examples"/faprobe.default \
+            "$examples"/faprobe.logrotate; do
   [[ -f "$unit" ]] || fail "no unit $unit"
   while IFS= read -r line; do
     [[ -z "$line" || "$line" == \#* ]] && continue

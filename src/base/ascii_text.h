@@ -47,4 +47,13 @@ inline std::string_view trimBlanks(std::string_view text) {
   return DropTrailingBlanks(DropLeadingBlanks(text));
 }
 
+// A byte that cannot be shown as it is, as \xHH (two upper-case
+// hexadecimal digits): how the report, standard error and the log write it.
+inline void AppendHexEscape(unsigned char byte, std::string& out) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
 }  // namespace faprobe

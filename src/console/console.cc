@@ -53,7 +53,7 @@ struct ConsoleState {
   int terminalRows = kScreenRows;
   int terminalColumns = kScreenColumns;
   int64_t lastFrameNs = 0;
-  RedirectedOutput out{1, {}, 1};
+  RedirectedOutput out{1, {}, 1, {}};
   RedirectedInput in{0, {}, 0, false};
   std::string frame;
   std::string formatted;  // WriteFormatted's rendering, reused
@@ -202,11 +202,12 @@ TerminalLook TerminalLookFor(const char* term, const char* noColor) {
   return look;
 }
 
-void ConsoleStart(const TerminalLook& look, KeyInput keys) {
-  ConsoleStartOn(kStandardInput, kStandardOutput, look, keys);
+void ConsoleStart(const TerminalLook& look, OutputForm form, KeyInput keys) {
+  ConsoleStartOn(kStandardInput, kStandardOutput, look, form, keys);
 }
 
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, KeyInput keys) {
+void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, OutputForm form,
+                    KeyInput keys) {
   ConsoleRestore();
   ConsoleState& console = Console();
   console = ConsoleState{};
@@ -223,6 +224,7 @@ void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, KeyInpu
   console.plainTerminal = look.plain && IsTerminal(outputFd);
   console.outputRedirected = !IsTerminal(outputFd) || console.plainTerminal;
   console.noColor = look.noColor;
+  if (form == OutputForm::kLog && console.outputRedirected) RedirectedStartLog(console.out);
   if (console.noInput) {
     if (!console.outputRedirected) {
       TerminalEnterOutputOnlyMode(outputFd);
@@ -245,6 +247,13 @@ void ClearScreen() {
   if (console.outputRedirected) return;  // nothing reaches redirected output
   ScreenClear(console.screen);
   console.touched = true;
+}
+
+void WriteLogLine(std::string_view text) {
+  ConsoleState& console = Console();
+  if (!console.outputRedirected || !console.out.log) return;
+  RedirectedWrite(console.out, text);
+  RedirectedLineEnd(console.out);
 }
 
 void SetColor(int foreground, std::source_location where) {
@@ -394,7 +403,17 @@ void ConsoleWriteRaw(std::string_view bytes) {
     WriteAllBytes(console.outputFd, "\r\n");
     ScreenLineEnd(console.screen);
   }
-  WriteAllBytes(console.outputFd, bytes);  // the ends of the program write what they can
+  // The ends of the program write what they can.
+  if (console.outputRedirected) {
+    RedirectedWriteNow(console.out, bytes);
+  } else {
+    WriteAllBytes(console.outputFd, bytes);
+  }
+}
+
+void ConsoleEndLastLine() noexcept {
+  ConsoleState& console = Console();
+  if (console.outputRedirected) RedirectedEndLastLine(console.out);
 }
 
 void ConsoleWaitForKey() {

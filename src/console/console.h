@@ -43,17 +43,25 @@ enum class KeyInput {
   // is drawn on it, so that typed keys do not land among the drawn rows.
   kNone,
 };
+// The form of redirected output: the screen's text byte for byte, or
+// (--log) the log form of console/log_text.h.
+enum class OutputForm { kScreenText, kLog };
 
 // Takes over standard input and output: decides once whether each is
 // redirected (a handle that is not a terminal is, and so is a terminal of
 // the plain look), puts a terminal into raw mode and sets foreground 7 on
-// background 0. The screen is not cleared.
-void ConsoleStart(const TerminalLook& look = {}, KeyInput keys = KeyInput::kRead);
+// background 0. The screen is not cleared. `form` is that of redirected
+// output; a terminal's screen has none.
+void ConsoleStart(const TerminalLook& look = {}, OutputForm form = OutputForm::kScreenText,
+                  KeyInput keys = KeyInput::kRead);
 // The same over the given descriptors (tests use pipes and pseudo-terminals).
 void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {},
-                    KeyInput keys = KeyInput::kRead);
+                    OutputForm form = OutputForm::kScreenText, KeyInput keys = KeyInput::kRead);
 
 void ClearScreen();
+// A line of the log form alone, such as its first: `text` (printable
+// ASCII) and a line end. The screen and the screen's text get nothing.
+void WriteLogLine(std::string_view text);
 void SetColor(int foreground, std::source_location where = std::source_location::current());
 void SetColor(int foreground, int background,
               std::source_location where = std::source_location::current());
@@ -108,8 +116,12 @@ bool ConsoleInputRedirected();
 bool ConsoleAtLineStart();
 // Makes the terminal show what the model holds, cursor at the model's cursor.
 void ConsoleFlush();
-// Bytes straight to standard output, not through the screen model.
+// Bytes straight to standard output, not through the screen model (on
+// redirected output, in its form).
 void ConsoleWriteRaw(std::string_view bytes);
+// The log form's last line gets its line end when it has none yet (see
+// RedirectedEndLastLine); nothing else is written. Never raises.
+void ConsoleEndLastLine() noexcept;
 // Empties the keyboard buffer, then waits for one key (terminal only).
 void ConsoleWaitForKey();
 // Empties the keyboard buffer (terminal only; redirected input is left alone).

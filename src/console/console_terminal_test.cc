@@ -284,7 +284,7 @@ TEST_F(TerminalConsoleTest, WithNoInputTheTerminalKeepsItsKeysAndShowsNoneOfThem
   ConsoleRestore();
   termios own{};
   ASSERT_EQ(tcgetattr(slave_, &own), 0);
-  ConsoleStartOn(slave_, slave_, {}, KeyInput::kNone);
+  ConsoleStartOn(slave_, slave_, {}, OutputForm::kScreenText, KeyInput::kNone);
   termios during{};
   ASSERT_EQ(tcgetattr(slave_, &during), 0);
   EXPECT_NE(during.c_lflag & ISIG, 0u);

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "console/program_end.h"
+#include "console/redirected_output.h"
 #include "host/standard_streams.h"
 #include "support/raised_error.h"
 #include "support/redirected_console.h"
@@ -17,7 +18,9 @@ using test::RedirectedConsole;
 
 class RedirectedConsoleTest : public ::testing::Test {
  protected:
-  void Start(std::string_view input) { console_ = test::StartRedirectedConsole(input); }
+  void Start(std::string_view input, OutputForm form = OutputForm::kScreenText) {
+    console_ = test::StartRedirectedConsole(input, form);
+  }
   std::string Output() { return test::RedirectedOutputOf(console_); }
   void TearDown() override { test::StopRedirectedConsole(console_); }
   RedirectedConsole console_;
@@ -98,7 +101,7 @@ TEST_F(RedirectedConsoleTest, WithNoInputNoKeyIsSeenAndNothingIsRead) {
   console_ = test::StartRedirectedConsole(
       "\x1b"
       "FG\r",
-      KeyInput::kNone);
+      OutputForm::kScreenText, KeyInput::kNone);
   EXPECT_TRUE(ConsoleInputRedirected());
   for (int poll = 0; poll < 3; ++poll) {
     const PolledKey polled = PollKey();
@@ -138,6 +141,72 @@ TEST_F(RedirectedConsoleTest, WriteTextFitRuleUsesOutputColumn) {
                           std::string(69, 'd') + "\r\n" + std::string(20, 'e') + "\r\n\t" +
                           std::string(72, 'f') + "\r\n\t\r\n" + std::string(73, 'g') + "\r\n" +
                           std::string(75, 'h') + "   42\r\nx\r\ny\r\n");
+}
+
+// The log form writes the lines of the screen's text, converted: the fit
+// rule, the line ends inside a text and the ends' raw bytes all give the
+// same lines as they do there.
+TEST_F(RedirectedConsoleTest, LogFormWritesTheSameLinesConverted) {
+  const std::string end(kHostLineEnd);
+  Start("", OutputForm::kLog);
+  WriteLogLine("2026-12-31T03:30:00+01:00 faprobe 6.10b");
+  WriteText(std::string("Found: DBGROUP.CFG\0", 19), true);
+  WriteText("Working on: Evil\x1b[2J", true);
+  WriteText("a\nb\rc", true);
+  WriteText("\xC9\xCD\xBB", true);
+  WriteText(std::string(60, 'a'), false);
+  WriteText(std::string(30, 'b'), false);  // from column 61: a new line first
+  WriteText("\t", true);
+  ConsoleFlush();  // as the ends of the program do before their raw bytes
+  ConsoleWriteRaw("\r\nPath not found in module FAPR610B at address 0000:0000\r\n");
+  EXPECT_EQ(Output(), "2026-12-31T03:30:00+01:00 faprobe 6.10b" + end + "Found: DBGROUP.CFG " +
+                          end + "Working on: Evil\\x1B[2J" + end + "a" + end + "b" + end + "c" +
+                          end + "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97" + end +
+                          std::string(60, 'a') + end + std::string(30, 'b') + "\\x09" + end + end +
+                          "Path not found in module FAPR610B at address 0000:0000" + end);
+}
+
+TEST_F(RedirectedConsoleTest, TheScreenTextFormHasNoLogLine) {
+  Start("");
+  WriteLogLine("2026-12-31T03:30:00+01:00 faprobe 6.10b");
+  WriteText("a", false);
+  ConsoleEndLastLine();
+  EXPECT_EQ(Output(), "a");
+}
+
+// A log that runs are appended to needs every line whole: a break (or a
+// signal at the prompt) leaves the last line open, and its end closes it.
+TEST_F(RedirectedConsoleTest, LogFormEndsTheLastLineAtTheEnd) {
+  const std::string end(kHostLineEnd);
+  Start(
+      "ab\x03"
+      "cd\r",
+      OutputForm::kLog);
+  EXPECT_EQ(ReadLine().stop, InputStop::kBreak);
+  EXPECT_EQ(FinishBreak(), 0);
+  EXPECT_EQ(Output(), "? *Break*" + end);
+  ConsoleEndLastLine();  // once is enough
+  EXPECT_EQ(Output(), "? *Break*" + end);
+  TearDown();
+  Start("", OutputForm::kLog);
+  WriteText("done", true);
+  EXPECT_EQ(FinishProgram(0), 0);
+  EXPECT_EQ(Output(), "done" + end);
+}
+
+// A block of 64 KiB that ends between a line end's 13 and 10 still gives
+// one line end.
+TEST_F(RedirectedConsoleTest, LogFormKeepsALineEndWholeAcrossBlocks) {
+  const std::string end(kHostLineEnd);
+  Start("", OutputForm::kLog);
+  WriteText(std::string(kRedirectedBlock - 1, 'x'), true);
+  WriteText(std::string(kRedirectedBlock, '\xCD'), true);
+  EXPECT_EQ(
+      Output(), std::string(kRedirectedBlock - 1, 'x') + end + [] {
+        std::string bar;
+        for (std::size_t i = 0; i < kRedirectedBlock; ++i) bar += "\xE2\x95\x90";
+        return bar;
+      }() + end);
 }
 
 TEST_F(RedirectedConsoleTest, SetColorRefusalNamesTheCaller) {

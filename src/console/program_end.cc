@@ -32,7 +32,10 @@ void HitAnyKey() {
   ConsoleWriteRaw("\r\n");
 }
 
+// The last step of every end: the log's last line ended, the terminal
+// given back.
 void RestoreQuietly() noexcept {
+  ConsoleEndLastLine();
   try {
     ConsoleRestore();
   } catch (...) {

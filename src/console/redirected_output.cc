@@ -1,9 +1,11 @@
 #include "console/redirected_output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "base/error.h"
+#include "console/log_text.h"
 #include "host/host_error.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
@@ -68,7 +70,29 @@ std::size_t NextRuleByte(std::string_view text, std::size_t from) {
   return at;
 }
 
+// Writes `bytes` in the log form, a block at a time through the room
+// reserved for one block's form.
+int WriteLogForm(int fd, RedirectedLog& log, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    std::size_t take = std::min(bytes.size(), kRedirectedBlock);
+    // A line end's 13 and 10 are converted together.
+    if (take < bytes.size() && bytes[take - 1] == '\r') --take;
+    log.bytes.clear();
+    AppendLogText(bytes.substr(0, take), log.bytes);
+    bytes.remove_prefix(take);
+    if (log.bytes.empty()) continue;
+    log.lineOpen = !std::string_view(log.bytes).ends_with(kHostLineEnd);
+    if (const int err = WriteAllBytes(fd, log.bytes)) return err;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void RedirectedStartLog(RedirectedOutput& out) {
+  out.log.emplace();
+  out.log->bytes.reserve(kRedirectedBlock * kLogTextGrowth);
+}
 
 void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_location where) {
   // Runs of plain bytes go in as one block; each of them moves the column by one.
@@ -101,9 +125,20 @@ void RedirectedFlush(RedirectedOutput& out, std::source_location where) {
 
 int RedirectedFlushQuietly(RedirectedOutput& out) noexcept {
   if (out.buffer.empty()) return 0;
-  const int err = WriteAllBytes(out.fd, out.buffer);
+  const int err = RedirectedWriteNow(out, out.buffer);
   out.buffer.clear();
   return err;
+}
+
+int RedirectedWriteNow(RedirectedOutput& out, std::string_view bytes) noexcept {
+  if (!out.log) return WriteAllBytes(out.fd, bytes);
+  return WriteLogForm(out.fd, *out.log, bytes);
+}
+
+int RedirectedEndLastLine(RedirectedOutput& out) noexcept {
+  if (!out.log || !out.log->lineOpen) return 0;
+  out.log->lineOpen = false;
+  return WriteAllBytes(out.fd, kHostLineEnd);
 }
 
 int WriteAllBytes(int fd, std::string_view bytes) noexcept {

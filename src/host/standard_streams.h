@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace faprobe {
 
@@ -21,6 +22,11 @@ extern const char* const kEndlessInputRedirection;
 extern const int kHostInterrupted;
 // A write that moved no byte and gave no error of its own.
 extern const int kHostWriteStalled;
+
+// The line end of the host's own text files: LF on Linux, CR LF on
+// Windows. The standard handles translate none, so a text written for the
+// host's tools carries it itself.
+extern const std::string_view kHostLineEnd;
 
 // Whether `fd` is a terminal (a console window on Windows).
 bool IsTerminal(int fd);

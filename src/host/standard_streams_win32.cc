@@ -15,6 +15,7 @@ namespace faprobe {
 const char* const kEndlessInputRedirection = "";
 const int kHostInterrupted = ERROR_OPERATION_ABORTED;
 const int kHostWriteStalled = ERROR_WRITE_FAULT;
+const std::string_view kHostLineEnd = "\r\n";
 
 namespace {
 

@@ -51,3 +51,17 @@ std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
                                  std::string_view auditPath);
 
 }  // namespace faprobe
+
+namespace faprobe {
+
+// The lines of the board's lock (run/run_lock.h). `holder` is the process
+// that holds the lock (0 when it cannot be told), `hostPath` the host path
+// of DBGROUP.CFG. Another run holds the lock, still after `waitedSeconds`
+// of --wait-lock=SECONDS when they are more than 0:
+std::string BoardInUseNotice(int64_t holder, std::string_view hostPath, int64_t waitedSeconds);
+// A terminating signal came while the run waited for the lock:
+std::string LockWaitSignalNotice(int signalNumber, int64_t holder, std::string_view hostPath);
+// The host could not lock the file (host error `err`), and the run went on:
+std::string LockNotTakenNotice(std::string_view hostPath, int err);
+
+}  // namespace faprobe

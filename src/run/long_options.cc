@@ -8,6 +8,7 @@
 #include "host/standard_streams.h"
 #include "run/ending_notice.h"
 #include "run/option_words.h"
+#include "run/run_lock.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -21,6 +22,9 @@ constexpr std::string_view kAuditDash = "--audit=-";
 // The options that take a file, written without their "=".
 constexpr std::string_view kReportWord = "--report";
 constexpr std::string_view kAuditWord = "--audit";
+// --wait-lock=SECONDS, and the word written without its "=".
+constexpr std::string_view kWaitLockPrefix = "--wait-lock=";
+constexpr std::string_view kWaitLockWord = "--wait-lock";
 // The exit code of a run that an error ends, a failed write of standard
 // output among them.
 constexpr int kExitError = 255;
@@ -85,11 +89,39 @@ void TakeFileOption(std::string_view text, std::string_view bytes, std::string_v
   option.path = std::string(bytes.substr(prefix.size()));
 }
 
+// The seconds of --wait-lock=SECONDS: digits only, up to kLongestLockWait.
+bool ParseWaitSeconds(std::string_view digits, int64_t& seconds) {
+  if (digits.empty() || digits.size() > 6) return false;
+  seconds = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return false;
+    seconds = seconds * 10 + (digit - '0');
+  }
+  return seconds <= kLongestLockWait;
+}
+
+// Takes the seconds of --wait-lock=SECONDS, or refuses a value that is no
+// such number, and a second one.
+void TakeWaitLock(std::string_view text, LongOptions& options) {
+  int64_t seconds = 0;
+  const bool valid = ParseWaitSeconds(text.substr(kWaitLockPrefix.size()), seconds);
+  if (!valid || options.waitLock) {
+    if (options.refused.empty()) {
+      options.refused = std::string(text);
+      options.waitLockTwice = valid;
+    }
+    return;
+  }
+  options.waitLock = true;
+  options.waitLockSeconds = seconds;
+}
+
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--read-only" || word == "--strict" || word == "--no-input" ||
+         word == "--read-only" || word == "--strict" || word == "--no-input" || word == "--log" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
-         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
+         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
+         (word.starts_with(kWaitLockPrefix) && word.size() > kWaitLockPrefix.size());
 }
 
 // Writes the usage or the version. A write that fails is told on standard
@@ -138,6 +170,8 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       options.strict = true;
     } else if (IsExactly(text, bytes, "--no-input")) {
       options.noInput = true;
+    } else if (IsExactly(text, bytes, "--log")) {
+      options.log = true;
     } else if (HasFileAfter(text, bytes, kReportPrefix)) {
       // "-" names no standard handle here, and a second report is a
       // mistake, not a choice between two files.
@@ -147,11 +181,13 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       // As for the report: "-" is no file, and one audit is all there is.
       TakeFileOption(text, bytes, kAuditPrefix,
                      {options.audit, options.auditPath, options.auditTwice}, options);
+    } else if (HasFileAfter(text, bytes, kWaitLockPrefix)) {
+      TakeWaitLock(text, options);
     } else if (text.starts_with("--") || bytes.starts_with("--")) {
       if (options.refused.empty()) {
         options.refused = std::string(text);
         // "--report FILE": the file comes as the next argument.
-        if ((text == kReportWord || text == kAuditWord) && i + 1 < argc) {
+        if ((text == kReportWord || text == kAuditWord || text == kWaitLockWord) && i + 1 < argc) {
           options.refusedFile = texts[static_cast<std::size_t>(i) + 1];
         }
       }
@@ -178,6 +214,8 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
       text = SecondReportText(options.reportPath, options.refused);
     } else if (options.auditTwice) {
       text = OneFileOnlyText("audit", options.auditPath, options.refused);
+    } else if (options.waitLockTwice) {
+      text = SecondWaitLockText(options.waitLockSeconds, options.refused);
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
@@ -206,7 +244,17 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   }
   if (options.help) return AnswerOnStandardOutput(UsageText());
   if (options.version) return AnswerOnStandardOutput(VersionText());
+  // A log's bytes are for a file or a pipe; a terminal shows the screen.
+  if (options.log && IsTerminal(kStandardOutput)) {
+    (void)WriteAllBytes(kStandardError, LogOnTerminalText());
+    return kExitUsage;
+  }
   return std::nullopt;
+}
+
+std::string LogOnTerminalText() {
+  return "faprobe: --log is for a file or a pipe, and standard output is a terminal: redirect "
+         "it (as in >>faprobe.log) or leave --log out; see faprobe --help\n";
 }
 
 std::string UsageText() { return UsageTextFor(kEndlessInputRedirection); }
@@ -243,6 +291,12 @@ std::string UsageTextFor(std::string_view endlessInput) {
          "  --no-input       never read standard input: no key poll sees a key (nor\n"
          "                   ESC); Ctrl+C still ends the run. The areas must come from\n"
          "                   DBGROUP.CFG or (areas); else the run ends with exit code 64\n"
+         "  --log            standard output as a log for today's tools: UTF-8, the\n"
+         "                   host's line ends, no NUL or control byte, and a first line\n"
+         "                   with the date, time and version (refused on a terminal)\n"
+         "  --wait-lock=SECONDS\n"
+         "                   while another run holds the board's lock, wait up to\n"
+         "                   SECONDS for it (without it the run ends at once, 75)\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"
@@ -256,8 +310,9 @@ std::string UsageTextFor(std::string_view endlessInput) {
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
          "128 + n ended by signal n, 64 a refused argument (or, with --no-input, no\n"
-         "area list to scan), 73 a report or audit that cannot be made. Every end but\n"
-         "a clean completion says why on standard error.\n"
+         "area list to scan), 73 a report or audit that cannot be made, 75 another run\n"
+         "holds the board's lock. Every end but a clean completion says why on standard\n"
+         "error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
@@ -272,6 +327,21 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
     text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
     AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
                           text);
+  } else if (argument == kWaitLockWord && inArgument.empty()) {
+    // The seconds are ASCII digits, or the placeholder.
+    int64_t seconds = 0;
+    text =
+        "faprobe: --wait-lock takes its seconds after an equals sign, with no blank: write "
+        "--wait-lock=" +
+        (ParseWaitSeconds(file, seconds) ? file : std::string("SECONDS"));
+  } else if (argument.starts_with(kWaitLockPrefix) && inArgument.empty()) {
+    text = "faprobe: --wait-lock= takes a whole number of seconds from 0 to " +
+           std::to_string(kLongestLockWait) + ", as in --wait-lock=600";
+    if (argument.size() > kWaitLockPrefix.size()) {
+      text += ", not '";
+      AppendVisibleHostText(argument.substr(kWaitLockPrefix.size()), text);
+      text += "'";
+    }
   } else if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {
@@ -312,6 +382,14 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
 
 std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
   return OneFileOnlyText("report", reportPath, argument);
+}
+
+std::string SecondWaitLockText(int64_t seconds, const std::string& argument) {
+  std::string text =
+      "faprobe: --wait-lock is given twice (--wait-lock=" + std::to_string(seconds) + ", then ";
+  AppendVisibleHostText(argument, text);
+  text += "): give it once; see faprobe --help\n";
+  return text;
 }
 
 }  // namespace faprobe

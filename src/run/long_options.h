@@ -3,6 +3,7 @@
 // of the command text never see them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,15 @@ struct LongOptions {
   bool readOnly = false;  // --read-only
   bool strict = false;    // --strict
   bool noInput = false;   // --no-input
+  bool log = false;       // --log
   bool report = false;    // --report=FILE
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
+  // --wait-lock=SECONDS: how long a run waits for another run's lock on
+  // the board before it gives up (0 to kLongestLockWait; 0: it does not).
+  bool waitLock = false;
+  int64_t waitLockSeconds = 0;
   // The first argument that begins with "--" and is none of the above
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
   // second --report=FILE or --audit=FILE), or
@@ -33,8 +39,9 @@ struct LongOptions {
   // The argument after a refused "--report" or "--audit": the file meant,
   // written after a blank instead of "=".
   std::string refusedFile;
-  bool reportTwice = false;  // `refused` is a second --report=FILE
-  bool auditTwice = false;   // `refused` is a second --audit=FILE
+  bool reportTwice = false;    // `refused` is a second --report=FILE
+  bool auditTwice = false;     // `refused` is a second --audit=FILE
+  bool waitLockTwice = false;  // `refused` is a second --wait-lock=SECONDS
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
@@ -71,13 +78,20 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
                               const std::string& file = {});
 // The line for a second --report=FILE `argument` after --report=reportPath.
 std::string SecondReportText(const std::string& reportPath, const std::string& argument);
+// The line for a second --wait-lock=SECONDS `argument` after one of
+// `seconds`.
+std::string SecondWaitLockText(int64_t seconds, const std::string& argument);
+
+// The line on standard error for --log while standard output is a
+// terminal, which the log form is not for.
+std::string LogOnTerminalText();
 
 // For --help, --version and a refused argument (or one FILE named for both
-// --report= and --audit=): writes the usage, the version or the refusal
-// and gives the exit code, before anything is read or written. Gives
-// nothing when the run is to go on. A usage or version that standard
-// output does not take is an error: its line on standard error, exit code
-// 255.
+// --report= and --audit=, or --log with standard output a terminal):
+// writes the usage, the version or the refusal and gives the exit code,
+// before anything is read or written. Gives nothing when the run is to go
+// on. A usage or version that standard output does not take is an error:
+// its line on standard error, exit code 255.
 std::optional<int> AnswerWithoutRunning(const LongOptions& options);
 
 // The exit code of a refused argument (the usual code of a usage error).

@@ -22,6 +22,9 @@ struct RunSettings {
   // and a run that would ask for the areas ends instead.
   bool noInput = false;
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
+  // --log: redirected output in the log form, its first line the time of
+  // the start and the version.
+  bool log = false;
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
   // --audit=FILE: the audit, its file opened before the run; null without one.

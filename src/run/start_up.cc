@@ -1,14 +1,33 @@
 #include "run/start_up.h"
 
+#include <cstdint>
+#include <ctime>
+#include <string>
 #include <utility>
 
+#include "base/version.h"
 #include "console/console.h"
+#include "host/clock.h"
 #include "run/banner.h"
 #include "run/command_text_check.h"
+#include "run/local_time_text.h"
 #include "run/round_half_even.h"
 #include "run/stderr_line.h"
 
 namespace faprobe {
+
+namespace {
+
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// The local date and time now, as in 2026-12-31T03:30:00+01:00, and the
+// version as --version gives it.
+std::string LogFirstLine() {
+  const auto now = static_cast<std::time_t>(WallClockNanoseconds() / kNanosecondsPerSecond);
+  return LocalIso8601(now) + " faprobe " + std::string(kVersionText);
+}
+
+}  // namespace
 
 void StartUp(RunState& state, std::string_view commandText) {
   state.commandText = std::string(commandText);
@@ -17,6 +36,8 @@ void StartUp(RunState& state, std::string_view commandText) {
   if (state.settings.noColor) state.options.monochrome = true;
   state.colors = ColorSchemeFor(state.options);
   ClearScreen();
+  // A log says first when the run was, and by which version.
+  if (state.settings.log) WriteLogLine(LogFirstLine());
   SetColor(state.colors.colorMain);
   state.startTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
   for (const std::string& line : BannerLines()) WriteText(line, true);

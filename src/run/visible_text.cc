@@ -2,18 +2,13 @@
 
 #include <cstdint>
 
+#include "base/ascii_text.h"
 #include "base/cp437.h"
+#include "host/path_form.h"
 
 namespace faprobe {
 
 namespace {
-
-void AppendEscape(uint8_t byte, std::string& out) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  out += "\\x";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0x0F];
-}
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
@@ -56,7 +51,7 @@ void AppendVisibleCp437(std::string_view cp437, std::string& out) {
   for (const char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte < 0x20 || byte == 0x7F) {
-      AppendEscape(byte, out);
+      AppendHexEscape(byte, out);
     } else if (byte < 0x80) {
       out += c;
     } else {
@@ -76,14 +71,14 @@ void AppendVisibleHostText(std::string_view bytes, std::string& out) {
     const auto byte = static_cast<uint8_t>(bytes[0]);
     std::size_t take = 1;
     if (byte < 0x20 || byte == 0x7F) {
-      AppendEscape(byte, out);
+      AppendHexEscape(byte, out);
     } else if (byte < 0x80) {
       out += bytes[0];
     } else if ((take = SequenceLength(bytes)) > 0) {
       out.append(bytes.substr(0, take));
     } else {
       take = 1;
-      AppendEscape(byte, out);
+      AppendHexEscape(byte, out);
     }
     bytes.remove_prefix(take);
   }
@@ -92,6 +87,16 @@ void AppendVisibleHostText(std::string_view bytes, std::string& out) {
 std::string VisibleHostText(std::string_view bytes) {
   std::string out;
   AppendVisibleHostText(bytes, out);
+  return out;
+}
+
+void AppendVisibleHostPath(std::string_view path, std::string& out) {
+  AppendVisibleHostText(ShownPath(path), out);
+}
+
+std::string VisibleHostPath(std::string_view path) {
+  std::string out;
+  AppendVisibleHostPath(path, out);
   return out;
 }
 

@@ -63,7 +63,7 @@ std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPat
                                    std::string_view hostPath, std::string_view dataPath,
                                    BoardWrites writes) {
   std::string line = std::string(kWarning) + AreaText(area) + ": its database " +
-                     VisibleCp437(dosPath) + " (host path " + VisibleHostText(hostPath) + ")";
+                     VisibleCp437(dosPath) + " (host path " + VisibleHostPath(hostPath) + ")";
   switch (writes) {
     case BoardWrites::kWritten:
       line += " did not exist and was created empty";

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_bytes.h"
 #include "support/sanitizer_settings.h"
 
 #ifndef FAPROBE_BINARY
@@ -95,18 +96,21 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
   std::vector<char*> argvPointers = CStrings(argv);
   std::vector<char*> envPointers = CStrings(envp);
   const std::string cwdText = cwd.string();
+  // Standard error goes to a file of its own, read back once the run ends.
+  char errorName[] = "/tmp/faprobe-pty-err-XXXXXX";
+  const int errorFd = mkstemp(errorName);
+  if (errorFd < 0) throw std::runtime_error("mkstemp");
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    const int devNull = open("/dev/null", O_WRONLY);
     const int input = script.inputPath.empty() ? slave : open(script.inputPath.c_str(), O_RDONLY);
     if (input < 0 || chdir(cwdText.c_str()) != 0) _exit(127);
     dup2(input, 0);
     dup2(slave, 1);
-    dup2(script.errorsOnTerminal ? slave : devNull, 2);
+    dup2(script.errorsOnTerminal ? slave : errorFd, 2);
     close(master);
     execve(argvPointers[0], argvPointers.data(), envPointers.data());
     _exit(127);
@@ -182,6 +186,9 @@ PtyRun RunOnPty(const std::filesystem::path& cwd, const std::vector<std::string>
   run.cursorShown = shown != std::string::npos && (hidden == std::string::npos || hidden < shown);
   close(master);
   close(slave);
+  run.errors = ReadFile(errorName);
+  close(errorFd);
+  unlink(errorName);
   return run;
 }
 

@@ -35,6 +35,7 @@ struct PtyRun {
   int exitCode = -1;            // the exit status, -1 when the program did not exit
   int termSignal = 0;           // the signal that killed it, if one did
   std::string output;           // every byte the program wrote to the terminal
+  std::string errors;           // standard error, which goes to a file
   bool modesGivenBack = false;  // the terminal's modes after the run equal those before
   bool cursorShown = false;     // the last cursor change in the output shows it
   bool blockedInWrite = false;  // with blockOutput: the program was blocked in a write

@@ -17,7 +17,9 @@ struct RedirectedConsole {
   int outputFd = -1;
 };
 
-RedirectedConsole StartRedirectedConsole(std::string_view input, KeyInput keys = KeyInput::kRead);
+RedirectedConsole StartRedirectedConsole(std::string_view input,
+                                         OutputForm form = OutputForm::kScreenText,
+                                         KeyInput keys = KeyInput::kRead);
 // Flushes the console and gives everything written to standard output.
 std::string RedirectedOutputOf(const RedirectedConsole& console);
 // Closes the files and removes their directory.
