@@ -91,6 +91,11 @@ function(faprobe_windows_run_tests)
   add_test(NAME windows_prompt_interrupt
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/prompt_interrupt_test.sh
                    ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  # --no-input: standard input never read, no area source ended with 64,
+  # and the end of input at a key poll naming --no-input and no /dev/zero.
+  add_test(NAME windows_no_input
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/no_input_test.sh
+                   ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
   # Two runs on one board: the board's lock turns the second away.
   add_test(NAME windows_board_lock COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board_lock_test.sh
                                            ${CMAKE_BINARY_DIR}/faprobe-wine.sh)

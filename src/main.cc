@@ -38,7 +38,8 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
   using namespace faprobe;
   try {
     try {
-      ConsoleStart(look, settings.log ? OutputForm::kLog : OutputForm::kScreenText);
+      ConsoleStart(look, settings.log ? OutputForm::kLog : OutputForm::kScreenText,
+                   settings.noInput ? KeyInput::kNone : KeyInput::kRead);
       InstallSignalHandlers();
       return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
                                                  options.remaining.data()),
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   settings.dryRun = options.dryRun;
   settings.readOnly = options.readOnly;
   settings.strict = options.strict;
+  settings.noInput = options.noInput;
   settings.log = options.log;
   settings.maxMissingPercent = options.maxMissingPercent;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour

@@ -90,7 +90,8 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
        [](const AreaBoard&) {
          return std::string(
              "faprobe: standard input ended at a key poll after 1 file, so the run stopped "
-             "early; give it an endless input, as in faprobe </dev/zero\n");
+             "early; to run without a keyboard, give --no-input (or an endless input, as in "
+             "faprobe </dev/zero)\n");
        },
        [](const AreaBoard&) {
          return Head() + WorkingLine("Utilities") +

@@ -94,6 +94,30 @@ TEST_F(RedirectedConsoleTest, PollKeyGivesBytesThenTheEndOfInput) {
   EXPECT_EQ(Output(), "");
 }
 
+// --no-input: the polls see no key, the waits for a key do not wait, and
+// the line input has no input to read; standard input is never read, so
+// its first byte is still the next one after all of them.
+TEST_F(RedirectedConsoleTest, WithNoInputNoKeyIsSeenAndNothingIsRead) {
+  console_ = test::StartRedirectedConsole(
+      "\x1b"
+      "FG\r",
+      OutputForm::kScreenText, KeyInput::kNone);
+  EXPECT_TRUE(ConsoleInputRedirected());
+  for (int poll = 0; poll < 3; ++poll) {
+    const PolledKey polled = PollKey();
+    EXPECT_EQ(polled.stop, InputStop::kNone);
+    EXPECT_EQ(polled.key, "");
+  }
+  ConsoleWaitForKey();
+  ConsoleDrainKeys();
+  EXPECT_EQ(test::RaisedError([] { ReadLine(); }), 62);
+  EXPECT_EQ(Output(), "") << "the prompt's \"? \" is not written";
+  char first = 0;
+  int err = 0;
+  EXPECT_EQ(ReadSome(console_.inputFd, &first, 1, err), 1);
+  EXPECT_EQ(first, '\x1b');
+}
+
 TEST_F(RedirectedConsoleTest, WriteTextFitRuleUsesOutputColumn) {
   Start("");
   ClearScreen();  // writes nothing

@@ -11,6 +11,7 @@
 #include "host/standard_streams.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
+#include "run/long_options.h"
 #include "run/metrics_text.h"
 
 namespace faprobe {
@@ -64,6 +65,8 @@ std::string_view EndingWord(RunEndKind kind) {
       return "config_missing";
     case RunEndKind::kOutputIsDatabase:
       return "output_is_database";
+    case RunEndKind::kAreasNeeded:
+      return "areas_needed";
   }
   return "completed";
 }
@@ -94,6 +97,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
     case RunEndKind::kCompleted:
     case RunEndKind::kEscape:
     case RunEndKind::kConfigMissing:
+    case RunEndKind::kAreasNeeded:
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
@@ -135,6 +139,9 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
       return strict ? kStrictStoppedEarly : 0;
     case RunEndKind::kOutputIsDatabase:
       return kExitCannotCreate;
+    case RunEndKind::kAreasNeeded:
+      // As for an argument refused: what the command line lacks.
+      return kExitUsage;
   }
   return 0;
 }
@@ -153,7 +160,7 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines.push_back(EscapeNotice(done, written));
       break;
     case RunEndKind::kInputEnded:
-      lines.push_back(InputEndedNotice(done));
+      lines.push_back(InputEndedNotice(done, kEndlessInputRedirection));
       break;
     case RunEndKind::kSignal:
       lines.push_back(SignalNotice(ending.signalNumber, done, written));
@@ -166,6 +173,9 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       break;
     case RunEndKind::kOutputIsDatabase:
       lines.push_back(ending.notice);
+      break;
+    case RunEndKind::kAreasNeeded:
+      lines.push_back(AreasNeededNotice());
       break;
   }
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());

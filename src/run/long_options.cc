@@ -176,8 +176,8 @@ bool TakesAValue(std::string_view text) {
 
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--read-only" || word == "--strict" || word == "--log" || word == "--format=csv" ||
-         word == "--format=jsonl" ||
+         word == "--read-only" || word == "--strict" || word == "--no-input" || word == "--log" ||
+         word == "--format=csv" || word == "--format=jsonl" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
          (word.starts_with(kMetricsPrefix) && word.size() > kMetricsPrefix.size()) ||
@@ -201,6 +201,15 @@ int AnswerOnStandardOutput(std::string_view text) {
   return kExitError;
 }
 
+// Without a keyboard, --no-input; the host's endless input is the older way.
+std::string UnattendedUsage(std::string_view endlessInput) {
+  if (endlessInput.empty()) {
+    return "terminal, give --no-input, or the run stops at the first key poll.\n";
+  }
+  return "terminal, give --no-input (or the key polls " + std::string(endlessInput) +
+         "), or the run stops at\nthe first key poll.\n";
+}
+
 }  // namespace
 
 LongOptions ExtractLongOptions(int argc, const char* const* argv,
@@ -221,6 +230,8 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       options.readOnly = true;
     } else if (IsExactly(text, bytes, "--strict")) {
       options.strict = true;
+    } else if (IsExactly(text, bytes, "--no-input")) {
+      options.noInput = true;
     } else if (IsExactly(text, bytes, "--log")) {
       options.log = true;
     } else if (HasFileAfter(text, bytes, kReportPrefix)) {
@@ -362,7 +373,9 @@ std::string LogOnTerminalText() {
          "it (as in >>faprobe.log) or leave --log out; see faprobe --help\n";
 }
 
-std::string UsageText() {
+std::string UsageText() { return UsageTextFor(kEndlessInputRedirection); }
+
+std::string UsageTextFor(std::string_view endlessInput) {
   return "Usage: faprobe [DOS options] [(areas)] [long options]\n"
          "Checks the file areas of a ZORV board against the disk: reads DBGROUP.CFG,\n"
          "SYSPATHS.CFG and DATABASE.CFG from the current directory, looks up every file\n"
@@ -399,6 +412,9 @@ std::string UsageText() {
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
+         "  --no-input       never read standard input: no key poll sees a key (nor\n"
+         "                   ESC); Ctrl+C still ends the run. The areas must come from\n"
+         "                   DBGROUP.CFG or (areas); else the run ends with exit code 64\n"
          "  --log            standard output as a log for today's tools: UTF-8, the\n"
          "                   host's line ends, no NUL or control byte, and a first line\n"
          "                   with the date, time and version (refused on a terminal)\n"
@@ -412,14 +428,15 @@ std::string UsageText() {
          "FAPROBE_LOOKAHEAD=N: lookups made ahead of the scan on slow storage (default\n"
          "32); 0 looks files up one at a time.\n"
          "\n"
-         "Press ESC during the scan to stop; the records shown are written. Without a\n"
-         "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
+         "Press ESC during the scan to stop; the records shown are written. Without a\n" +
+         UnattendedUsage(endlessInput) +
          "kill -USR1 writes a line of progress on standard error; the run goes on.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
-         "cannot be made, 75 another run holds the board's lock. Every end but a clean\n"
-         "completion says why on standard error.\n"
+         "128 + n ended by signal n, 64 a refused argument (or, with --no-input, no\n"
+         "area list to scan), 73 a report or audit that cannot be made, 75 another run\n"
+         "holds the board's lock. Every end but a clean completion says why on standard\n"
+         "error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace faprobe {
@@ -16,6 +17,7 @@ struct LongOptions {
   bool dryRun = false;    // --dry-run
   bool readOnly = false;  // --read-only
   bool strict = false;    // --strict
+  bool noInput = false;   // --no-input
   bool log = false;       // --log
   bool report = false;    // --report=FILE
   std::string reportPath;
@@ -80,6 +82,9 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv);
 
 // What --help writes on standard output.
 std::string UsageText();
+// The usage for a host whose way to give a program an endless input is
+// `endlessInput` ("</dev/zero"; empty where there is none).
+std::string UsageTextFor(std::string_view endlessInput);
 // What --version writes on standard output.
 std::string VersionText();
 // The line on standard error for a refused argument (or a refused word

@@ -20,7 +20,10 @@ struct RunSettings {
   // --read-only: no board file is opened for writing or created, and the
   // rights to write one are not looked at.
   bool readOnly = false;
-  bool strict = false;   // --strict: exit codes that tell the endings apart
+  bool strict = false;  // --strict: exit codes that tell the endings apart
+  // --no-input: standard input is never read; every key poll sees no key,
+  // and a run that would ask for the areas ends instead.
+  bool noInput = false;
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --log: redirected output in the log form, its first line the time of
   // the start and the version.

@@ -102,6 +102,10 @@ run() {
   if [[ "$out" == *.windows ]] && ! turn_windows_paths "$out"; then
     failures=$((failures + 1))
   fi
+  # The usage names each host's own way to run without a keyboard: the
+  # Linux one names /dev/zero too, which Windows does not have.
+  sed -z -i 's| (or the key polls </dev/zero), or the run stops at\nthe first key poll\.|, or the run stops at the first key poll.|' \
+    "$out.stdout"
   (cd "$board" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$out.files"
 }
 
@@ -141,6 +145,8 @@ check report /dev/zero --report=report.csv /S /D /E D
 check audit /dev/zero --audit=audit.csv /S /E D
 check dry-run /dev/zero --dry-run /S /D /E D
 check strict /dev/zero --strict /S /D /E D
+# Standard input never read: the null device's end is not seen.
+check no-input /dev/null --no-input --strict /S /D /E D
 check help /dev/null --help
 # The help words of DOS and Windows, each an argument of its own.
 check help-slash-question /dev/null '/?'
