@@ -437,6 +437,8 @@ RunStop ScanAreas(RunState& state) {
   if (FileAudit* audit = state.settings.audit) {
     if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
   }
+  // Only a stamp on the screen needs the found files' packed times.
+  state.hostFiles.lookup.PackStamps(state.options.stampDate);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
