@@ -1,6 +1,8 @@
 #include "run/scan_report.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "base/error.h"
@@ -26,12 +28,29 @@ std::string_view OutcomeWord(ReportOutcome outcome) {
   return "missing";
 }
 
+// Whether any byte of `word` is below 0x20, 0x7F or above, a comma or a
+// double quote: the bytes that a plain field holds none of.
+bool WordHasUnplainByte(uint64_t word) {
+  constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  const bool below = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
+  return below || (word & kHigh) != 0 || hasZero(word ^ (kOnes * 0x7F)) ||
+         hasZero(word ^ (kOnes * ',')) || hasZero(word ^ (kOnes * '"'));
+}
+
 // Whether `text` goes into a row as it is: printable ASCII only, which
 // neither the visible form nor the CSV quoting changes.
 bool IsPlainField(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte >= 0x7F || c == ',' || c == '"') return false;
+  std::size_t at = 0;
+  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (WordHasUnplainByte(word)) return false;
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    if (byte < 0x20 || byte >= 0x7F || byte == ',' || byte == '"') return false;
   }
   return true;
 }
