@@ -1,5 +1,6 @@
 #include "run/scan_report.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -28,15 +29,25 @@ std::string_view OutcomeWord(ReportOutcome outcome) {
   return "missing";
 }
 
+// The bytes that a plain field holds: printable ASCII, the comma and the
+// double quote aside.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t byte = 0x20; byte < 0x7F; ++byte) table[byte] = byte != ',' && byte != '"';
+  return table;
+}();
+
 // Whether any byte of `word` is below 0x20, 0x7F or above, a comma or a
-// double quote: the bytes that a plain field holds none of.
+// double quote. Each term has bit 7 of a byte set where that byte is such
+// a byte (and may set it in a higher byte only after a lower one is).
 bool WordHasUnplainByte(uint64_t word) {
   constexpr uint64_t kOnes = ~uint64_t{0} / 255;
   constexpr uint64_t kHigh = kOnes * 0x80;
-  auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-  const bool below = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
-  return below || (word & kHigh) != 0 || hasZero(word ^ (kOnes * 0x7F)) ||
-         hasZero(word ^ (kOnes * ',')) || hasZero(word ^ (kOnes * '"'));
+  auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v; };
+  const uint64_t below = (word - kOnes * 0x20) & ~word;
+  return ((below | word | zeroBytes(word ^ (kOnes * 0x7F)) | zeroBytes(word ^ (kOnes * ',')) |
+           zeroBytes(word ^ (kOnes * '"'))) &
+          kHigh) != 0;
 }
 
 // Whether `text` goes into a row as it is: printable ASCII only, which
@@ -49,8 +60,7 @@ bool IsPlainField(std::string_view text) {
     if (WordHasUnplainByte(word)) return false;
   }
   for (; at < text.size(); ++at) {
-    const auto byte = static_cast<uint8_t>(text[at]);
-    if (byte < 0x20 || byte >= 0x7F || byte == ',' || byte == '"') return false;
+    if (!kPlainByte[static_cast<uint8_t>(text[at])]) return false;
   }
   return true;
 }
