@@ -36,8 +36,6 @@ constexpr double kSameCount = 0.01;
 
 // What is counted on each board.
 enum Who : size_t { kPlain, kReport, kAudit, kFloor, kWhoCount };
-constexpr std::array<const char*, kWhoCount> kWhoNames = {"FAPROBE", "FAPROBE --report",
-                                                          "FAPROBE --audit", "floor"};
 
 // The counts of one run: system calls by kind, and user instructions.
 struct Count {
