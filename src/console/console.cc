@@ -59,10 +59,11 @@ struct ConsoleState {
   std::string formatted;  // WriteFormatted's rendering, reused
 };
 
-ConsoleState& Console() {
-  static ConsoleState state;
-  return state;
-}
+// The one console, made before main: every write of the scan reaches it
+// without the check that a function's own static would cost per call.
+ConsoleState theConsole;
+
+ConsoleState& Console() { return theConsole; }
 
 int64_t MonotonicNs() { return CoarseMonotonicNanoseconds(); }
 

@@ -294,7 +294,7 @@ enum class RecordOutcome {
 RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
                         const FileRecord& asRead, const RecordUpdate& update,
                         std::source_location where) {
-  FileRecord record;
+  FileRecord& record = state.recordNow;
   if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
   if (fileName(record) != fileName(asRead)) {
     Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
@@ -331,12 +331,13 @@ RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) 
 // the board never had); one cut off after it was shown is not written.
 RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
-  FileRecord record;
+  FileRecord& record = state.recordAsRead;
   if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
   CountOne(state.counters.processed);
 
-  state.lookupPath.assign(trimBlanks(filePath(area)));
-  if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
+  const std::string_view areaPath = trimBlanks(filePath(area));
+  if (IsExcluded(areaPath, state.options.excludedDrives)) {
+    state.lookupPath.assign(areaPath);
     SetColor(state.colors.colorNotice, 0);
     WriteText("  Skipped  ", false);
     SetColor(kColorPlain, 0);
@@ -521,6 +522,8 @@ RunStop ScanAreas(RunState& state) {
   if (FileAudit* audit = state.settings.audit) {
     if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
   }
+  // Only a stamp on the screen needs the found files' packed times.
+  state.hostFiles.lookup.PackStamps(state.options.stampDate);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.

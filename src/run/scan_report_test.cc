@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "run/csv_cell.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -86,6 +87,12 @@ TEST(LocalIso8601Test, LocalTimeWithItsOffset) {
   {
     TimeZone zone("IST-5:30");
     EXPECT_EQ(LocalIso8601(moment), "2001-09-09T07:16:40+05:30");
+  }
+  {
+    // A year of five digits, and one before the common era, in full.
+    TimeZone zone("UTC");
+    EXPECT_EQ(LocalIso8601(253'402'300'800), "10000-01-01T00:00:00+00:00");
+    EXPECT_EQ(LocalIso8601(-62'198'755'200), "-001-01-01T00:00:00+00:00");
   }
 }
 
@@ -228,6 +235,40 @@ TEST(ScanReportTest, JsonLinesRowsHoldTheColumnsAsMembers) {
   // known by.
   EXPECT_TRUE(ReportLine(missing, OutputFormat::kJsonLines).starts_with(kReportJsonStart));
   EXPECT_TRUE(ReportTotalLine(area).starts_with(kReportJsonStart));
+}
+
+// A path goes into its row as it is only when every byte is printable
+// ASCII other than the comma and the double quote; one other byte, at any
+// place of the path (the bytes are judged eight at a time), gives the
+// visible and quoted field instead.
+TEST(ScanReportTest, OneBytePastPrintableAsciiAnywhereMakesTheFieldVisibleAndQuoted) {
+  const std::string plain = "C:\\FILES\\UTILS\\TOOL.ZIP";
+  for (const char unplain : {'\x00', '\x09', '\x1F', ',', '"', '\x7F', '\x80', '\xFF'}) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string path = plain;
+      path[at] = unplain;
+      ReportRow row;
+      row.areaId = 'A';
+      row.title = "T";
+      row.record = 1;
+      row.path = path;
+      row.outcome = ReportOutcome::kMissing;
+      EXPECT_EQ(ReportLine(row),
+                "A,T,1," + CsvTextField(VisibleCp437(path)) + ",missing,,,,,found,0,\r\n")
+          << "byte " << static_cast<int>(static_cast<uint8_t>(unplain)) << " at " << at;
+    }
+  }
+  for (const char printable : {' ', '!', '#', '+', '~', 'a'}) {
+    std::string path = plain;
+    path[9] = printable;
+    ReportRow row;
+    row.areaId = 'A';
+    row.title = "T";
+    row.record = 1;
+    row.path = path;
+    row.outcome = ReportOutcome::kMissing;
+    EXPECT_EQ(ReportLine(row), "A,T,1," + path + ",missing,,,,,found,0,\r\n");
+  }
 }
 
 // The title and time kept from the row before are used only for a row

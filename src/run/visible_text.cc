@@ -1,6 +1,7 @@
 #include "run/visible_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
@@ -116,6 +117,15 @@ std::string VisibleHostPath(std::string_view path) {
 }
 
 std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
+  // Eight at a time while every byte is a blank or a NUL: no bit but 0x20
+  // set in any of them.
+  constexpr uint64_t kNotBlankBits = ~(~uint64_t{0} / 255 * 0x20);
+  while (field.size() >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, field.data() + field.size() - sizeof word, sizeof word);
+    if ((word & kNotBlankBits) != 0) break;
+    field.remove_suffix(sizeof word);
+  }
   while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
   return field;
 }
