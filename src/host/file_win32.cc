@@ -151,7 +151,7 @@ std::size_t LastNameAt(const std::string& path) {
 }
 
 int RenameOver(const std::string& from, const std::string& to) {
-  return MoveFileExA(SystemPath(from).c_str(), SystemPath(to).c_str(),
+  return MoveFileExW(TypedPath(from).c_str(), TypedPath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
              : static_cast<int>(GetLastError());

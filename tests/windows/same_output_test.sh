@@ -76,10 +76,15 @@ turn_windows_paths() {
       status=1
     fi
     # A host path of the board: its directory as shown, up to the end of
-    # the CSV field or of the parenthesis it stands in.
+    # the CSV field or of the parenthesis it stands in. In a CSV file a
+    # backslash of a host path is written twice, each separator too.
     perl -e 'my ($shown, $file) = @ARGV;
       open(my $in, "<", $file) or die "$file: $!"; local $/; my $text = <$in>; close $in;
       my $mixed = 0;
+      if ($file =~ m{\.csv$}) {
+        (my $doubled = $shown) =~ s{\\}{\\\\}g;
+        $text =~ s{(\Q$doubled\E[^,"\r\n)]*)}{my $p = $1; $mixed = 1 if $p =~ m{/}; $p =~ s{\\\\}{/}g; $p}ge;
+      }
       $text =~ s{(\Q$shown\E[^,"\r\n)]*)}{my $p = $1; $mixed = 1 if $p =~ m{/}; $p =~ tr{\\}{/}; $p}ge;
       open(my $out, ">", $file) or die "$file: $!"; print $out $text; close $out;
       exit($mixed ? 3 : 0);' "$shown" "$file" || {
