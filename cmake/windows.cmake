@@ -85,12 +85,15 @@ function(faprobe_windows_run_tests)
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
   add_test(NAME sample_run_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sample_run_test.sh
-                                        ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+                                        ${CMAKE_BINARY_DIR}/faprobe-wine.sh windows)
   # Ctrl+C (a SIGINT that wine hands to the console's control handler) at
   # the area prompt on redirected input.
   add_test(NAME windows_prompt_interrupt
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/prompt_interrupt_test.sh
                    ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  # Two runs on one board: the board's lock turns the second away.
+  add_test(NAME windows_board_lock COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board_lock_test.sh
+                                           ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
   if(FAPROBE_LINUX_PROGRAM)
     add_test(NAME windows_runs_match_linux
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/same_output_test.sh

@@ -19,6 +19,7 @@
 #include "run/file_audit.h"
 #include "run/long_options.h"
 #include "run/run.h"
+#include "run/run_lock.h"
 #include "run/run_settings.h"
 #include "run/scan_report.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   settings.readOnly = options.readOnly;
   settings.strict = options.strict;
   settings.log = options.log;
+  settings.maxMissingPercent = options.maxMissingPercent;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour
   // code; a terminal that TERM calls dumb (or no TERM) gets the plain bytes
   // of redirected output.
@@ -119,6 +121,15 @@ int main(int argc, char** argv) {
   faprobe::HeldNotices heldNotices;
   settings.heldNotices = &heldNotices;
   faprobe::InstallSignalHandlers();
+  // The board's lock comes before the report or the audit is emptied and
+  // before the board is read: a second run on the board ends here (or
+  // waits, with --wait-lock=SECONDS), and leaves the first one's outputs
+  // as they are. It is held until main returns.
+  faprobe::RunLock boardLock;
+  if (const std::optional<int> ended =
+          faprobe::TakeRunLock(options.waitLockSeconds, boardLock, heldNotices)) {
+    return *ended;
+  }
   faprobe::ScanReport report;
   faprobe::FileAudit audit;
   if (const std::optional<int> refused = OpenOutputs(options, report, audit, settings)) {

@@ -3,7 +3,10 @@
 // the exit codes that whole runs end with, and the files that runs change.
 // A new option, exit code or file that the documents do not name (or one
 // they still name that the program no longer has) fails here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <map>
 #include <regex>
@@ -66,8 +69,13 @@ TEST(DocumentationTablesTest, TheLongOptionsOfTheUsageTheManualAndTheReadmeAreTh
   const std::string usage = Section(UsageText(), "Long options", "\n");
   const std::set<std::string> program = Matches(usage, kLongOption);
   ASSERT_GE(program.size(), 6u) << usage;
+  // A value each option that takes one accepts.
+  const std::map<std::string, std::string> values = {
+      {"--wait-lock=", "5"}, {"--max-missing=", "50"}, {"--format=", "jsonl"}};
   for (const std::string& option : program) {
-    const std::string argument = option.ends_with('=') ? option + "x.csv" : option;
+    const auto value = values.find(option);
+    const std::string argument =
+        option + (option.ends_with('=') ? (value != values.end() ? value->second : "x.csv") : "");
     const char* argv[] = {"faprobe", argument.c_str()};
     EXPECT_EQ(ExtractLongOptions(2, argv).refused, "") << option;
   }
@@ -107,6 +115,7 @@ struct ExitCase {
   std::function<void(FaultBoard&)> change;  // of the board before the run
   std::vector<std::string> faults;          // for the fault shim
   int code;                                 // 128 for any signal
+  bool locked = false;                      // another run holds the board's lock
 };
 
 TEST(DocumentationTablesTest, TheExitCodesOfTheManualAndTheReadmeAreThoseRunsEndWith) {
@@ -136,6 +145,7 @@ TEST(DocumentationTablesTest, TheExitCodesOfTheManualAndTheReadmeAreThoseRunsEnd
        {},
        255},
       {"a signal", {}, "", [](FaultBoard&) {}, {"FAULT_SHIM_INTERRUPT_STAT=A.TXT"}, 128},
+      {"another run on the board", {}, "", [](FaultBoard&) {}, {}, 75, true},
   };
   std::set<int> ran;
   for (const ExitCase& c : cases) {
@@ -145,8 +155,15 @@ TEST(DocumentationTablesTest, TheExitCodesOfTheManualAndTheReadmeAreThoseRunsEnd
     c.change(board);
     const fs::path input = board.root.path / "input";
     WriteFile(input, c.input.empty() ? std::string(1000, 'x') : c.input);
+    // The lock as another run holds it.
+    const int other =
+        c.locked ? open((board.bbs / "DBGROUP.CFG").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.locked) {
+      ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
     const ProgramRun run =
         RunFaprobe(board.bbs, c.arguments, input, FaultEnvironment(board, c.faults));
+    if (other >= 0) close(other);
     const int code = run.exitCode > 128 && run.exitCode < 255 ? 128 : run.exitCode;
     EXPECT_EQ(code, c.code) << run.errors;
     ran.insert(c.code);

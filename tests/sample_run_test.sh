@@ -2,8 +2,13 @@
 # The README's sample run: it completes on a copy of the sample board, shows
 # found, missing and skipped files with their sizes and stamps, and leaves
 # the repository's sample files as they were.
+#   sample_run_test.sh PROGRAM [windows]
+# "windows" for the Windows program, which shows "\" between the names of
+# a host path where the Linux program shows "/".
 set -euo pipefail
 binary="$1"
+separator=/
+[[ "${2:-}" == windows ]] && separator='\'
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mktemp)"
 errors="$(mktemp)"
@@ -43,8 +48,8 @@ cmp -s "$masked" "$repo/tests/sample_run_expected.out" ||
 # area's database is created, and two files are missing. The copy's
 # directory stands as WORK.
 expected_errors="faprobe: warning: area U (The last record, never visited), directory C:\\FILES\\UTILS, is record 6 of DATABASE.CFG, its last, which is never checked; the board needs one more record after it for the area to be checked
-faprobe: warning: area U (New area, no database yet): its database C:\\BBS\\DATA\\NEWAREA .dat (host path WORK/c/BBS/DATA/NEWAREA.DAT) did not exist and was created empty; check the data path in SYSPATHS.CFG, C:\\BBS\\DATA
+faprobe: warning: area U (New area, no database yet): its database C:\\BBS\\DATA\\NEWAREA .dat (host path WORK${separator}c${separator}BBS${separator}DATA${separator}NEWAREA.DAT) did not exist and was created empty; check the data path in SYSPATHS.CFG, C:\\BBS\\DATA
 faprobe: warning: 2 of 7 files were missing, in 2 areas; --report=FILE lists them"
-actual_errors="$(sed -E 's#/[^ ]*/faprobe-sample\.[A-Za-z0-9]+#WORK#' "$errors")"
+actual_errors="$(sed -E 's#[/\\][^ ]*[/\\]faprobe-sample\.[A-Za-z0-9]+#WORK#' "$errors")"
 [[ "$actual_errors" == "$expected_errors" ]] ||
   { echo "sample run: standard error was:" >&2; cat "$errors" >&2; exit 1; }

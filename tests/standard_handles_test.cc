@@ -103,7 +103,9 @@ TEST(StandardHandlesTest, ConfigurationFilesAreOpenedWithoutTheRightToWrite) {
   const ProgramRun run = RunFaprobe(
       board.bbs, {}, "/dev/zero", FaultEnvironment(board, {"FAULT_SHIM_OPEN_LOG=" + log.string()}));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(log), "DBGROUP.CFG read\nSYSPATHS.CFG read\nDATABASE.CFG read\n");
+  // The first open is the one the board's lock is taken on.
+  EXPECT_EQ(ReadFile(log),
+            "DBGROUP.CFG read\nDBGROUP.CFG read\nSYSPATHS.CFG read\nDATABASE.CFG read\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/environment.h"
+#include "host/path_form.h"
 
 namespace faprobe {
 
@@ -38,11 +39,13 @@ void BuildRoots(DriveTable::State& table) {
     const std::size_t end = rest.find('\0');
     const std::string_view entry = rest.substr(0, end);
     rest.remove_prefix(end + 1);
-    std::string_view value = entry.substr(kDrivePrefix.size() + 2);
-    while (value.size() > 1 && value.back() == '/') {
-      value.remove_suffix(1);
+    // In the program's form ("/" between names), so that the paths built
+    // on it part every name alike.
+    std::string& root = table.roots[static_cast<std::size_t>(entry[kDrivePrefix.size()] - 'A')];
+    root = ProgramFormOfPath(entry.substr(kDrivePrefix.size() + 2));
+    while (root.size() > 1 && root.back() == '/') {
+      root.pop_back();
     }
-    table.roots[static_cast<std::size_t>(entry[kDrivePrefix.size()] - 'A')].assign(value);
   }
   for (std::size_t i = 0; i < kDriveCount; ++i) {
     if (!table.roots[i].empty() && !RealPath(table.roots[i], table.realRoots[i])) {

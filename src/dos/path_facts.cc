@@ -66,6 +66,12 @@ const std::string* MatchInDirectory(HostFileSystem& files, const std::string& ho
 
 }  // namespace
 
+bool HoldsNoEntry(HostFileSystem& files, const std::string& hostDirectory) {
+  int hostError = 0;
+  const DirectoryIndex* index = files.directories.IndexOf(hostDirectory, hostError);
+  return index != nullptr && index->names.empty();
+}
+
 MissReason ReasonForNotDosName(HostFileSystem& files, std::string_view dosPath) {
   dosPath = dosPath.substr(0, dosPath.find('\0'));
   std::size_t last = dosPath.size();

@@ -31,6 +31,11 @@ DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath);
 // The name of the variable for drive `drive`, as in FAPROBE_DRIVE_C.
 std::string DriveVariable(char drive);
 
+// Whether the host directory `hostDirectory` can be listed and holds no
+// entry at all but "." and "..", as a mount point whose share is not
+// mounted.
+bool HoldsNoEntry(HostFileSystem& files, const std::string& hostDirectory);
+
 // For a lookup that missed because its last name is one that DOS cannot
 // hold: kHidden when the name begins with "." and the directory holds an
 // entry of that name (a dot-name counts as hidden on the host), otherwise

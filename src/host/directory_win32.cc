@@ -10,7 +10,8 @@ struct DirectoryReader::State {
   HANDLE find = INVALID_HANDLE_VALUE;
   std::string path;
   bool pending = false;  // data holds an entry not yet given out
-  WIN32_FIND_DATAA data{};
+  WIN32_FIND_DATAW data{};
+  std::string name;  // the entry given out last, in the program's bytes
 };
 
 DirectoryReader::DirectoryReader() : state_(std::make_unique<State>()) {}
@@ -19,10 +20,10 @@ DirectoryReader::~DirectoryReader() { Close(); }
 
 int DirectoryReader::Open(const std::string& path) {
   Close();
-  std::string pattern = SystemPath(path);
-  if (!pattern.ends_with('/')) pattern += '/';
-  pattern += '*';
-  state_->find = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &state_->data,
+  std::wstring pattern = SystemPath(path);
+  if (!pattern.ends_with(L'\\')) pattern += L'\\';
+  pattern += L'*';
+  state_->find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state_->data,
                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (state_->find == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
@@ -49,14 +50,16 @@ bool DirectoryReader::Next(std::string_view& name, std::optional<FileKind>& kind
   err = 0;
   for (;;) {
     if (s.find == INVALID_HANDLE_VALUE) return false;
-    if (!s.pending && !FindNextFileA(s.find, &s.data)) {
+    if (!s.pending && !FindNextFileW(s.find, &s.data)) {
       const DWORD last = GetLastError();
       if (last != ERROR_NO_MORE_FILES) err = static_cast<int>(last);
       return false;
     }
     s.pending = false;
-    name = s.data.cFileName;
-    if (name == "." || name == "..") continue;
+    const std::wstring_view wide = s.data.cFileName;
+    if (wide == L"." || wide == L"..") continue;
+    s.name = NarrowText(wide);
+    name = s.name;
     const DWORD attributes = s.data.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       kind = std::nullopt;  // a link: what it leads to tells
@@ -86,7 +89,7 @@ void DirectoryReader::Close() {
 int OpenDirectoryDescriptor(const std::string& path, int& err) {
   // Opened to be listed and stat'ed through, with every sharing allowed,
   // so the board may change the directory meanwhile.
-  HANDLE handle = CreateFileA(SystemPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

@@ -17,17 +17,17 @@ void SetEnvironmentValue(const std::string& name, const std::optional<std::strin
 }
 
 bool ReadWorkingDirectory(std::string& out) {
-  std::string buffer(MAX_PATH, '\0');
-  DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
   if (length >= buffer.size()) {
     buffer.resize(length);
-    length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
   }
   if (length == 0 || length >= buffer.size()) {
     out.clear();
     return false;
   }
-  out = ProgramPath(std::string_view(buffer.data(), length));
+  out = ProgramPath(std::wstring_view(buffer.data(), length));
   return true;
 }
 
@@ -37,7 +37,7 @@ int WorkingDirectoryBeyondPathLimit(std::size_t& /*length*/, std::size_t& /*limi
 
 bool RealPath(const std::string& path, std::string& out) {
   // A directory opens only with backup semantics; nothing is read.
-  HANDLE handle = CreateFileA(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;

@@ -1,6 +1,12 @@
 // Host files opened by descriptor: opened with every sharing allowed (deny
 // none, as a DOS program asks), so the board may use them meanwhile; read
 // and written at explicit offsets only.
+//
+// A path names a file of the board (its databases, its configuration and
+// area files) unless it is said to be one that the user named: the files
+// of the board are reached by every name as it is spelt, also one that
+// Windows keeps for a device (NUL.ZIP, CON); a file the user named is
+// taken as the host takes a typed name, so "NUL" is Windows' null device.
 #pragma once
 
 #include <cstddef>
@@ -20,23 +26,24 @@ int CreateNewFile(const std::string& path, int& err);
 // A descriptor that can neither read nor write, for the file's status only.
 int OpenForStatusOnly(const std::string& path, int& err);
 
-// Opens `path` for writing without following a symbolic link in its last
-// name, without emptying it and without waiting for a FIFO's reader (its
-// writes do not wait either until MakeWritesWait); with `createNew` only
-// when no entry of that name is there, which the open then makes. Writes
-// go to the descriptor's position.
+// Opens `path`, a file the user named, for writing without following a
+// symbolic link in its last name, without emptying it and without waiting
+// for a FIFO's reader (its writes do not wait either until
+// MakeWritesWait); with `createNew` only when no entry of that name is
+// there, which the open then makes. Writes go to the descriptor's position.
 int OpenOutputFile(const std::string& path, bool createNew, int& err);
-// Opens `path` for reading without following a symbolic link in its last
-// name and without waiting for a FIFO's writer.
+// Opens `path`, a file the user named, for reading without following a
+// symbolic link in its last name and without waiting for a FIFO's writer.
 int OpenForReadingNoLink(const std::string& path, int& err);
 // Makes the writes to `fd` wait for room from now on; 0, or the host's error.
 int MakeWritesWait(int fd);
 // Moves the position of `fd`'s writes to `offset`; 0, or the host's error.
 int SetWritePosition(int fd, int64_t offset);
-// Removes the file open as `fd`, which its open made as `path`, and never
-// another file: the entry `path` goes when a check made just before shows
-// that it still leads to the open file (kHostReplaced: it leads to another,
-// which stays; a file renamed away stays under its new name). On Windows
+// Removes the file open as `fd`, which its open made as `path` (one the
+// user named), and never another file: the entry `path` goes when a check
+// made just before shows that it still leads to the open file
+// (kHostReplaced: it leads to another, which stays; a file renamed away
+// stays under its new name). On Windows
 // the check and the deletion are made through one handle of the name, so
 // that what goes is the file checked, when its last handle closes; on a
 // POSIX host another program can still put a file under the name between

@@ -13,6 +13,16 @@ int64_t Ticks(const FILETIME& time) {
 }
 
 int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+    // A device or a pipe that the user named (NUL, CON): the system keeps
+    // no size, times or identity for it, and every such one counts as the
+    // same file.
+    status = FileStatus{};
+    status.kind = type == FILE_TYPE_PIPE ? FileKind::kFifo : FileKind::kOther;
+    status.ownerWritable = true;
+    return 0;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return static_cast<int>(GetLastError());
   FILE_BASIC_INFO basic{};
@@ -24,10 +34,7 @@ int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     status.kind = FileKind::kDirectory;
   } else {
-    const DWORD type = GetFileType(handle);
-    status.kind = type == FILE_TYPE_DISK   ? FileKind::kRegular
-                  : type == FILE_TYPE_PIPE ? FileKind::kFifo
-                                           : FileKind::kOther;
+    status.kind = type == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
   }
   status.ownerWritable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   status.size =
@@ -42,7 +49,7 @@ int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
 
 int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE handle = CreateFileA(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
@@ -53,9 +60,11 @@ int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
 
 }  // namespace
 
-// The wide functions take paths of up to 32767 characters; the narrow ones
-// the program calls take MAX_PATH.
-const std::size_t kHostPathLimit = MAX_PATH;
+// The long form of a path takes up to 32767 characters; it adds at most 6
+// to the program's form ("\\?\UNC\" for "//", "\\?\C:" before a path
+// from the root of the working directory's drive), and a character is at
+// least one byte.
+const std::size_t kHostPathLimit = 32'767 - 6 + 1;
 const bool kHostFoldsLetterCase = true;
 
 int StatusOfPath(const std::string& path, FileStatus& status) {

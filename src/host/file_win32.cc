@@ -28,8 +28,10 @@ int DescriptorOf(HANDLE handle, int flags, int& err) {
   return fd;
 }
 
+// Opens a board's file by its long form, so that every name is reached as
+// it is spelt.
 int Opened(const std::string& path, DWORD access, DWORD disposition, int flags, int& err) {
-  HANDLE handle = CreateFileA(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   return DescriptorOf(handle, flags, err);
 }
@@ -66,9 +68,11 @@ int OpenForStatusOnly(const std::string& path, int& err) {
 
 namespace {
 
-// Opens without following a link in the last name: a link is refused.
+// Opens a file that the user named (the report, the audit) as the system
+// takes a typed name, "NUL" its null device, without following a link in
+// the last name: a link is refused.
 int OpenNoLink(const std::string& path, DWORD access, DWORD disposition, int flags, int& err) {
-  HANDLE handle = CreateFileA(SystemPath(path).c_str(), access, kShareAll, nullptr, disposition,
+  HANDLE handle = CreateFileW(TypedPath(path).c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     err = static_cast<int>(GetLastError());
@@ -123,7 +127,8 @@ int RemoveOpenFile(int fd, const std::string& path) {
   // file, and that file is marked for deletion through the same handle:
   // the system deletes the file the handle holds, which goes when its last
   // handle closes, whatever stands under the name by then.
-  HANDLE named = CreateFileA(SystemPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+  // The user's own output file, named as the user typed it.
+  HANDLE named = CreateFileW(TypedPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
                              nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
@@ -141,7 +146,9 @@ int RemoveOpenFile(int fd, const std::string& path) {
 }
 
 int OpenNullDevice(int& err) {
-  return Opened("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR, err);
+  HANDLE handle = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return DescriptorOf(handle, _O_RDWR, err);
 }
 
 int ReopenForReading(int fd, int& err) {
@@ -158,7 +165,7 @@ int WriteRefusal(const std::string& path) {
   // An open for writing that is closed again at once: it asks the same of
   // the system as the write would, and changes nothing.
   HANDLE handle =
-      CreateFileA(SystemPath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   CloseHandle(handle);
@@ -168,7 +175,7 @@ int WriteRefusal(const std::string& path) {
 int CreateRefusal(const std::string& directory) {
   // The rights to add a file are the directory's access list; a directory
   // that is there is taken to allow it, and the creation itself answers.
-  const DWORD attributes = GetFileAttributesA(SystemPath(directory).c_str());
+  const DWORD attributes = GetFileAttributesW(SystemPath(directory).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
 }

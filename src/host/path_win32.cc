@@ -2,39 +2,164 @@
 
 namespace faprobe {
 
-std::string SystemPath(const std::string& path) {
-  // "C:" alone names the working directory of drive C to the system, but
-  // the root of that drive to the program.
-  if (path.size() == 2 && path[1] == ':') return path + "/";
-  return path;
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool StartsWithDrive(std::wstring_view path) {
+  return path.size() >= 2 && path[1] == L':' &&
+         ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
 }
 
-std::string ProgramPath(std::string_view path) {
-  std::string out;
-  if (path.starts_with("\\\\?\\UNC\\")) {
-    out = "//";
-    path.remove_prefix(8);
-  } else if (path.starts_with("\\\\?\\")) {
-    path.remove_prefix(4);
+bool StartsWithShare(std::wstring_view path) {
+  return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+}
+
+// The long form ("\\?\"), the device form ("\\.\") and the system's own
+// ("\??\"): paths that the system takes as they are.
+bool IsSystemForm(std::wstring_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[3]) &&
+         (path[2] == L'?' || path[2] == L'.') &&
+         (IsSeparator(path[1]) || (path[1] == L'?' && path[2] == L'?'));
+}
+
+// The full path of a form that names a directory only (".", "X:." or "\"),
+// as the system resolves it from the working directories; empty when it
+// cannot.
+std::wstring FullPathOf(const wchar_t* form) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(form, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (length >= buffer.size()) {
+    buffer.resize(length);
+    length = GetFullPathNameW(form, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
   }
-  out.append(path);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  return buffer;
+}
+
+// `path` with the drive or share it starts from: a path without one starts
+// from the working directory, a path "X:name" from that of drive X, a path
+// that starts with "\" from the root of the working directory's drive. Only
+// the directory it starts from is resolved by the system, never a name of
+// the path, which may be one that the system keeps for a device.
+std::wstring Anchored(std::wstring_view path) {
+  const bool drive = StartsWithDrive(path);
+  if (StartsWithShare(path) || (drive && (path.size() == 2 || IsSeparator(path[2])))) {
+    return std::wstring(path);  // "C:" alone is the root of drive C
+  }
+  std::wstring anchored;
+  if (drive) {
+    const wchar_t form[] = {path[0], L':', L'.', L'\0'};
+    anchored = FullPathOf(form);
+    path.remove_prefix(2);
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    anchored = FullPathOf(L"\\");
+  } else {
+    anchored = FullPathOf(L".");
+  }
+  anchored += L'\\';
+  anchored.append(path);
+  return anchored;
+}
+
+// Appends the names of `rest` to `out`, each after one "\": empty names and
+// "." are left out, ".." takes away the name before it but never goes
+// above `rootLength`; the first `keep` names belong to the root (the
+// server and the share of a share's path).
+void AppendNames(std::wstring_view rest, std::size_t keep, std::wstring& out) {
+  std::size_t rootLength = out.size();
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::wstring_view name = rest.substr(0, end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (keep == 0 && (name.empty() || name == L".")) continue;
+    if (keep == 0 && name == L"..") {
+      if (out.size() > rootLength) out.resize(out.rfind(L'\\'));
+      continue;
+    }
+    out += L'\\';
+    out.append(name);
+    if (keep > 0 && --keep == 0) rootLength = out.size();
+  }
+  if (out.size() == rootLength) out += L'\\';  // a root ends with its "\"
+}
+
+}  // namespace
+
+std::wstring WideText(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string NarrowText(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring SystemPath(const std::string& path) {
+  std::wstring wide = WideText(path);
+  if (IsSystemForm(wide)) {
+    for (wchar_t& c : wide) {
+      if (c == L'/') c = L'\\';  // the long form takes no "/"
+    }
+    return wide;
+  }
+  const std::wstring anchored = Anchored(wide);
+  std::wstring out;
+  if (StartsWithShare(anchored)) {
+    out = L"\\\\?\\UNC";
+    AppendNames(std::wstring_view(anchored).substr(2), 2, out);
+  } else if (StartsWithDrive(anchored)) {
+    out = L"\\\\?\\";
+    out.append(anchored, 0, 2);
+    AppendNames(std::wstring_view(anchored).substr(2), 0, out);
+  } else {
+    return anchored;  // no directory to start from: the system tells what it makes of it
   }
   return out;
 }
 
+std::wstring TypedPath(const std::string& path) { return WideText(path); }
+
+std::string ProgramPath(std::wstring_view path) {
+  std::wstring wide;
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    wide = L"//";
+    path.remove_prefix(8);
+  } else if (path.starts_with(L"\\\\?\\")) {
+    path.remove_prefix(4);
+  }
+  wide.append(path);
+  // Turned in wide characters: in a double-byte code page the second byte
+  // of a character may be the byte of "\".
+  for (wchar_t& c : wide) {
+    if (c == L'\\') c = L'/';
+  }
+  return NarrowText(wide);
+}
+
 bool PathOfHandle(HANDLE handle, std::string& path) {
-  std::string buffer(MAX_PATH, '\0');
-  DWORD length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
                                            FILE_NAME_NORMALIZED);
   if (length >= buffer.size()) {
     buffer.resize(length);
-    length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+    length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
                                        FILE_NAME_NORMALIZED);
   }
   if (length == 0 || length >= buffer.size()) return false;
-  path = ProgramPath(std::string_view(buffer.data(), length));
+  path = ProgramPath(std::wstring_view(buffer.data(), length));
   return true;
 }
 

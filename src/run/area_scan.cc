@@ -20,11 +20,13 @@
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
 #include "run/lookahead.h"
+#include "run/missing_limit.h"
 #include "run/progress_line.h"
 #include "run/scan_warnings.h"
 #include "run/shrunk_database.h"
 #include "run/stderr_line.h"
 #include "run/visible_text.h"
+#include "run/warning_text.h"
 
 namespace faprobe {
 
@@ -41,6 +43,9 @@ constexpr std::string_view kStampFormat = " \\                         \\";
 constexpr std::string_view kMissingPathFormat = " \\                                   \\";
 // A blank, then a number field of 8 places.
 constexpr std::string_view kSizeFormat = " ########";
+
+// The report's note for a record of an area that --max-missing refused.
+constexpr std::string_view kNotWrittenNote = "not written (over --max-missing)";
 
 // The exclusion test: the first character of the area's directory among
 // the excluded characters. An empty directory counts as excluded whenever
@@ -124,6 +129,12 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   } else {
     row.note = MissReasonText(lookup.LastMiss());
   }
+  if (state.areaRefused) {
+    state.reportNote.assign(row.note);
+    if (!state.reportNote.empty()) state.reportNote += "; ";
+    state.reportNote += kNotWrittenNote;
+    row.note = state.reportNote;
+  }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
   }
@@ -148,17 +159,53 @@ RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
   return std::nullopt;
 }
 
-// A completed run's warning when the area's directory is not there: every
-// file of it was counted missing for that reason alone.
-void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
-  if (state.areaMissing == 0) return;
-  std::string directory(trimBlanks(filePath(area)));
+// What the area's directory (its file path without blanks at either end,
+// in `directory`) means on the host.
+DosPathFacts AreaDirectoryFacts(RunState& state, const DatabaseRecord& area,
+                                std::string& directory) {
+  directory.assign(trimBlanks(filePath(area)));
   std::string asDirectory = directory;
   AppendToDirectory(asDirectory, {});
-  const DosPathFacts facts = DescribeDosPath(state.hostFiles, asDirectory);
-  if (facts.directoryExists) return;
-  state.warnings.push_back(AreaDirectoryWarning(static_cast<char>(areaId(area)), title(area),
-                                                directory, facts, state.areaMissing));
+  return DescribeDosPath(state.hostFiles, asDirectory);
+}
+
+// A completed run's warning when the area's directory is not there, or is
+// there with no entry at all (a mount point whose share did not mount):
+// every file of it was counted missing for that reason alone.
+void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
+  if (state.areaMissing == 0) return;
+  std::string directory;
+  const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
+  const char id = static_cast<char>(areaId(area));
+  if (!facts.directoryExists) {
+    state.warnings.push_back(
+        AreaDirectoryWarning(id, title(area), directory, facts, state.areaMissing));
+  } else if (HoldsNoEntry(state.hostFiles, facts.hostPath)) {
+    state.warnings.push_back(
+        EmptyAreaDirectoryWarning(id, title(area), directory, facts.hostPath, state.areaMissing));
+  }
+}
+
+// With --max-missing, before the area's first write: its lookups alone,
+// then the decision. An area in which more than the limit of the records
+// would be newly marked missing is refused: the scan shows, counts and
+// reports its records as it does any other area's, and writes none of
+// them (a dry run checks no write of it: the real run makes none).
+RunStop DecideAreaWrites(RunState& state, const DatabaseRecord& area, int64_t recordCount,
+                         Lookahead& lookahead, bool excluded) {
+  state.areaRefused = false;
+  const int percent = state.settings.maxMissingPercent;
+  if (percent < 0 || excluded || recordCount == 0) return std::nullopt;
+  MissingShare share;
+  if (RunStop stop = CountNewlyMissing(state, area, recordCount, lookahead, share)) return stop;
+  if (!ExceedsPercent(share, percent)) return std::nullopt;
+  state.areaRefused = true;
+  std::string directory;
+  const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
+  Warn(state, MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
+                                facts.hostPath, share.newlyMissing, share.records,
+                                PercentRoundedUp(share), percent, !WritesBoard(state.settings)));
+  return std::nullopt;
 }
 
 // Opens a file of the scan and answers its length and whether the open
@@ -291,10 +338,13 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ++state.areaMissing;
   }
   // A dry run writes nothing back, but ends where the write would fail; a
-  // read-only run writes nothing back.
+  // read-only run writes nothing back; an area that --max-missing refused
+  // is not written at all.
   const std::source_location writeBack = std::source_location::current();
   RecordOutcome outcome = RecordOutcome::kDone;
-  if (state.settings.dryRun) {
+  if (state.areaRefused) {
+    state.shownNotWritten = true;
+  } else if (state.settings.dryRun) {
     checkWriteInPlace(state.areaFile, writeBack);
   } else if (!state.settings.readOnly) {
     outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
@@ -376,10 +426,11 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
   const int64_t recordCount = FileRecordCount(openedLength);
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  if (RunStop stop = DecideAreaWrites(state, area, recordCount, lookahead, excluded)) return stop;
   if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
-  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
   const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
                             excluded ? 0 : recordCount);
   RunStop stop;

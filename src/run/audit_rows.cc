@@ -45,7 +45,7 @@ std::string AuditLine(const AuditRow& row) {
   text(VisibleCp437(DropTrailingBlanksAndNuls(row.title)));
   plain(row.record ? std::to_string(*row.record) : std::string());
   text(VisibleCp437(row.directory));
-  text(VisibleHostText(row.hostPath));
+  text(VisibleHostPath(row.hostPath));
   text(row.nameIsCp437 ? VisibleCp437(row.name) : VisibleHostText(row.name));
   plain(row.size ? std::to_string(*row.size) : std::string());
   plain(row.modified ? LocalIso8601(*row.modified) : std::string());

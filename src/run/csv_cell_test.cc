@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/path_form.h"
 #include "run/audit_rows.h"
 #include "run/scan_report.h"
 
@@ -77,10 +78,12 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   report.hostPath = "@host/a.zip";
   report.note = "'note";
   std::string line = ReportLine(report);
-  EXPECT_EQ(line, "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'@host/a.zip,''note\r\n");
+  EXPECT_EQ(line,
+            "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'" + ShownPath("@host/a.zip") + ",''note\r\n");
   line.resize(line.size() - 2);
-  EXPECT_EQ(ReadCells(line), (std::vector<std::string>{"=", "+Title", "2", "-C:\\F\\@A.ZIP",
-                                                       "found", "7", "", "@host/a.zip", "'note"}));
+  EXPECT_EQ(ReadCells(line),
+            (std::vector<std::string>{"=", "+Title", "2", "-C:\\F\\@A.ZIP", "found", "7", "",
+                                      ShownPath("@host/a.zip"), "'note"}));
 
   AuditRow audit;
   audit.kind = AuditKind::kDuplicate;
@@ -94,11 +97,12 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   audit.size = 0;
   audit.note = "-same, as before";
   line = AuditLine(audit);
-  EXPECT_EQ(line, "duplicate,'@,'=Games,3,'+C:\\G,'-/srv/g/x,'=X,0,,\"'-same, as before\"\r\n");
+  EXPECT_EQ(line, "duplicate,'@,'=Games,3,'+C:\\G,'" + ShownPath("-/srv/g/x") +
+                      ",'=X,0,,\"'-same, as before\"\r\n");
   line.resize(line.size() - 2);
   EXPECT_EQ(ReadCells(line),
-            (std::vector<std::string>{"duplicate", "@", "=Games", "3", "+C:\\G", "-/srv/g/x", "=X",
-                                      "0", "", "-same, as before"}));
+            (std::vector<std::string>{"duplicate", "@", "=Games", "3", "+C:\\G",
+                                      ShownPath("-/srv/g/x"), "=X", "0", "", "-same, as before"}));
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
         signalled.auditFindings = ending.auditFindings;
+        signalled.shownNotWritten = ending.shownNotWritten;
         return signalled;
       }
       break;
@@ -99,18 +100,21 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
 std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSettings& settings) {
   std::vector<std::string> lines;
   const int64_t done = static_cast<int64_t>(ending.counters.found) + ending.counters.missing;
+  // The stop's line says that the records of the files done are written
+  // only when all of them are.
+  const bool written = WritesBoard(settings) && !ending.shownNotWritten;
   switch (ending.kind) {
     case RunEndKind::kCompleted:
       lines = ending.warnings;
       break;
     case RunEndKind::kEscape:
-      lines.push_back(EscapeNotice(done, WritesBoard(settings)));
+      lines.push_back(EscapeNotice(done, written));
       break;
     case RunEndKind::kInputEnded:
       lines.push_back(InputEndedNotice(done));
       break;
     case RunEndKind::kSignal:
-      lines.push_back(SignalNotice(ending.signalNumber, done, WritesBoard(settings)));
+      lines.push_back(SignalNotice(ending.signalNumber, done, written));
       break;
     case RunEndKind::kBreak:
       lines.push_back(BreakAtPromptNotice());

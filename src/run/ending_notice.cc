@@ -34,7 +34,7 @@ std::string DriveAdvice(const DosPathFacts& facts) {
   }
   if (!facts.driveDirectoryExists) {
     return "; drive " + DriveText(facts.drive) + " is " + variable + "=" +
-           VisibleHostText(facts.driveDirectory) + ", which is not a directory";
+           VisibleHostPath(facts.driveDirectory) + ", which is not a directory";
   }
   return {};
 }
@@ -68,7 +68,7 @@ std::string BreakAtPromptNotice() {
 
 std::string ConfigNotFoundNotice(std::string_view fileName, std::string_view directory) {
   return std::string(kProgram) + VisibleCp437(fileName) + " not found in " +
-         VisibleHostText(directory) +
+         VisibleHostPath(directory) +
          "; start faprobe in the board's directory, the one that holds DBGROUP.CFG and "
          "SYSPATHS.CFG\n";
 }
@@ -78,9 +78,10 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
   if (!concern.dosPath.empty()) {
     line += ": " + VisibleCp437(concern.dosPath);
     if (!concern.facts.hostPath.empty()) {
-      line += " (host path " + VisibleHostText(concern.facts.hostPath) + ")";
+      line += " (host path " + VisibleHostPath(concern.facts.hostPath) + ")";
     }
   } else if (!concern.facts.hostPath.empty()) {
+    // No board file: the user's own (the report), named as the user wrote it.
     line += ": " + VisibleHostText(concern.facts.hostPath);
   }
   if (concern.hostError != 0) {
@@ -109,11 +110,21 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
             DriveVariable(facts.drive) + ")";
   } else {
     line += " does not exist";
-    if (!facts.hostPath.empty()) line += " (host path " + VisibleHostText(facts.hostPath) + ")";
+    if (!facts.hostPath.empty()) line += " (host path " + VisibleHostPath(facts.hostPath) + ")";
   }
   line += "; its " + Files(missingFiles) + (missingFiles == 1 ? " was" : " were") +
           " counted missing\n";
   return line;
+}
+
+std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
+                                      std::string_view directory, std::string_view hostPath,
+                                      int64_t missingFiles) {
+  return std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) +
+         " (" + VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " +
+         VisibleCp437(directory) + " (host path " + VisibleHostText(hostPath) +
+         ") is empty, as a mount point is when its share is not mounted; its " +
+         Files(missingFiles) + (missingFiles == 1 ? " was" : " were") + " counted missing\n";
 }
 
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath) {
@@ -131,6 +142,52 @@ std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
     line += VisibleHostText(auditPath);
   }
   line += "\n";
+  return line;
+}
+
+}  // namespace faprobe
+
+namespace faprobe {
+
+namespace {
+
+// "DBGROUP.CFG (host path ...)".
+std::string GroupFileText(std::string_view hostPath) {
+  return "DBGROUP.CFG (" + VisibleHostText(hostPath) + ")";
+}
+
+std::string HolderText(int64_t holder) {
+  return holder > 0 ? "process " + std::to_string(holder)
+                    : std::string("a process that cannot be told");
+}
+
+}  // namespace
+
+std::string BoardInUseNotice(int64_t holder, std::string_view hostPath, int64_t waitedSeconds) {
+  std::string line =
+      std::string(kProgram) + "the board is in use by another run: " + HolderText(holder) +
+      (waitedSeconds > 0 ? " still held" : " holds") + " the lock on " + GroupFileText(hostPath);
+  if (waitedSeconds > 0) {
+    line += " after " + std::to_string(waitedSeconds) +
+            (waitedSeconds == 1 ? " second" : " seconds") + " of waiting";
+  }
+  line += "; nothing was read or written";
+  if (waitedSeconds <= 0) line += "; --wait-lock=SECONDS waits for it";
+  line += "\n";
+  return line;
+}
+
+std::string LockWaitSignalNotice(int signalNumber, int64_t holder, std::string_view hostPath) {
+  return std::string(kProgram) + "ended by " + SignalName(signalNumber) +
+         " while waiting for the board's lock on " + GroupFileText(hostPath) + ", which " +
+         HolderText(holder) + " holds; nothing was read or written\n";
+}
+
+std::string LockNotTakenNotice(std::string_view hostPath, int err) {
+  std::string line =
+      std::string(kProgram) + "the board's lock on " + GroupFileText(hostPath) + " was not taken: ";
+  AppendVisibleHostText(HostErrorText(err), line);
+  line += "; this run went on without it, so another run could check the board at the same time\n";
   return line;
 }
 

@@ -38,6 +38,14 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern);
 std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
                                  const DosPathFacts& facts, int64_t missingFiles);
 
+// A completed run's warning for an area whose directory is there but holds
+// no entry at all, as a mount point does whose share did not mount, while
+// `missingFiles` of its records named files. `hostPath` is the directory on
+// the host.
+std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
+                                      std::string_view directory, std::string_view hostPath,
+                                      int64_t missingFiles);
+
 // The last line of a dry run, naming the files it did write: the report
 // and the audit (empty when there is none).
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});
@@ -45,5 +53,19 @@ std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath
 // run: no board file was written or created", with the files it did write.
 std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
                                  std::string_view auditPath);
+
+}  // namespace faprobe
+
+namespace faprobe {
+
+// The lines of the board's lock (run/run_lock.h). `holder` is the process
+// that holds the lock (0 when it cannot be told), `hostPath` the host path
+// of DBGROUP.CFG. Another run holds the lock, still after `waitedSeconds`
+// of --wait-lock=SECONDS when they are more than 0:
+std::string BoardInUseNotice(int64_t holder, std::string_view hostPath, int64_t waitedSeconds);
+// A terminating signal came while the run waited for the lock:
+std::string LockWaitSignalNotice(int signalNumber, int64_t holder, std::string_view hostPath);
+// The host could not lock the file (host error `err`), and the run went on:
+std::string LockNotTakenNotice(std::string_view hostPath, int err);
 
 }  // namespace faprobe

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "host/path_form.h"
 
 namespace faprobe {
 namespace {
@@ -43,8 +44,9 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
        "faprobe: stopped with Ctrl+C at the area prompt; no area was checked and nothing was "
        "written\n"},
       {ConfigNotFoundNotice("SYSPATHS.CFG", "/srv/bbs/c/BBS"),
-       "faprobe: SYSPATHS.CFG not found in /srv/bbs/c/BBS; start faprobe in the board's "
-       "directory, the one that holds DBGROUP.CFG and SYSPATHS.CFG\n"},
+       "faprobe: SYSPATHS.CFG not found in " + ShownPath("/srv/bbs/c/BBS") +
+           "; start faprobe in the board's directory, the one that holds DBGROUP.CFG and "
+           "SYSPATHS.CFG\n"},
       {EscapeNotice(2, false),
        "faprobe: stopped with ESC after 2 files; the rest were not checked\n"},
       {DryRunNotice(""), "faprobe: dry run: no file was written or created\n"},
@@ -90,18 +92,16 @@ TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
   const std::string noEntry = HostErrorText(ENOENT);
   const Case cases[] = {
       {76, missingDirectory,
-       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
-       ".dat): " +
-           noEntry + "\n"},
+       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path " +
+           ShownPath("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry + "\n"},
       {68, unmapped,
        "faprobe: Device unavailable: D:\\DATA\\X.dat; drive D: is not mapped: set "
        "FAPROBE_DRIVE_D to its host directory\n"},
       {76, driveGone,
-       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path /srv/c/BBS/DATA/MAIN    "
-       ".dat): " +
-           noEntry +
-           "; drive C: is FAPROBE_DRIVE_C=/mnt/\\x1B[2Jcd, which is "
-           "not a directory\n"},
+       "faprobe: Path not found: C:\\BBS\\DATA\\MAIN    .dat (host path " +
+           ShownPath("/srv/c/BBS/DATA/MAIN    .dat") + "): " + noEntry +
+           "; drive C: is FAPROBE_DRIVE_C=" + ShownPath("/mnt/") +
+           "\\x1B[2Jcd, which is not a directory\n"},
       {61, noPath, "faprobe: Disk full: " + HostErrorText(ENOSPC) + "\n"},
       {12, ErrorConcern{}, "faprobe: Unprintable error\n"},
       {62, ErrorConcern{},
@@ -123,7 +123,8 @@ TEST(EndingNoticeTest, AreaWarningsNameTheAreaAndItsDirectory) {
   missing.hostPath = "/srv/c/FILES/GONE";
   EXPECT_EQ(AreaDirectoryWarning('A', "Caf\x82 \x1b[31m files    ", "C:\\FILES\\GONE", missing, 3),
             "faprobe: warning: area A (Café \\x1B[31m files): directory C:\\FILES\\GONE does not "
-            "exist (host path /srv/c/FILES/GONE); its 3 files were counted missing\n");
+            "exist (host path " +
+                ShownPath("/srv/c/FILES/GONE") + "); its 3 files were counted missing\n");
   DosPathFacts unmapped;
   unmapped.drive = 'E';
   const std::string line = AreaDirectoryWarning('e', "CD", "E:\\CDROM", unmapped, 1);
@@ -131,6 +132,41 @@ TEST(EndingNoticeTest, AreaWarningsNameTheAreaAndItsDirectory) {
             "faprobe: warning: area e (CD): directory E:\\CDROM lies on drive E:, which is not "
             "mapped (set FAPROBE_DRIVE_E); its 1 file was counted missing\n");
   ExpectOnePlainLine(line);
+}
+
+// The lines of the board's lock: the holder by its number or as unknown,
+// the wait in seconds, and a host path that cannot reach the terminal as
+// a control sequence.
+TEST(EndingNoticeTest, TheLinesOfTheBoardsLockNameTheHolderAndTheWait) {
+  struct Case {
+    std::string line, expected;
+  };
+  const Case cases[] = {
+      {BoardInUseNotice(4242, "/srv/bbs/DBGROUP.CFG", 0),
+       "faprobe: the board is in use by another run: process 4242 holds the lock on DBGROUP.CFG "
+       "(/srv/bbs/DBGROUP.CFG); nothing was read or written; --wait-lock=SECONDS waits for it\n"},
+      {BoardInUseNotice(0, "/srv/bbs/DBGROUP.CFG", 0),
+       "faprobe: the board is in use by another run: a process that cannot be told holds the "
+       "lock on DBGROUP.CFG (/srv/bbs/DBGROUP.CFG); nothing was read or written; "
+       "--wait-lock=SECONDS waits for it\n"},
+      {BoardInUseNotice(7, "/b\x1b[2J/DBGROUP.CFG", 1),
+       "faprobe: the board is in use by another run: process 7 still held the lock on "
+       "DBGROUP.CFG (/b\\x1B[2J/DBGROUP.CFG) after 1 second of waiting; nothing was read or "
+       "written\n"},
+      {BoardInUseNotice(7, "/b/DBGROUP.CFG", 600),
+       "faprobe: the board is in use by another run: process 7 still held the lock on "
+       "DBGROUP.CFG (/b/DBGROUP.CFG) after 600 seconds of waiting; nothing was read or "
+       "written\n"},
+      {LockWaitSignalNotice(SIGINT, 0, "/b/DBGROUP.CFG"),
+       "faprobe: ended by SIGINT (Ctrl+C) while waiting for the board's lock on DBGROUP.CFG "
+       "(/b/DBGROUP.CFG), which a process that cannot be told holds; nothing was read or "
+       "written\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line, c.expected);
+    ExpectOnePlainLine(c.line);
+  }
+  ExpectOnePlainLine(LockNotTakenNotice("/b/DBGROUP.CFG", kHostNoSuchEntry));
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   if (const int err = listing.List(directory.hostPath); err != 0) {
     std::string line(kAuditLine);
     line += "cannot list ";
-    AppendVisibleHostText(directory.hostPath, line);
+    AppendVisibleHostPath(directory.hostPath, line);
     line += ": ";
     AppendVisibleHostText(HostErrorText(err), line);
     line += "; its entries are not audited\n";

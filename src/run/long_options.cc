@@ -8,6 +8,7 @@
 #include "host/standard_streams.h"
 #include "run/ending_notice.h"
 #include "run/option_words.h"
+#include "run/run_lock.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
@@ -21,6 +22,12 @@ constexpr std::string_view kAuditDash = "--audit=-";
 // The options that take a file, written without their "=".
 constexpr std::string_view kReportWord = "--report";
 constexpr std::string_view kAuditWord = "--audit";
+// --wait-lock=SECONDS, and the word written without its "=".
+constexpr std::string_view kWaitLockPrefix = "--wait-lock=";
+constexpr std::string_view kWaitLockWord = "--wait-lock";
+// The option that takes a percent, with and without its "=".
+constexpr std::string_view kMaxMissingPrefix = "--max-missing=";
+constexpr std::string_view kMaxMissingWord = "--max-missing";
 // The exit code of a run that an error ends, a failed write of standard
 // output among them.
 constexpr int kExitError = 255;
@@ -85,11 +92,66 @@ void TakeFileOption(std::string_view text, std::string_view bytes, std::string_v
   option.path = std::string(bytes.substr(prefix.size()));
 }
 
+// The seconds of --wait-lock=SECONDS: digits only, up to kLongestLockWait.
+bool ParseWaitSeconds(std::string_view digits, int64_t& seconds) {
+  if (digits.empty() || digits.size() > 6) return false;
+  seconds = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return false;
+    seconds = seconds * 10 + (digit - '0');
+  }
+  return seconds <= kLongestLockWait;
+}
+
+// Takes the seconds of --wait-lock=SECONDS, or refuses a value that is no
+// such number, and a second one.
+void TakeWaitLock(std::string_view text, LongOptions& options) {
+  int64_t seconds = 0;
+  const bool valid = ParseWaitSeconds(text.substr(kWaitLockPrefix.size()), seconds);
+  if (!valid || options.waitLock) {
+    if (options.refused.empty()) {
+      options.refused = std::string(text);
+      options.waitLockTwice = valid;
+    }
+    return;
+  }
+  options.waitLock = true;
+  options.waitLockSeconds = seconds;
+}
+
+// The percent of --max-missing=PERCENT: a whole number from 0 to 100 in
+// decimal digits (leading zeros allowed), or -1 for any other text.
+int PercentOf(std::string_view text) {
+  if (text.empty()) return -1;
+  int percent = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    percent = percent * 10 + (c - '0');
+    if (percent > 100) return -1;
+  }
+  return percent;
+}
+
+// --max-missing=PERCENT: taken once; a text that is no percent, or a
+// second one, is refused.
+void TakeMaxMissing(std::string_view argument, LongOptions& options) {
+  const int percent = PercentOf(argument.substr(kMaxMissingPrefix.size()));
+  if (percent >= 0 && options.maxMissingPercent < 0) {
+    options.maxMissingPercent = percent;
+  } else if (options.refused.empty()) {
+    options.refused = std::string(argument);
+    options.maxMissingTwice = percent >= 0;
+  }
+}
+
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
          word == "--read-only" || word == "--strict" || word == "--log" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
-         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size());
+         (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
+         (word.starts_with(kWaitLockPrefix) && word.size() > kWaitLockPrefix.size()) ||
+         (word.starts_with(kMaxMissingPrefix) &&
+          PercentOf(word.substr(kMaxMissingPrefix.size())) >= 0);
 }
 
 // Writes the usage or the version. A write that fails is told on standard
@@ -138,11 +200,18 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       // As for the report: "-" is no file, and one audit is all there is.
       TakeFileOption(text, bytes, kAuditPrefix,
                      {options.audit, options.auditPath, options.auditTwice}, options);
+    } else if (HasFileAfter(text, bytes, kWaitLockPrefix)) {
+      TakeWaitLock(text, options);
+    } else if (text.starts_with(kMaxMissingPrefix) && text == bytes) {
+      TakeMaxMissing(text, options);
     } else if (text.starts_with("--") || bytes.starts_with("--")) {
       if (options.refused.empty()) {
         options.refused = std::string(text);
-        // "--report FILE": the file comes as the next argument.
-        if ((text == kReportWord || text == kAuditWord) && i + 1 < argc) {
+        // "--report FILE": the file comes as the next argument (and the
+        // seconds of "--wait-lock 600", the percent of "--max-missing 50").
+        if ((text == kReportWord || text == kAuditWord || text == kWaitLockWord ||
+             text == kMaxMissingWord) &&
+            i + 1 < argc) {
           options.refusedFile = texts[static_cast<std::size_t>(i) + 1];
         }
       }
@@ -169,6 +238,13 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
       text = SecondReportText(options.reportPath, options.refused);
     } else if (options.auditTwice) {
       text = OneFileOnlyText("audit", options.auditPath, options.refused);
+    } else if (options.waitLockTwice) {
+      text = SecondWaitLockText(options.waitLockSeconds, options.refused);
+    } else if (options.maxMissingTwice) {
+      text = "faprobe: one --max-missing only: --max-missing=" +
+             std::to_string(options.maxMissingPercent) + " was given, and then '";
+      AppendVisibleHostText(options.refused, text);
+      text += "'; see faprobe --help\n";
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
@@ -236,12 +312,19 @@ std::string UsageText() {
          "  --audit=FILE     write a CSV of the files no record names (orphan), the\n"
          "                   host files found for two records (duplicate) and the\n"
          "                   entries no record can name (unmatchable) into FILE\n"
+         "  --max-missing=PERCENT\n"
+         "                   write no record of an area in which more than PERCENT\n"
+         "                   (0 to 100) of the records would be newly marked missing,\n"
+         "                   as when its share is not mounted; warn of it instead\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
          "  --log            standard output as a log for today's tools: UTF-8, the\n"
          "                   host's line ends, no NUL or control byte, and a first line\n"
          "                   with the date, time and version (refused on a terminal)\n"
+         "  --wait-lock=SECONDS\n"
+         "                   while another run holds the board's lock, wait up to\n"
+         "                   SECONDS for it (without it the run ends at once, 75)\n"
          "\n"
          "Drives: FAPROBE_DRIVE_X names the host directory of drive X: (A to Z), for\n"
          "example FAPROBE_DRIVE_C=/srv/bbs/c. NO_COLOR set and not empty draws as /M,\n"
@@ -255,7 +338,8 @@ std::string UsageText() {
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
          "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
-         "cannot be made. Every end but a clean completion says why on standard error.\n"
+         "cannot be made, 75 another run holds the board's lock. Every end but a clean\n"
+         "completion says why on standard error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
@@ -270,6 +354,31 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
     text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
     AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
                           text);
+  } else if (argument == kWaitLockWord && inArgument.empty()) {
+    // The seconds are ASCII digits, or the placeholder.
+    int64_t seconds = 0;
+    text =
+        "faprobe: --wait-lock takes its seconds after an equals sign, with no blank: write "
+        "--wait-lock=" +
+        (ParseWaitSeconds(file, seconds) ? file : std::string("SECONDS"));
+  } else if (argument.starts_with(kWaitLockPrefix) && inArgument.empty()) {
+    text = "faprobe: --wait-lock= takes a whole number of seconds from 0 to " +
+           std::to_string(kLongestLockWait) + ", as in --wait-lock=600";
+    if (argument.size() > kWaitLockPrefix.size()) {
+      text += ", not '";
+      AppendVisibleHostText(argument.substr(kWaitLockPrefix.size()), text);
+      text += "'";
+    }
+  } else if (argument == kMaxMissingWord && inArgument.empty()) {
+    text =
+        "faprobe: --max-missing takes its percent after an equals sign, with no blank: write "
+        "--max-missing=";
+    text += PercentOf(file) >= 0 ? file : std::string("PERCENT");
+  } else if (argument.starts_with(kMaxMissingPrefix) && inArgument.empty() &&
+             PercentOf(argument.substr(kMaxMissingPrefix.size())) < 0) {
+    text = "faprobe: ";
+    AppendVisibleHostText(argument, text);
+    text += " is refused: PERCENT is a whole number from 0 to 100, as in --max-missing=50";
   } else if (argument == kReportPrefix) {
     text = "faprobe: --report= needs a file name, as in --report=check.csv";
   } else if (argument == kAuditPrefix) {
@@ -310,6 +419,14 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
 
 std::string SecondReportText(const std::string& reportPath, const std::string& argument) {
   return OneFileOnlyText("report", reportPath, argument);
+}
+
+std::string SecondWaitLockText(int64_t seconds, const std::string& argument) {
+  std::string text =
+      "faprobe: --wait-lock is given twice (--wait-lock=" + std::to_string(seconds) + ", then ";
+  AppendVisibleHostText(argument, text);
+  text += "): give it once; see faprobe --help\n";
+  return text;
 }
 
 }  // namespace faprobe

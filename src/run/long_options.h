@@ -3,6 +3,7 @@
 // of the command text never see them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +21,16 @@ struct LongOptions {
   std::string reportPath;
   bool audit = false;  // --audit=FILE
   std::string auditPath;
+  // --wait-lock=SECONDS: how long a run waits for another run's lock on
+  // the board before it gives up (0 to kLongestLockWait; 0: it does not).
+  bool waitLock = false;
+  int64_t waitLockSeconds = 0;
+  // --max-missing=PERCENT: a whole number from 0 to 100; -1 without it.
+  int maxMissingPercent = -1;
   // The first argument that begins with "--" and is none of the above
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
-  // second --report=FILE or --audit=FILE), or
+  // second --report=FILE or --audit=FILE, a --max-missing= without a whole
+  // percent from 0 to 100, a second --max-missing=PERCENT), or
   // the first word of an argument that looks like an option: a dash ("-",
   // or a dash of Unicode such as an en or em dash) or a run of them, then
   // an ASCII letter (see run/option_words.h). Empty when there is none.
@@ -30,10 +38,13 @@ struct LongOptions {
   // The whole argument when `refused` is only a word of it.
   std::string refusedIn;
   // The argument after a refused "--report" or "--audit": the file meant,
-  // written after a blank instead of "=".
+  // written after a blank instead of "=" (and after "--max-missing", the
+  // percent meant).
   std::string refusedFile;
-  bool reportTwice = false;  // `refused` is a second --report=FILE
-  bool auditTwice = false;   // `refused` is a second --audit=FILE
+  bool reportTwice = false;      // `refused` is a second --report=FILE
+  bool auditTwice = false;       // `refused` is a second --audit=FILE
+  bool waitLockTwice = false;    // `refused` is a second --wait-lock=SECONDS
+  bool maxMissingTwice = false;  // `refused` is a second --max-missing=PERCENT
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
@@ -67,6 +78,9 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
                               const std::string& file = {});
 // The line for a second --report=FILE `argument` after --report=reportPath.
 std::string SecondReportText(const std::string& reportPath, const std::string& argument);
+// The line for a second --wait-lock=SECONDS `argument` after one of
+// `seconds`.
+std::string SecondWaitLockText(int64_t seconds, const std::string& argument);
 
 // The line on standard error for --log while standard output is a
 // terminal, which the log form is not for.

@@ -214,12 +214,125 @@ TEST(LongOptionsTest, ReportPathIsKeptByteForByteAndASecondReportOrADashIsRefuse
             "--report=check.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n");
 }
 
+// --wait-lock=SECONDS takes a whole number of seconds up to a day, once;
+// anything else is refused with the form to write.
+TEST(LongOptionsTest, WaitLockTakesWholeSecondsAndRefusesTheRest) {
+  struct Case {
+    std::vector<const char*> arguments;
+    bool waitLock;
+    int64_t seconds;
+    std::string refused;  // empty: taken
+    std::string line;     // the refusal's line
+  };
+  const std::string help = "; see faprobe --help\n";
+  const std::string form =
+      "faprobe: --wait-lock= takes a whole number of seconds from 0 to 86400, as in "
+      "--wait-lock=600";
+  const Case cases[] = {
+      {{"--wait-lock=600", "/M"}, true, 600, "", ""},
+      {{"--wait-lock=0"}, true, 0, "", ""},
+      {{"--wait-lock=86400"}, true, 86400, "", ""},
+      {{"--wait-lock=007"}, true, 7, "", ""},
+      {{"--wait-lock=86401"}, false, 0, "--wait-lock=86401", form + ", not '86401'" + help},
+      {{"--wait-lock=9999999999"},
+       false,
+       0,
+       "--wait-lock=9999999999",
+       form + ", not '9999999999'" + help},
+      {{"--wait-lock=-1"}, false, 0, "--wait-lock=-1", form + ", not '-1'" + help},
+      {{"--wait-lock=1.5"}, false, 0, "--wait-lock=1.5", form + ", not '1.5'" + help},
+      {{"--wait-lock=10s"}, false, 0, "--wait-lock=10s", form + ", not '10s'" + help},
+      {{"--wait-lock="}, false, 0, "--wait-lock=", form + help},
+      {{"--wait-lock", "30"},
+       false,
+       0,
+       "--wait-lock",
+       "faprobe: --wait-lock takes its seconds after an equals sign, with no blank: write "
+       "--wait-lock=30" +
+           help},
+      {{"--wait-lock", "--strict"},
+       false,
+       0,
+       "--wait-lock",
+       "faprobe: --wait-lock takes its seconds after an equals sign, with no blank: write "
+       "--wait-lock=SECONDS" +
+           help},
+      {{"--wait-lock=5", "--wait-lock=9"},
+       true,
+       5,
+       "--wait-lock=9",
+       "faprobe: --wait-lock is given twice (--wait-lock=5, then --wait-lock=9): give it "
+       "once" +
+           help},
+      {{"\xE2\x80\x94wait-lock=5"},
+       false,
+       0,
+       "\xE2\x80\x94wait-lock=5",
+       "faprobe: unknown option '\xE2\x80\x94wait-lock=5': it begins with a dash that is not "
+       "'-'; type it as --wait-lock=5" +
+           help},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const LongOptions options = Extract(c.arguments);
+    EXPECT_EQ(options.waitLock, c.waitLock);
+    EXPECT_EQ(options.waitLockSeconds, c.seconds);
+    EXPECT_EQ(options.refused, c.refused);
+    if (c.refused.empty()) continue;
+    const std::string line =
+        options.waitLockTwice
+            ? SecondWaitLockText(options.waitLockSeconds, options.refused)
+            : RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
+    EXPECT_EQ(line, c.line);
+  }
+}
+
+// PERCENT is a whole number from 0 to 100 in decimal digits, its bounds
+// and leading zeros included; the option is taken out of the command text.
+TEST(LongOptionsTest, MaxMissingTakesAWholePercentFrom0To100) {
+  struct Case {
+    const char* argument;
+    int percent;  // -1: refused
+  };
+  const Case cases[] = {
+      {"--max-missing=0", 0},    {"--max-missing=100", 100}, {"--max-missing=007", 7},
+      {"--max-missing=101", -1}, {"--max-missing=1000", -1}, {"--max-missing=+5", -1},
+      {"--max-missing= 5", -1},  {"--max-missing=5 ", -1},   {"--max-missing=0x10", -1},
+      {"--max-missing=", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const LongOptions options = Extract({"/S", c.argument, "/D", ""});
+    EXPECT_EQ(options.maxMissingPercent, c.percent);
+    EXPECT_EQ(options.refused, c.percent < 0 ? c.argument : "");
+    EXPECT_EQ(CommandTextLeft(options), "/S /D ");
+  }
+  EXPECT_EQ(Extract({"/S"}).maxMissingPercent, -1);
+}
+
 TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
   const std::string usage = UsageText();
-  for (const char* word :
-       {"/M", "'/S '", "'/D '", "/E", "(areas)", "--help", "-h,", "/?", "--version", "--dry-run",
-        "--report=FILE", "--audit=FILE", "--strict", "FAPROBE_DRIVE_X", "ESC", "NO_COLOR",
-        "FAPROBE_LOOKAHEAD", "man faprobe", "</dev/zero"}) {
+  for (const char* word : {"/M",
+                           "'/S '",
+                           "'/D '",
+                           "/E",
+                           "(areas)",
+                           "--help",
+                           "-h,",
+                           "/?",
+                           "--version",
+                           "--dry-run",
+                           "--report=FILE",
+                           "--audit=FILE",
+                           "--max-missing=PERCENT",
+                           "--strict",
+                           "--wait-lock=SECONDS",
+                           "FAPROBE_DRIVE_X",
+                           "ESC",
+                           "NO_COLOR",
+                           "FAPROBE_LOOKAHEAD",
+                           "man faprobe",
+                           "</dev/zero"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   for (const char c : usage) {

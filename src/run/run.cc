@@ -33,6 +33,7 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   ending.warnings = std::move(state.warnings);
   ending.warned = state.warned;
   ending.areaCutShort = state.areaCutShort;
+  ending.shownNotWritten = state.shownNotWritten;
   if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }

@@ -36,6 +36,8 @@ struct RunEnding {
   // Another program cut an area database short during the scan, so records
   // of it were left unchecked.
   bool areaCutShort = false;
+  // --max-missing left the records of files done unwritten.
+  bool shownNotWritten = false;
   // A completed run's warnings for standard error, one line each.
   std::vector<std::string> warnings;
   // Whether the run wrote (or held) a warning while it went on.

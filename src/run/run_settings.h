@@ -22,6 +22,9 @@ struct RunSettings {
   // --log: redirected output in the log form, its first line the time of
   // the start and the version.
   bool log = false;
+  // --max-missing=PERCENT: an area in which more than PERCENT of the
+  // records would be newly marked missing is not written; -1 without it.
+  int maxMissingPercent = -1;
   // --report=FILE: the report, opened before the run; null without one.
   ScanReport* report = nullptr;
   // --audit=FILE: the audit, its file opened before the run; null without one.

@@ -53,6 +53,12 @@ struct RunState {
   int64_t areasWithMissing = 0;       // areas with at least one file missing
   std::vector<std::string> warnings;  // for standard error, once the run completes
   bool areaCutShort = false;          // an area database was cut short during the scan
+  // --max-missing: the area being scanned is not written, since too many
+  // of its records would be newly marked missing; and whether a record of
+  // such an area was shown, so not every file done has its record written.
+  bool areaRefused = false;
+  bool shownNotWritten = false;
+  std::string reportNote;  // a report row's note when it is made of two parts
   // Whether a warning was written (or held) during the run.
   bool warned = false;
   // The areaId of every DATABASE.CFG record read, the last one included.

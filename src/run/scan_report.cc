@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "host/host_error.h"
+#include "host/path_form.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -101,7 +102,9 @@ void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string&
     out += parts.momentText;
   }
   out += ',';
-  AppendTextField(row.hostPath, TextKind::kHost, field, out);
+  parts.shownPath.clear();
+  AppendShownPath(row.hostPath, parts.shownPath);
+  AppendTextField(parts.shownPath, TextKind::kHost, field, out);
   out += ',';
   AppendTextField(row.note, TextKind::kHost, field, out);
   out += kCsvLineEnd;

@@ -48,6 +48,7 @@ struct ReportLineParts {
   std::time_t moment = 0;
   std::string momentText;  // ... as ISO 8601 local time
   std::string scratch;     // work space for one field
+  std::string shownPath;   // the host path as the host spells it
 };
 // One row with its line end.
 std::string ReportLine(const ReportRow& row);

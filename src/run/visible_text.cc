@@ -4,6 +4,7 @@
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
+#include "host/path_form.h"
 
 namespace faprobe {
 
@@ -86,6 +87,16 @@ void AppendVisibleHostText(std::string_view bytes, std::string& out) {
 std::string VisibleHostText(std::string_view bytes) {
   std::string out;
   AppendVisibleHostText(bytes, out);
+  return out;
+}
+
+void AppendVisibleHostPath(std::string_view path, std::string& out) {
+  AppendVisibleHostText(ShownPath(path), out);
+}
+
+std::string VisibleHostPath(std::string_view path) {
+  std::string out;
+  AppendVisibleHostPath(path, out);
   return out;
 }
 

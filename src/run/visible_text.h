@@ -22,6 +22,11 @@ std::string VisibleCp437(std::string_view cp437);
 void AppendVisibleHostText(std::string_view bytes, std::string& out);
 std::string VisibleHostText(std::string_view bytes);
 
+// A host path of the program's form as the host spells it (on Windows "\"
+// between names), then made visible as host text.
+void AppendVisibleHostPath(std::string_view path, std::string& out);
+std::string VisibleHostPath(std::string_view path);
+
 // A fixed-width field of a record without the blanks and NULs that fill it.
 std::string_view DropTrailingBlanksAndNuls(std::string_view field);
 

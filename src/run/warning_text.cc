@@ -63,7 +63,7 @@ std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPat
                                    std::string_view hostPath, std::string_view dataPath,
                                    BoardWrites writes) {
   std::string line = std::string(kWarning) + AreaText(area) + ": its database " +
-                     VisibleCp437(dosPath) + " (host path " + VisibleHostText(hostPath) + ")";
+                     VisibleCp437(dosPath) + " (host path " + VisibleHostPath(hostPath) + ")";
   switch (writes) {
     case BoardWrites::kWritten:
       line += " did not exist and was created empty";
@@ -83,6 +83,21 @@ std::string EmptyDatabaseWarning(const AreaName& area, std::string_view dosPath,
   return std::string(kWarning) + AreaText(area) + ": its database " + VisibleCp437(dosPath) +
          " holds no record (" + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
          "), so no file of the area was checked\n";
+}
+
+std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
+                              std::string_view hostPath, int64_t newlyMissing, int64_t records,
+                              int64_t sharePercent, int percent, bool writesNothing) {
+  std::string line =
+      std::string(kWarning) + AreaText(area) + ", directory " + VisibleCp437(directory);
+  if (!hostPath.empty()) line += " (host path " + VisibleHostText(hostPath) + ")";
+  line += ": " + std::to_string(newlyMissing) + " of " + std::to_string(records) +
+          (records == 1 ? " record (" : " records (") + std::to_string(sharePercent) +
+          "%) would be newly marked missing, more than --max-missing=" + std::to_string(percent) +
+          " allows, so ";
+  line += writesNothing ? "a real run writes none of the area's records\n"
+                        : "none of the area's records was written\n";
+  return line;
 }
 
 std::string NothingProcessedWarning(int64_t areasChosen, std::string_view selectedAreas) {

@@ -45,6 +45,15 @@ std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPat
 // The area's database holds no whole record.
 std::string EmptyDatabaseWarning(const AreaName& area, std::string_view dosPath, int64_t length);
 
+// --max-missing=PERCENT refused the area: `newlyMissing` of its `records`
+// records (`sharePercent`, rounded up) would be newly marked missing, more
+// than `percent`, so none of them was written (`writesNothing`, a dry or
+// read-only run: a real run writes none). `directory` is the area's DOS
+// directory, `hostPath` where it leads (empty when that is not known).
+std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
+                              std::string_view hostPath, int64_t newlyMissing, int64_t records,
+                              int64_t sharePercent, int percent, bool writesNothing);
+
 // A completed run that processed no file record at all.
 std::string NothingProcessedWarning(int64_t areasChosen, std::string_view selectedAreas);
 

@@ -80,6 +80,8 @@
  *                             (as on a share that writes back on close)
  *   FAULT_SHIM_FAIL_FSTAT=name  the status of an open file whose last name
  *                             is `name` (fstat) fails with EIO
+ *   FAULT_SHIM_FLOCK_FAILS=1  every flock fails with ENOLCK, as on a share
+ *                             whose server keeps no locks
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -92,6 +94,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -535,4 +538,16 @@ int fstat64(int fd, struct stat64 *status) {
   static Fstat64Fn real;
   if (real == NULL) real = (Fstat64Fn)dlsym(RTLD_NEXT, "fstat64");
   return FstatFailed(fd) ? -1 : real(fd, status);
+}
+
+typedef int (*FlockFn)(int, int);
+
+int flock(int fd, int operation) {
+  static FlockFn real;
+  if (real == NULL) real = (FlockFn)dlsym(RTLD_NEXT, "flock");
+  if (EnvNumber("FAULT_SHIM_FLOCK_FAILS", 0) != 0) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return real(fd, operation);
 }

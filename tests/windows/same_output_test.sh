@@ -4,9 +4,11 @@
 # same bytes on standard output, the same exit code, the same board files
 # afterwards (records written byte for byte) and the same report and audit
 # rows. Each pair of runs uses one directory, so the host paths the runs
-# show are the same too. The summary's elapsed seconds are the one figure
-# that depends on the moment (wine starts the program more slowly) and
-# are left out of the comparison.
+# show are the same too, but for their separators: the Windows program
+# shows "\" between names wherever Linux shows "/", and a host path in its
+# report or audit that holds a "/" fails the check. The summary's elapsed
+# seconds are the one figure that depends on the moment (wine starts the
+# program more slowly) and are left out of the comparison.
 #   same_output_test.sh LINUX_PROGRAM WINDOWS_COMMAND...
 set -euo pipefail
 linux="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -19,6 +21,7 @@ board="$work/board"
 failures=0
 removed=()   # board files that the next checks take away first
 replaced=()  # board files that the next checks make directories in their place
+devices=()   # names that Windows keeps for devices, made files of the board
 
 prepare() {
   rm -rf "$board"
@@ -34,6 +37,57 @@ prepare() {
   local file
   for file in "${removed[@]}"; do rm -f "$board/$file"; done
   for file in "${replaced[@]}"; do rm -f "$board/$file" && mkdir "$board/$file"; done
+  ((${#devices[@]} == 0)) || add_device_names
+}
+
+# Files named as Windows' devices, made from the Linux side as a share or an
+# unpacked archive makes them: in the area directory C:\FILES\UTILS, each
+# with a record of its own appended to UTILS.DAT (a copy of its first
+# record with the name put in), and PRN with a record and no file; in
+# C:\FILES\GAMES, files that no record names, for the audit's listing,
+# with two whose names end in a dot and a blank, which Windows' own path
+# rules would cut off.
+add_device_names() {
+  local record="$work/record" name
+  for name in "${devices[@]}" PRN; do
+    head -c 582 "$repo/sample/board/c/BBS/DATA/UTILS.DAT" >"$record"
+    printf '%-12s' "$name" | dd of="$record" bs=1 seek=382 conv=notrunc status=none
+    cat "$record" >>"$board/c/BBS/DATA/UTILS.DAT"
+    [[ "$name" == PRN ]] && continue
+    printf 'the file %s\r\n' "$name" >"$board/c/FILES/UTILS/$name"
+    touch -d '1995-05-05 12:00:00' "$board/c/FILES/UTILS/$name"
+  done
+  for name in NUL LPT1.TXT 'CONOUT$' COM9 TRAIL. 'BLANK '; do
+    printf 'no record names %s\r\n' "$name" >"$board/c/FILES/GAMES/$name"
+    touch -d '1996-06-06 18:00:00' "$board/c/FILES/GAMES/$name"
+  done
+}
+
+# The Windows run's CSV files and standard error with the host paths of the
+# board turned back to "/", after a check that none of them held a "/".
+turn_windows_paths() {
+  local out="$1" file status=0
+  local shown
+  shown="$(printf '%s' "$board" | tr '/' '\\')"
+  for file in "$out.stderr" $(cd "$board" && find . -name '*.csv' -type f); do
+    [[ "$file" == ./* ]] && file="$board/${file#./}"
+    if grep -qF "$board" "$file"; then
+      echo "$(basename "$out"): $file shows a host path with \"/\""
+      status=1
+    fi
+    # A host path of the board: its directory as shown, up to the end of
+    # the CSV field or of the parenthesis it stands in.
+    perl -e 'my ($shown, $file) = @ARGV;
+      open(my $in, "<", $file) or die "$file: $!"; local $/; my $text = <$in>; close $in;
+      my $mixed = 0;
+      $text =~ s{(\Q$shown\E[^,"\r\n)]*)}{my $p = $1; $mixed = 1 if $p =~ m{/}; $p =~ tr{\\}{/}; $p}ge;
+      open(my $out, ">", $file) or die "$file: $!"; print $out $text; close $out;
+      exit($mixed ? 3 : 0);' "$shown" "$file" || {
+      echo "$(basename "$out"): $file shows a host path with both separators"
+      status=1
+    }
+  done
+  return "$status"
 }
 
 # run OUT INPUT PROGRAM... -- ARGUMENTS: one run in the board's C:\BBS.
@@ -45,19 +99,26 @@ run() {
     "$@" <"$input" >"$out.stdout" 2>"$out.stderr") || status=$?
   echo "$status" >"$out.status"
   sed -i 's/^\( *Elapsed Time *\)[0-9]* /\1N /' "$out.stdout"
+  if [[ "$out" == *.windows ]] && ! turn_windows_paths "$out"; then
+    failures=$((failures + 1))
+  fi
   (cd "$board" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$out.files"
 }
 
-# check NAME INPUT ARGUMENT...: the two programs on fresh copies.
+# check NAME INPUT ARGUMENT...: the two programs on fresh copies. With
+# windows_only, the arguments that the Windows run takes before them;
+# with parts, what is compared.
+windows_only=()
+parts=(stdout status files)
 check() {
   local name="$1" input="$2"
   shift 2
   prepare
   run "$work/$name.linux" "$input" "$linux" "$@"
   prepare
-  run "$work/$name.windows" "$input" "${windows[@]}" "$@"
+  run "$work/$name.windows" "$input" "${windows[@]}" "${windows_only[@]}" "$@"
   local part
-  for part in stdout status files; do
+  for part in "${parts[@]}"; do
     if ! cmp -s "$work/$name.linux.$part" "$work/$name.windows.$part"; then
       echo "$name: the $part differs (Linux, then Windows):"
       diff <(cat -v "$work/$name.linux.$part") <(cat -v "$work/$name.windows.$part") | head -20 ||
@@ -134,12 +195,29 @@ removed=(c/BBS/DATABASE.CFG)
 check no-database /dev/zero /S /D
 removed=(c/FILES/UTILS/VIEWER.ZIP c/BBS/DATA/UTILS.DAT)
 check missing-area-database /dev/zero /S /D /E D
+# An area directory left empty, as a mount point whose share did not
+# mount: --max-missing leaves that area's database as it was.
+removed=(c/FILES/GAMES/BLOCKS.ZIP c/FILES/GAMES/CHESS.ARJ)
+check max-missing /dev/zero --strict --max-missing=50 /S /D /E D
 # An area database that is a directory: the run ends with the error report
 # and 255.
 removed=()
 replaced=(c/BBS/DATA/GAMES.DAT)
 check error-report /dev/zero /S /D /E D
 replaced=()
+# Files of the board named as Windows' devices are files like any other:
+# found where they are, missing where they are not, listed by the audit;
+# the lines on standard error are the same too.
+devices=(NUL.ZIP CON COM1.ZIP AUX 'CONIN$')
+parts=(stdout status files stderr)
+check device-names /dev/zero --report=report.csv --audit=audit.csv /S /D /E D
+devices=()
+parts=(stdout status files)
+# The user's --report=NUL is Windows' null device: the run is the one
+# without a report, and no file is made.
+windows_only=(--report=NUL)
+check report-nul /dev/zero /S /D /E D
+windows_only=()
 
 # The table of disguised options and DOS text
 # (tests/support/option_word_cases.txt): a disguised option ends the

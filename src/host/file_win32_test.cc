@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/directory.h"
+#include "host/file.h"
+#include "host/file_status.h"
+#include "host/host_error.h"
+#include "host/path_win32.h"
+#include "support/temp_dir.h"
+
+namespace faprobe {
+namespace {
+
+// Names that Windows keeps for its devices, with and without an extension,
+// as a share from Linux or an unpacked archive may give a board's files.
+const std::vector<std::string> kDeviceNames = {
+    "NUL.ZIP", "CON", "COM1.ZIP", "AUX", "CONIN$", "CONOUT$", "PRN.TXT", "LPT9", "NUL",
+};
+
+TEST(HostFileWin32Test, ANameKeptForADeviceIsAFileOfTheBoardLikeAnyOther) {
+  test::TempDir dir;
+  const std::string directory = dir.path.string();
+  for (const std::string& name : kDeviceNames) {
+    int err = 0;
+    const int fd = CreateNewFile(directory + "/" + name, err);
+    ASSERT_GE(fd, 0) << name << ": " << HostErrorText(err);
+    EXPECT_EQ(WriteAt(fd, reinterpret_cast<const uint8_t*>(name.data()), name.size(), 0, err),
+              static_cast<int64_t>(name.size()))
+        << name;
+    CloseDescriptor(fd);
+  }
+
+  DirectoryReader reader;
+  ASSERT_EQ(reader.Open(directory), 0);
+  std::set<std::string> listed;
+  std::string_view entry;
+  std::optional<FileKind> kind;
+  int err = 0;
+  while (reader.Next(entry, kind, err)) listed.emplace(entry);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(listed, std::set<std::string>(kDeviceNames.begin(), kDeviceNames.end()));
+  const int directoryFd = reader.DuplicateDescriptor();
+  ASSERT_GE(directoryFd, 0);
+
+  for (const std::string& name : kDeviceNames) {
+    const std::string path = directory + "/" + name;
+    FileStatus status;
+    ASSERT_EQ(StatusOfPath(path, status), 0) << name;
+    EXPECT_EQ(status.kind, FileKind::kRegular) << name;
+    EXPECT_EQ(status.size, static_cast<int64_t>(name.size())) << name;
+    ASSERT_EQ(StatusInDirectory(directoryFd, name, status), 0) << name;
+    EXPECT_EQ(status.kind, FileKind::kRegular) << name;
+    EXPECT_EQ(WriteRefusal(path), 0) << name;
+    const int fd = OpenFile(path, FileAccess::kRead, err);
+    ASSERT_GE(fd, 0) << name << ": " << HostErrorText(err);
+    std::string bytes(64, '\0');
+    const int64_t got = ReadAt(fd, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0, err);
+    CloseDescriptor(fd);
+    EXPECT_EQ(bytes.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got)), name);
+  }
+  // Where no such file is, the name is missing, as any other is.
+  for (const std::string name : {"PRN", "COM2", "LPT1.ZIP", "CONIN$.TXT"}) {
+    FileStatus status;
+    EXPECT_TRUE(IsMissingEntryError(StatusOfPath(directory + "/" + name, status))) << name;
+    EXPECT_TRUE(IsMissingEntryError(StatusInDirectory(directoryFd, name, status))) << name;
+    EXPECT_LT(OpenFile(directory + "/" + name, FileAccess::kRead, err), 0) << name;
+    EXPECT_TRUE(IsMissingEntryError(err)) << name;
+  }
+  CloseDescriptor(directoryFd);
+  // The test directory goes by the same long form; a typed name would not
+  // reach these files.
+  for (const std::string& name : kDeviceNames) {
+    EXPECT_TRUE(DeleteFileW(SystemPath(directory + "/" + name).c_str())) << name;
+  }
+}
+
+TEST(HostFileWin32Test, TheUsersNulIsTheNullDevice) {
+  // --report=NUL: the user's own output, which stays Windows' device.
+  int err = 0;
+  const int fd = OpenOutputFile("NUL", false, err);
+  ASSERT_GE(fd, 0) << HostErrorText(err);
+  FileStatus status;
+  EXPECT_EQ(StatusOfOpenFile(fd, status), 0);
+  EXPECT_EQ(status.kind, FileKind::kOther);
+  EXPECT_EQ(status.size, 0);
+  const std::string row = "area,title\r\n";
+  EXPECT_EQ(WriteAt(fd, reinterpret_cast<const uint8_t*>(row.data()), row.size(), 0, err),
+            static_cast<int64_t>(row.size()));
+  CloseDescriptor(fd);
+}
+
+}  // namespace
+}  // namespace faprobe
