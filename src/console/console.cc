@@ -22,6 +22,7 @@
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
+#include "host/terminal.h"
 
 namespace faprobe {
 
@@ -198,7 +199,8 @@ std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_
 
 TerminalLook TerminalLookFor(const char* term, const char* noColor) {
   TerminalLook look;
-  look.plain = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+  const bool unset = term == nullptr || *term == '\0';
+  look.plain = unset ? kUnsetTermIsDumb : std::string_view(term) == "dumb";
   look.noColor = noColor != nullptr && *noColor != '\0';
   return look;
 }

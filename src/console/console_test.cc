@@ -16,6 +16,23 @@ namespace {
 
 using test::RedirectedConsole;
 
+// TERM decides whether a terminal is drawn on: "dumb" gets the plain text
+// on every host; no TERM at all gets it where TERM names the terminal, not
+// on a Windows console, which sets none and takes VT sequences by itself.
+TEST(TerminalLookTest, TermDumbIsPlainAndNoTermIsPlainWhereTermNamesTheTerminal) {
+#ifdef _WIN32
+  constexpr bool kNoTermIsPlain = false;
+#else
+  constexpr bool kNoTermIsPlain = true;
+#endif
+  EXPECT_TRUE(TerminalLookFor("dumb", nullptr).plain);
+  EXPECT_FALSE(TerminalLookFor("xterm", nullptr).plain);
+  EXPECT_EQ(TerminalLookFor(nullptr, nullptr).plain, kNoTermIsPlain);
+  EXPECT_EQ(TerminalLookFor("", nullptr).plain, kNoTermIsPlain);
+  EXPECT_TRUE(TerminalLookFor("xterm", "1").noColor);
+  EXPECT_FALSE(TerminalLookFor("xterm", "").noColor);
+}
+
 class RedirectedConsoleTest : public ::testing::Test {
  protected:
   void Start(std::string_view input, OutputForm form = OutputForm::kScreenText) {

@@ -23,6 +23,12 @@ int EnterOutputOnlyMode(int outputFd);
 // handler.
 void RestoreModes();
 
+// Whether an unset or empty TERM means a terminal that takes no escape
+// sequence: on POSIX hosts TERM names the terminal, and a program started
+// without one (by cron, say) has none to draw on; a Windows console sets
+// no TERM at all, and takes VT sequences by its own modes.
+extern const bool kUnsetTermIsDumb;
+
 // The terminal's rows and columns; false when it does not tell.
 bool TerminalSizeOf(int fd, int& rows, int& columns);
 

@@ -17,6 +17,8 @@
 
 namespace faprobe {
 
+const bool kUnsetTermIsDumb = true;
+
 namespace {
 
 struct termios savedModes {};

@@ -16,6 +16,8 @@
 
 namespace faprobe {
 
+const bool kUnsetTermIsDumb = false;
+
 namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }

@@ -166,23 +166,33 @@ TEST(EndingNoticeTest, TheLinesOfTheBoardsLockNameTheHolderAndTheWait) {
   const Case cases[] = {
       {BoardInUseNotice(4242, "/srv/bbs/DBGROUP.CFG", 0),
        "faprobe: the board is in use by another run: process 4242 holds the lock on DBGROUP.CFG "
-       "(/srv/bbs/DBGROUP.CFG); nothing was read or written; --wait-lock=SECONDS waits for it\n"},
+       "(" +
+           ShownPath("/srv/bbs/DBGROUP.CFG") +
+           "); nothing was read or written; --wait-lock=SECONDS waits for it\n"},
       {BoardInUseNotice(0, "/srv/bbs/DBGROUP.CFG", 0),
        "faprobe: the board is in use by another run: a process that cannot be told holds the "
-       "lock on DBGROUP.CFG (/srv/bbs/DBGROUP.CFG); nothing was read or written; "
-       "--wait-lock=SECONDS waits for it\n"},
+       "lock on DBGROUP.CFG (" +
+           ShownPath("/srv/bbs/DBGROUP.CFG") +
+           "); nothing was read or written; "
+           "--wait-lock=SECONDS waits for it\n"},
       {BoardInUseNotice(7, "/b\x1b[2J/DBGROUP.CFG", 1),
        "faprobe: the board is in use by another run: process 7 still held the lock on "
-       "DBGROUP.CFG (/b\\x1B[2J/DBGROUP.CFG) after 1 second of waiting; nothing was read or "
-       "written\n"},
+       "DBGROUP.CFG (" +
+           ShownPath("/b\\x1B[2J/DBGROUP.CFG") +
+           ") after 1 second of waiting; nothing was read or "
+           "written\n"},
       {BoardInUseNotice(7, "/b/DBGROUP.CFG", 600),
        "faprobe: the board is in use by another run: process 7 still held the lock on "
-       "DBGROUP.CFG (/b/DBGROUP.CFG) after 600 seconds of waiting; nothing was read or "
-       "written\n"},
+       "DBGROUP.CFG (" +
+           ShownPath("/b/DBGROUP.CFG") +
+           ") after 600 seconds of waiting; nothing was read or "
+           "written\n"},
       {LockWaitSignalNotice(SIGINT, 0, "/b/DBGROUP.CFG"),
        "faprobe: ended by SIGINT (Ctrl+C) while waiting for the board's lock on DBGROUP.CFG "
-       "(/b/DBGROUP.CFG), which a process that cannot be told holds; nothing was read or "
-       "written\n"},
+       "(" +
+           ShownPath("/b/DBGROUP.CFG") +
+           "), which a process that cannot be told holds; nothing was read or "
+           "written\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.line, c.expected);
