@@ -443,27 +443,29 @@ std::string UsageTextFor(std::string_view endlessInput) {
 
 std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
 
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
-                              const std::string& file) {
+namespace {
+
+// The line for an option that takes a value, written with a blank in place
+// of its "=" (`file` the argument after it) or with a value it refuses;
+// empty for any other argument.
+std::string ValueOptionText(const std::string& argument, const std::string& file) {
   std::string text;
-  const std::string plain = WithPlainDashes(argument);
-  if (argument == kFormatWord && inArgument.empty()) {
+  if (argument == kFormatWord) {
     text = "faprobe: --format takes its value after an equals sign, with no blank: write ";
     AppendVisibleHostText(
         argument + "=" + (file == "csv" || file == "jsonl" ? file : std::string("jsonl")), text);
-  } else if (TakesAValue(argument) && argument != kWaitLockWord && argument != kMaxMissingWord &&
-             inArgument.empty()) {
+  } else if (TakesAValue(argument) && argument != kWaitLockWord && argument != kMaxMissingWord) {
     text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
     AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
                           text);
-  } else if (argument == kWaitLockWord && inArgument.empty()) {
+  } else if (argument == kWaitLockWord) {
     // The seconds are ASCII digits, or the placeholder.
     int64_t seconds = 0;
     text =
         "faprobe: --wait-lock takes its seconds after an equals sign, with no blank: write "
         "--wait-lock=" +
         (ParseWaitSeconds(file, seconds) ? file : std::string("SECONDS"));
-  } else if (argument.starts_with(kWaitLockPrefix) && inArgument.empty()) {
+  } else if (argument.starts_with(kWaitLockPrefix)) {
     text = "faprobe: --wait-lock= takes a whole number of seconds from 0 to " +
            std::to_string(kLongestLockWait) + ", as in --wait-lock=600";
     if (argument.size() > kWaitLockPrefix.size()) {
@@ -471,38 +473,59 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
       AppendVisibleHostText(argument.substr(kWaitLockPrefix.size()), text);
       text += "'";
     }
-  } else if (argument == kMaxMissingWord && inArgument.empty()) {
+  } else if (argument == kMaxMissingWord) {
     text =
         "faprobe: --max-missing takes its percent after an equals sign, with no blank: write "
         "--max-missing=";
     text += PercentOf(file) >= 0 ? file : std::string("PERCENT");
-  } else if (argument.starts_with(kMaxMissingPrefix) && inArgument.empty() &&
+  } else if (argument.starts_with(kMaxMissingPrefix) &&
              PercentOf(argument.substr(kMaxMissingPrefix.size())) < 0) {
     text = "faprobe: ";
     AppendVisibleHostText(argument, text);
     text += " is refused: PERCENT is a whole number from 0 to 100, as in --max-missing=50";
-  } else if (argument == kReportPrefix) {
-    text = "faprobe: --report= needs a file name, as in --report=check.csv";
-  } else if (argument == kAuditPrefix) {
-    text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
-  } else if (argument == kMetricsPrefix) {
-    text = "faprobe: --metrics= needs a file name, as in --metrics=faprobe.prom";
-  } else if (argument == kMetricsDash && inArgument.empty()) {
-    text =
-        "faprobe: --metrics=- is refused: the metrics are written to a named file, as in "
-        "--metrics=/var/lib/node_exporter/textfile/faprobe.prom";
-  } else if (argument.starts_with(kFormatPrefix) && inArgument.empty()) {
-    text = "faprobe: ";
-    AppendVisibleHostText(argument, text);
-    text += " is refused: the formats are --format=csv and --format=jsonl";
-  } else if (argument == kReportDash && inArgument.empty()) {
-    text =
-        "faprobe: --report=- is refused: the report is written to a named file, as in "
-        "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
-  } else if (argument == kAuditDash && inArgument.empty()) {
-    text =
-        "faprobe: --audit=- is refused: the audit is written to a named file, as in "
-        "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
+  }
+  return text;
+}
+
+// The line for an option that names a file, given none or "-"; empty for
+// any other argument.
+std::string FileOptionText(const std::string& argument, bool alone) {
+  if (argument == kReportPrefix)
+    return "faprobe: --report= needs a file name, as in --report=check.csv";
+  if (argument == kAuditPrefix)
+    return "faprobe: --audit= needs a file name, as in --audit=audit.csv";
+  if (argument == kMetricsPrefix) {
+    return "faprobe: --metrics= needs a file name, as in --metrics=faprobe.prom";
+  }
+  if (!alone) return {};
+  if (argument == kMetricsDash) {
+    return "faprobe: --metrics=- is refused: the metrics are written to a named file, as in "
+           "--metrics=/var/lib/node_exporter/textfile/faprobe.prom";
+  }
+  if (argument.starts_with(kFormatPrefix)) {
+    return "faprobe: " + VisibleHostText(argument) +
+           " is refused: the formats are --format=csv and --format=jsonl";
+  }
+  if (argument == kReportDash) {
+    return "faprobe: --report=- is refused: the report is written to a named file, as in "
+           "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
+  }
+  if (argument == kAuditDash) {
+    return "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+           "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
+                              const std::string& file) {
+  std::string text = inArgument.empty() ? ValueOptionText(argument, file) : std::string();
+  if (text.empty()) text = FileOptionText(argument, inArgument.empty());
+  const std::string plain = WithPlainDashes(argument);
+  if (!text.empty()) {
+    // Told above.
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);
