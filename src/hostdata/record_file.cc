@@ -206,19 +206,29 @@ static int64_t LengthInBytesOf(const RecordFile& file, std::source_location wher
   return std::max<int64_t>(length, 0);
 }
 
-// Reads the L bytes at `offset` into `record` up to the end of the file;
-// answers how many lay within it, or -1 with the host's error in `err`.
-static int64_t ReadRecordAt(const RecordFile& file, int64_t offset, std::span<uint8_t> record,
-                            int& err) {
+// Reads up to `bytes.size()` bytes at `offset`, up to the end of the file:
+// how many lay within it. A read that fails after some bytes gives those
+// bytes, with the host's error in `err`; one that fails at once gives -1.
+static int64_t ReadUpTo(const RecordFile& file, int64_t offset, std::span<uint8_t> bytes,
+                        int& err) {
   std::size_t done = 0;
-  while (done < record.size()) {
-    const int64_t got = ReadAt(file.handle.get(), record.data() + done, record.size() - done,
+  while (done < bytes.size()) {
+    const int64_t got = ReadAt(file.handle.get(), bytes.data() + done, bytes.size() - done,
                                offset + static_cast<int64_t>(done), err);
-    if (got < 0) return -1;
+    if (got < 0) return done == 0 ? -1 : static_cast<int64_t>(done);
     if (got == 0) break;  // the end of the file
     done += static_cast<std::size_t>(got);
   }
   return static_cast<int64_t>(done);
+}
+
+// Reads the L bytes at `offset` into `record` up to the end of the file;
+// answers how many lay within it, or -1 with the host's error in `err`.
+static int64_t ReadRecordAt(const RecordFile& file, int64_t offset, std::span<uint8_t> record,
+                            int& err) {
+  err = 0;
+  const int64_t got = ReadUpTo(file, offset, record, err);
+  return err != 0 ? -1 : got;
 }
 
 static bool ReadWholeRecordOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
@@ -295,22 +305,6 @@ static int64_t EndOf(const RecordFile& file, std::source_location where) {
   const int64_t length = EndOfFile(file.handle.get(), err);
   if (length < 0) RaiseHostError(err, where);
   return length;
-}
-
-// Reads up to `bytes.size()` bytes at `offset`, up to the end of the file:
-// how many lay within it. A read that fails after some bytes gives those
-// bytes, with the host's error in `err`; one that fails at once gives -1.
-static int64_t ReadUpTo(const RecordFile& file, int64_t offset, std::span<uint8_t> bytes,
-                        int& err) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const int64_t got = ReadAt(file.handle.get(), bytes.data() + done, bytes.size() - done,
-                               offset + static_cast<int64_t>(done), err);
-    if (got < 0) return done == 0 ? -1 : static_cast<int64_t>(done);
-    if (got == 0) break;  // the end of the file
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<int64_t>(done);
 }
 
 // The look at the length that follows a write-back: `seen`, a length the

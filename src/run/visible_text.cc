@@ -5,45 +5,20 @@
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
+#include "base/utf8_decode.h"
 #include "host/path_form.h"
 
 namespace faprobe {
 
 namespace {
 
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes`
-// (no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+// The length of the well-formed UTF-8 sequence at the start of `bytes`, or
+// 0 for none and for a C1 control, which is not showable.
 std::size_t SequenceLength(std::string_view bytes) {
-  const auto lead = static_cast<uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  uint32_t low = 0;
-  uint32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    low = 0x80;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = 0x800;
-    value = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = 0x10000;
-    value = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(bytes[i]);
-    if (!IsContinuation(next)) return 0;
-    value = (value << 6) | (next & 0x3Fu);
-  }
-  if (value < low || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  if (value >= 0x80 && value <= 0x9F) return 0;  // C1 controls count as not showable
-  return length;
+  const Utf8Character character = DecodeUtf8(bytes);
+  if (!character.wellFormed) return 0;
+  if (character.code >= 0x80 && character.code <= 0x9F) return 0;
+  return character.length;
 }
 
 // The host's bytes made visible; `doubleBackslash`: a backslash is written
