@@ -271,7 +271,7 @@ class Reader {
       }
       std::optional<JsonValue> member = Value();
       if (!member) return std::nullopt;
-      value.members.emplace_back(std::move(name), std::move(*member));
+      value.members.push_back(JsonMember{std::move(name), std::move(*member)});
       Blanks();
       if (Take('}')) return value;
       if (!Take(',')) {

@@ -13,17 +13,25 @@
 
 namespace faprobe::test {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
   bool boolean = false;
   std::string number;  // as written
   std::string text;    // a string, its escapes decoded, in UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in their order
+  std::vector<JsonMember> members;  // in their order
 
   // The member `name` of an object, or null when there is none.
   const JsonValue* Member(std::string_view name) const;
   bool IsNull() const { return kind == Kind::kNull; }
+};
+
+// A member of an object: its name, then its value.
+struct JsonMember {
+  std::string first;
+  JsonValue second;
 };
 
 // The value of `text`, or nothing with `error` saying where it is not
