@@ -122,7 +122,7 @@ std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
                                       int64_t missingFiles) {
   return std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) +
          " (" + VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " +
-         VisibleCp437(directory) + " (host path " + VisibleHostText(hostPath) +
+         VisibleCp437(directory) + " (host path " + VisibleHostPath(hostPath) +
          ") is empty, as a mount point is when its share is not mounted; its " +
          Files(missingFiles) + (missingFiles == 1 ? " was" : " were") + " counted missing\n";
 }

@@ -90,7 +90,7 @@ std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
                               int64_t sharePercent, int percent, bool writesNothing) {
   std::string line =
       std::string(kWarning) + AreaText(area) + ", directory " + VisibleCp437(directory);
-  if (!hostPath.empty()) line += " (host path " + VisibleHostText(hostPath) + ")";
+  if (!hostPath.empty()) line += " (host path " + VisibleHostPath(hostPath) + ")";
   line += ": " + std::to_string(newlyMissing) + " of " + std::to_string(records) +
           (records == 1 ? " record (" : " records (") + std::to_string(sharePercent) +
           "%) would be newly marked missing, more than --max-missing=" + std::to_string(percent) +
