@@ -22,6 +22,7 @@ failures=0
 removed=()   # board files that the next checks take away first
 replaced=()  # board files that the next checks make directories in their place
 devices=()   # names that Windows keeps for devices, made files of the board
+fifos=()     # board files that the next checks make FIFOs in their place
 high_names=no  # whether the next checks' board has names with bytes above 127
 
 prepare() {
@@ -38,6 +39,7 @@ prepare() {
   local file
   for file in "${removed[@]}"; do rm -f "$board/$file"; done
   for file in "${replaced[@]}"; do rm -f "$board/$file" && mkdir "$board/$file"; done
+  for file in "${fifos[@]}"; do rm -f "$board/$file" && mkfifo "$board/$file"; done
   ((${#devices[@]} == 0)) || add_device_names
   [[ "$high_names" == no ]] || add_high_names
 }
@@ -254,6 +256,12 @@ board="$work/bóard-Ωμέγα"
 LC_ALL=C.UTF-8 check high-names /dev/zero --report=rapport-é.csv --audit=Prüfung-Ω.csv /S /D /E D
 board="$board_as_ever"
 high_names=no
+# FIFOs where a record names a file (VIEWER.ZIP) and where none does: the
+# first is missing, "not a regular file" in the report, the second is
+# unmatchable in the audit, for the same reason.
+fifos=(c/FILES/UTILS/VIEWER.ZIP c/FILES/GAMES/PIPE.ZIP)
+check fifos /dev/zero --report=report.csv --audit=audit.csv /S /D /E D
+fifos=()
 parts=(stdout status files)
 # The user's --report=NUL is Windows' null device: the run is the one
 # without a report, and no file is made.
