@@ -37,26 +37,11 @@
 
 #include "board.h"
 #include "board_check.h"
-
-extern char** environ;
+#include "counts.h"
+#include "process_run.h"
 
 namespace faprobe::bench {
 namespace {
-
-// How a program's output is taken.
-enum class Output {
-  kFile,            // standard output to a file, standard input /dev/zero
-  kTerminal,        // standard input and output on a pseudo-terminal
-  kTerminalOutput,  // standard output on a pseudo-terminal, standard input /dev/zero
-};
-
-struct Measure {
-  double seconds = 0;     // wall time from the start of the process to its end
-  double cpuSeconds = 0;  // user + system
-  long peakKb = 0;        // ru_maxrss of that process
-  int status = 0;         // wait status
-  uint64_t outputBytes = 0;
-};
 
 struct Options {
   std::string faprobe = "build/faprobe";
@@ -77,150 +62,12 @@ struct Options {
   bool smoke = false;
   bool keep = false;
   std::vector<std::string> only;
+  bool counts = false;  // the counts mode (counts.h) instead of the timed boards
+  int countsSmallAreas = 1;
+  int countsLargeAreas = 20;
 };
 
-constexpr int kTerminalRows = 25;
-constexpr int kTerminalColumns = 80;
-constexpr int kRunTimeoutSeconds = 900;
 constexpr int kSettleSeconds = 4;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// What a run sets in the environment beyond the drive and the time zone.
-using Settings = std::vector<std::string>;
-
-std::vector<std::string> ChildEnvironment(const std::string& root, Output output,
-                                          const Settings& settings) {
-  std::vector<std::string> environment;
-  bool haveTerm = false;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text = *entry;
-    if (text.starts_with("FAPROBE_DRIVE_") || text.starts_with("TZ=") ||
-        text.starts_with("FAPROBE_LOOKAHEAD=") || text.starts_with("LD_PRELOAD=") ||
-        text.starts_with("COLD_STORAGE_")) {
-      continue;
-    }
-    haveTerm = haveTerm || text.starts_with("TERM=");
-    environment.emplace_back(text);
-  }
-  environment.push_back("FAPROBE_DRIVE_X=" + root);
-  environment.emplace_back("TZ=UTC");
-  if (output != Output::kFile && !haveTerm) environment.emplace_back("TERM=xterm");
-  environment.insert(environment.end(), settings.begin(), settings.end());
-  return environment;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// In the child: working directory, standard input, then the program.
-[[noreturn]] void StartChild(const std::string& root, std::vector<std::string>& arguments,
-                             std::vector<std::string>& environment, bool stdinFromZero,
-                             int stdoutFd) {
-  if (chdir(root.c_str()) != 0) _exit(126);
-  if (stdinFromZero) {
-    int zero = open("/dev/zero", O_RDONLY);
-    if (zero < 0 || dup2(zero, STDIN_FILENO) < 0) _exit(126);
-    close(zero);
-  }
-  if (stdoutFd >= 0) {
-    if (dup2(stdoutFd, STDOUT_FILENO) < 0) _exit(126);
-    close(stdoutFd);
-  }
-  std::vector<char*> argv = Pointers(arguments);
-  std::vector<char*> envp = Pointers(environment);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
-
-// Runs the program through the launcher, which reports the program's own
-// wall time, processor time and peak memory on a pipe.
-Measure Run(const std::string& launcher, const std::vector<std::string>& program,
-            const std::string& root, const std::string& outputPath, Output output,
-            const Settings& settings = {}) {
-  std::vector<std::string> environment = ChildEnvironment(root, output, settings);
-  int report[2];
-  if (pipe(report) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-  fcntl(report[0], F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> arguments{launcher, std::to_string(report[1])};
-  arguments.insert(arguments.end(), program.begin(), program.end());
-
-  Measure measure;
-  double start = Now();
-  pid_t pid = -1;
-  int master = -1;
-  if (output == Output::kFile) {
-    int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("create " + outputPath + ": " + std::strerror(errno));
-    pid = fork();
-    if (pid == 0) StartChild(root, arguments, environment, true, fd);
-    close(fd);
-    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    close(report[1]);
-  } else {
-    winsize size{};
-    size.ws_row = kTerminalRows;
-    size.ws_col = kTerminalColumns;
-    pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-      StartChild(root, arguments, environment, output == Output::kTerminalOutput, -1);
-    }
-    if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-    close(report[1]);
-    // Drain the terminal as fast as it can be read, until the child's side
-    // is closed.
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-      pollfd ready{master, POLLIN, 0};
-      int polled = poll(&ready, 1, 1000);
-      if (polled < 0 && errno == EINTR) continue;
-      if (polled == 0) {
-        if (Now() - start > kRunTimeoutSeconds) {
-          kill(pid, SIGKILL);
-          break;
-        }
-        continue;
-      }
-      ssize_t got = read(master, buffer.data(), buffer.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;  // EIO once the child's side is closed
-      measure.outputBytes += static_cast<uint64_t>(got);
-    }
-  }
-  int launcherStatus = 0;
-  if (waitpid(pid, &launcherStatus, 0) != pid) {
-    throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
-  }
-  double wall = Now() - start;
-  if (master >= 0) close(master);
-  char text[128] = {};
-  ssize_t got = read(report[0], text, sizeof text - 1);
-  close(report[0]);
-  if (got <= 0 || std::sscanf(text, "%d %lf %lf %ld", &measure.status, &measure.seconds,
-                              &measure.cpuSeconds, &measure.peakKb) != 4) {
-    // The launcher itself failed: report its status and the runner's time.
-    measure.status = launcherStatus == 0 ? (125 << 8) : launcherStatus;
-    measure.seconds = wall;
-  }
-  if (output == Output::kFile) {
-    struct stat info {};
-    if (stat(outputPath.c_str(), &info) == 0)
-      measure.outputBytes = static_cast<uint64_t>(info.st_size);
-  }
-  return measure;
-}
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
 
 // One figure over the repetitions.
 struct Series {
@@ -402,6 +249,23 @@ void CheckAudit(const Scenario& scenario, const std::string& path, Result& resul
   }
 }
 
+// The outcome cell of a report row: the fifth, after four cells that may be
+// quoted (a quoted cell holds no line break, and a quote inside it is
+// doubled).
+std::string_view OutcomeOf(std::string_view row) {
+  std::size_t at = 0;
+  for (int cell = 0; cell < 4 && at < row.size(); ++cell) {
+    bool quoted = false;
+    while (at < row.size() && (quoted || row[at] != ',')) {
+      if (row[at] == '"') quoted = !quoted;
+      ++at;
+    }
+    ++at;
+  }
+  const std::size_t end = row.find(',', at);
+  return at < row.size() ? row.substr(at, end - at) : std::string_view();
+}
+
 // The report of a generated board: one row per record of the chosen areas,
 // found exactly where the board has the file.
 void CheckReport(const Scenario& scenario, const std::string& path, Result& result) {
@@ -419,7 +283,7 @@ void CheckReport(const Scenario& scenario, const std::string& path, Result& resu
   while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
     if (!header) {
       ++rows;
-      if (std::string_view(line).find(",found,") != std::string_view::npos) ++found;
+      if (OutcomeOf(line) == "found") ++found;
     }
     header = false;
   }
@@ -1104,6 +968,13 @@ constexpr const char* kUsage =
     "  lookup hangs (30 s), a signal before the scan reaches it, the time to\n"
     "  the end with the lookahead and without. Skipped where the slow mount\n"
     "  is not built or /dev/fuse is missing.\n"
+    "                        [--counts] [--counts-areas SMALL,LARGE]\n"
+    "  --counts: system calls per record by kind (strace -c -f) and user\n"
+    "  instructions per record (valgrind --tool=cachegrind) of FAPROBE with its\n"
+    "  lookahead off, --report, --audit and the floor, as the slope between a\n"
+    "  board of SMALL and one of LARGE areas of 5,000 records (1,20: 5,000 and\n"
+    "  100,000 records), same case and other case; then the wall-time ratios\n"
+    "  of the large boards (--reps runs each) with the machine's load\n"
     "  --smoke: three small boards, one run each; fails when a run fails or a\n"
     "           database differs from what the rules make of it, never on a time\n";
 
@@ -1159,6 +1030,17 @@ Options ParseOptions(int argc, char** argv) {
         if (comma > start) options.only.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
+    } else if (option == "--counts") {
+      options.counts = true;
+    } else if (option == "--counts-areas") {
+      const std::string areas = value();
+      const size_t comma = areas.find(',');
+      if (comma == std::string::npos) Usage();
+      options.countsSmallAreas = std::atoi(areas.substr(0, comma).c_str());
+      options.countsLargeAreas = std::atoi(areas.substr(comma + 1).c_str());
+      if (options.countsSmallAreas < 1 || options.countsLargeAreas <= options.countsSmallAreas) {
+        Usage();
+      }
     } else if (option == "--smoke") {
       options.smoke = true;
     } else if (option == "--keep") {
@@ -1213,6 +1095,19 @@ int Main(int argc, char** argv) {
     std::filesystem::create_directories(options.work);
   }
   options.work = std::filesystem::absolute(options.work).string();
+  if (options.counts) {
+    CountsOptions counts;
+    counts.faprobe = options.faprobe;
+    counts.baseline = options.baseline;
+    counts.launcher = options.launcher;
+    counts.work = options.work;
+    counts.smallAreas = options.countsSmallAreas;
+    counts.largeAreas = options.countsLargeAreas;
+    counts.wallReps = options.reps;
+    const int status = RunCounts(counts);
+    if (madeWork && !options.keep) std::filesystem::remove_all(options.work);
+    return status;
+  }
 
   std::vector<Scenario> scenarios = options.smoke ? SmokeScenarios() : FullScenarios();
   std::vector<Result> results;

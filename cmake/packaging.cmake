@@ -99,6 +99,10 @@ if(BUILD_TESTING)
     add_test(NAME man_page COMMAND bash ${CMAKE_SOURCE_DIR}/doc/man_page_test.sh
                                    ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${FAPROBE_GROFF}
                                    ${FAPROBE_VERSION_TEXT})
+    # The same page as the Windows zip has it (doc/windows_page.sh).
+    add_test(NAME windows_manual_page
+             COMMAND bash ${CMAKE_SOURCE_DIR}/doc/windows_page_test.sh ${FAPROBE_GROFF}
+                     ${CMAKE_SOURCE_DIR}/doc/faprobe.1)
   else()
     message(STATUS "No groff: the manual page is not checked")
   endif()

@@ -86,10 +86,20 @@ function(faprobe_windows_run_tests)
                         WORLD_READ WORLD_EXECUTE)
   add_test(NAME sample_run_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sample_run_test.sh
                                         ${CMAKE_BINARY_DIR}/faprobe-wine.sh windows)
+  # The zip's manual page as this build rendered it: no word broken at a
+  # line end, Windows' own ways and nothing that only Linux has.
+  add_test(NAME windows_manual_page
+           COMMAND bash ${CMAKE_SOURCE_DIR}/doc/windows_page_test.sh ${FAPROBE_GROFF}
+                   ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${FAPROBE_WINDOWS_MANUAL})
   # Ctrl+C (a SIGINT that wine hands to the console's control handler) at
   # the area prompt on redirected input.
   add_test(NAME windows_prompt_interrupt
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/prompt_interrupt_test.sh
+                   ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
+  # --no-input: standard input never read, no area source ended with 64,
+  # and the end of input at a key poll naming --no-input and no /dev/zero.
+  add_test(NAME windows_no_input
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/no_input_test.sh
                    ${CMAKE_BINARY_DIR}/faprobe-wine.sh)
   # Two runs on one board: the board's lock turns the second away.
   add_test(NAME windows_board_lock COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board_lock_test.sh
@@ -107,18 +117,19 @@ function(faprobe_windows_run_tests)
 endfunction()
 
 # The zip, faprobe-<version>-win64.zip with `cpack -G ZIP`: faprobe.exe, the
-# README, the licence and the manual page as plain text (rendered by groff),
-# in a folder of the same name.
+# README, the licence and the manual page for Windows as plain text
+# (doc/windows_page.sh), in a folder of the same name.
+set(FAPROBE_WINDOWS_MANUAL ${CMAKE_BINARY_DIR}/doc/faprobe.txt)
 function(faprobe_windows_package)
   find_program(FAPROBE_GROFF groff REQUIRED)
-  set(manual ${CMAKE_BINARY_DIR}/doc/faprobe.txt)
+  set(manual ${FAPROBE_WINDOWS_MANUAL})
   add_custom_command(
     OUTPUT ${manual}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
-    COMMAND sh -c "\"$1\" -man -Tascii -P-cbou \"$2\" >\"$3\"" groff ${FAPROBE_GROFF}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/doc/windows_page.sh ${FAPROBE_GROFF}
             ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${manual}
-    DEPENDS ${CMAKE_SOURCE_DIR}/doc/faprobe.1
-    COMMENT "Rendering the manual page as text"
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/faprobe.1 ${CMAKE_SOURCE_DIR}/doc/windows_page.sh
+    COMMENT "Rendering the manual page for Windows as text"
     VERBATIM)
   add_custom_target(faprobe_manual_text ALL DEPENDS ${manual})
   install(TARGETS faprobe RUNTIME DESTINATION .)

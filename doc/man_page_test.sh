@@ -35,7 +35,10 @@ SEE ALSO"
 [[ "$sections" == "$expected" ]] ||
   fail "the sections are"$'\n'"$sections"$'\n'"instead of"$'\n'"$expected"
 
-see_also="$(sed -n '/^\.SH "\{0,1\}SEE ALSO/,/^\.SH/p' "$page" | sed '1d;/^\.SH/d;/^$/d')"
+# The Linux page's SEE ALSO: the block for Windows (.if \n[windows]) and the
+# lines that enclose the Linux one left out.
+see_also="$(sed -n '/^\.SH "\{0,1\}SEE ALSO/,/^\.SH/p' "$page" | sed '1d;/^\.SH/d;/^$/d' |
+  sed '/^\.if \\n\[windows\] \\{\\$/,/^\.\\}$/d;/^\.if !\\n\[windows\] \\{\\$/d;/^\.\\}$/d')"
 [[ -n "$see_also" ]] || fail "SEE ALSO is empty"
 while IFS= read -r line; do
   [[ "$line" =~ ^\.BR\ [a-z0-9._-]+\ \([1-9]\),?$ ]] ||

@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "console/console.h"
 #include "console/redirected_output.h"
+#include "host/clock.h"
 #include "host/program_arguments.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
@@ -18,7 +19,9 @@
 #include "run/end_run.h"
 #include "run/file_audit.h"
 #include "run/long_options.h"
+#include "run/metrics_file.h"
 #include "run/run.h"
+#include "run/run_figures.h"
 #include "run/run_lock.h"
 #include "run/run_settings.h"
 #include "run/scan_report.h"
@@ -35,7 +38,8 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
   using namespace faprobe;
   try {
     try {
-      ConsoleStart(look, settings.log ? OutputForm::kLog : OutputForm::kScreenText);
+      ConsoleStart(look, settings.log ? OutputForm::kLog : OutputForm::kScreenText,
+                   settings.noInput ? KeyInput::kNone : KeyInput::kRead);
       InstallSignalHandlers();
       return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
                                                  options.remaining.data()),
@@ -55,25 +59,34 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
 // opened and checked before either is emptied: a refusal of one leaves
 // the other as it was. Gives the exit code of a refusal, whose line is
 // then on standard error.
+// The metrics file is checked with them, and its temporary file made, but
+// it is written only at the end of the run.
 std::optional<int> OpenOutputs(const faprobe::LongOptions& options, faprobe::ScanReport& report,
-                               faprobe::FileAudit& audit, faprobe::RunSettings& settings) {
+                               faprobe::FileAudit& audit, faprobe::MetricsFile& metrics,
+                               faprobe::RunSettings& settings) {
   using namespace faprobe;
+  const OutputFormat format = options.jsonLines ? OutputFormat::kJsonLines : OutputFormat::kCsv;
   std::vector<CsvOutputFile*> files;
   std::string refusal;
   if (options.report) {
-    refusal = report.Open(options.reportPath);
+    refusal = report.Open(options.reportPath, format);
     files.push_back(&report.File());
   }
   if (refusal.empty() && options.audit) {
-    refusal = audit.Open(options.auditPath);
+    refusal = audit.Open(options.auditPath, format);
     files.push_back(&audit.File());
+  }
+  if (refusal.empty() && options.metrics) {
+    refusal = metrics.Open(options.metricsPath, {files.begin(), files.end()});
   }
   if (refusal.empty()) refusal = StartCsvOutputFiles(files);
   if (!refusal.empty()) {
     for (CsvOutputFile* file : files) AbandonCsvOutputFile(*file);
+    metrics.Abandon();
     (void)WriteAllBytes(kStandardError, refusal);
     return kExitCannotCreate;
   }
+  if (options.metrics) settings.metrics = &metrics;
   if (options.report) {
     settings.report = &report;
     settings.csvOutputs.push_back(&report.File());
@@ -105,9 +118,11 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = faprobe::AnswerWithoutRunning(options)) return *exitCode;
 
   faprobe::RunSettings settings;
+  settings.startedNs = faprobe::MonotonicNanoseconds();
   settings.dryRun = options.dryRun;
   settings.readOnly = options.readOnly;
   settings.strict = options.strict;
+  settings.noInput = options.noInput;
   settings.log = options.log;
   settings.maxMissingPercent = options.maxMissingPercent;
   // NO_COLOR draws the run as /M does, and sends the terminal no colour
@@ -132,7 +147,11 @@ int main(int argc, char** argv) {
   }
   faprobe::ScanReport report;
   faprobe::FileAudit audit;
-  if (const std::optional<int> refused = OpenOutputs(options, report, audit, settings)) {
+  faprobe::MetricsFile metrics;
+  // The run's figures live here, so that an error's end still has them.
+  faprobe::RunFigures figures;
+  settings.figures = &figures;
+  if (const std::optional<int> refused = OpenOutputs(options, report, audit, metrics, settings)) {
     return *refused;
   }
 

@@ -110,7 +110,8 @@ TEST(AuditRunTest, EveryKindOfFindingRowByRowAsEachDirectoryIsJudged) {
   EXPECT_EQ(
       "faprobe: audit: not audited: area D (Q:\\CDROM, drive Q: is not mapped); area E "
       "(E:\\ARCHIVE, excluded by /E)\n"
-      "faprobe: audit: 2 orphans, 2 duplicates, 4 unmatchable in 2 directories; see audit.csv\n",
+      "faprobe: audit: 2 orphans (13 bytes), 2 duplicates, 4 unmatchable in 2 directories; see "
+      "audit.csv\n",
       AuditLines(run.errors));
 
   // The audit changes nothing else: the same output and files as the run
@@ -155,10 +156,11 @@ TEST(AuditRunTest, EscLeavesTheRowsOfTheDirectoriesJudgedAndSaysTheAuditIsPartia
                 (board.driveD / "OTHER" / "ORIG.ZIP").string() + ",ORIG.ZIP,5," +
                 std::string(kTime) + ",same file as area A record 4\r\n",
             ReadFile(board.bbs / "audit.csv"));
-  EXPECT_TRUE(AuditLines(run.errors)
-                  .ends_with("faprobe: audit: partial, the run ended before every directory was "
-                             "judged: 0 orphans, 1 duplicate, 0 unmatchable in 1 directory so "
-                             "far; see audit.csv\n"))
+  EXPECT_TRUE(
+      AuditLines(run.errors)
+          .ends_with("faprobe: audit: partial, the run ended before every directory was "
+                     "judged: 0 orphans (0 bytes), 1 duplicate, 0 unmatchable in 1 directory so "
+                     "far; see audit.csv\n"))
       << run.errors;
 }
 
@@ -170,10 +172,11 @@ TEST(AuditRunTest, AnErrorEndsTheRunAsWithoutTheAuditWhichSaysItIsPartial) {
   const ProgramRun run = board.Run({"--audit=audit.csv", "/E", "E"}, NoEscapeKeys());
   EXPECT_EQ(run.exitCode, 255) << run.errors;
   EXPECT_EQ(kHeader, ReadFile(board.bbs / "audit.csv"));
-  EXPECT_TRUE(AuditLines(run.errors)
-                  .ends_with("faprobe: audit: partial, the run ended before every directory was "
-                             "judged: 0 orphans, 0 duplicates, 0 unmatchable in 0 directories so "
-                             "far; see audit.csv\n"))
+  EXPECT_TRUE(
+      AuditLines(run.errors)
+          .ends_with("faprobe: audit: partial, the run ended before every directory was "
+                     "judged: 0 orphans (0 bytes), 0 duplicates, 0 unmatchable in 0 directories so "
+                     "far; see audit.csv\n"))
       << run.errors;
 }
 
@@ -206,7 +209,7 @@ TEST(AuditRunTest, ASignalLeavesWholeRowsThatThePartialLineCounts) {
   EXPECT_LT(rows, 20000);
   EXPECT_TRUE(AuditLines(ReadFile(errors))
                   .ends_with("faprobe: audit: partial, the run ended before every directory was "
-                             "judged: 0 orphans, " +
+                             "judged: 0 orphans (0 bytes), " +
                              std::to_string(rows) + (rows == 1 ? " duplicate" : " duplicates") +
                              ", 0 unmatchable in 0 directories so far; see audit.csv\n"))
       << ReadFile(errors);
@@ -234,7 +237,7 @@ TEST(AuditRunTest, ADirectorySharedWithAnExcludedAreaIsNotJudged) {
       "faprobe: audit: not audited: area A (C:\\FILES, excluded by /E)\n"
       "faprobe: audit: directory c:\\files not audited: it is also the directory of area A, "
       "which /E excludes\n"
-      "faprobe: audit: 1 orphan, 0 duplicates, 0 unmatchable in 1 directory; see "
+      "faprobe: audit: 1 orphan (1 byte), 0 duplicates, 0 unmatchable in 1 directory; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -257,7 +260,7 @@ TEST(AuditRunTest, ANameThatLeadsIntoAnotherAreasDirectoryCountsThereOrIsNoted) 
   EXPECT_EQ(
       "faprobe: audit: area B record 1 names L.ZIP in the directory of area A, judged "
       "before; a row may call a file there an orphan that a record names\n"
-      "faprobe: audit: 1 orphan, 0 duplicates, 0 unmatchable in 2 directories; see "
+      "faprobe: audit: 1 orphan (1 byte), 0 duplicates, 0 unmatchable in 2 directories; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -290,7 +293,7 @@ TEST(AuditRunTest, ASubdirectoryThatARecordLeadsIntoIsNoFinding) {
   EXPECT_EQ(
       "faprobe: audit: area C record 1 leads into T in the directory of area A, judged before; a "
       "row may call that subdirectory unmatchable\n"
-      "faprobe: audit: 0 orphans, 0 duplicates, 2 unmatchable in 3 directories; see "
+      "faprobe: audit: 0 orphans (0 bytes), 0 duplicates, 2 unmatchable in 3 directories; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }
@@ -309,7 +312,7 @@ TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(kHeader, ReadFile(clean.bbs / "audit.csv"));
   EXPECT_EQ(
-      "faprobe: audit: 0 orphans, 0 duplicates, 0 unmatchable in 1 directory; see "
+      "faprobe: audit: 0 orphans (0 bytes), 0 duplicates, 0 unmatchable in 1 directory; see "
       "audit.csv\n",
       AuditLines(run.errors));
 }

@@ -90,7 +90,8 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
        [](const AreaBoard&) {
          return std::string(
              "faprobe: standard input ended at a key poll after 1 file, so the run stopped "
-             "early; give it an endless input, as in faprobe </dev/zero\n");
+             "early; to run without a keyboard, give --no-input (or an endless input, as in "
+             "faprobe </dev/zero)\n");
        },
        [](const AreaBoard&) {
          return Head() + WorkingLine("Utilities") +
@@ -220,14 +221,16 @@ TEST(EndingsRunTest, ASignalSaysHowManyFilesWereDone) {
 // A completed run warns once per area whose directory is not there, so
 // that "every file missing" does not pass for a board in order.
 TEST(EndingsRunTest, ACompletedRunWarnsOfAreaDirectoriesThatAreNotThere) {
-  AreaBoard board;
-  board.Write({kUtilities,
-               {'B', "GONE", "C:\\FILES\\GONE", "Gone area", {"A.ZIP", "B.ZIP"}},
-               {'C', "CDROM", "Q:\\CDROM", "CD-ROM", {"DISC.ISO"}},
-               {'D', "EMPTY", "C:\\FILES\\NOTHING", "Nothing", {}}});
-  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
   for (const bool strict : {false, true}) {
     SCOPED_TRACE(strict);
+    // A board of its own for each run: the records as no run of this test
+    // wrote them.
+    AreaBoard board;
+    board.Write({kUtilities,
+                 {'B', "GONE", "C:\\FILES\\GONE", "Gone area", {"A.ZIP", "B.ZIP"}},
+                 {'C', "CDROM", "Q:\\CDROM", "CD-ROM", {"DISC.ISO"}},
+                 {'D', "EMPTY", "C:\\FILES\\NOTHING", "Nothing", {}}});
+    board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
     std::vector<std::string> arguments;
     if (strict) arguments.push_back("--strict");
     const ProgramRun run = board.Run(arguments, NoEscapeKeys());

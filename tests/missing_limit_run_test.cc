@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,9 @@ void MakeUploadsBoard(AreaBoard& board, const Uploads& uploads) {
   for (std::size_t i = 0; i < uploads.records.size(); ++i) {
     const char kind = uploads.records[i];
     if (kind == '+' || kind == '*') board.PutDriveCFile("FILES/UP/" + names[i], "up");
-    if (kind == '=' || kind == '*') {
-      PutLe16(database, i * layout::kFileRecord + layout::kMissingFlag, 1);
-    }
+    // A file not there was found by the run before ('-': newly missing
+    // now); the others were marked missing by it.
+    PutLe16(database, i * layout::kFileRecord + layout::kMissingFlag, kind == '-' ? 0 : 1);
   }
   WriteFile(board.bbs / "DATA" / "UP.DAT", database);
 }
@@ -90,6 +91,24 @@ std::string MissingCount(int missing, int uploads) {
          (missing == 1 ? "it\n" : "them\n");
 }
 
+// The line of what changed since the last run that wrote the records, with
+// the last run's flags of `records` (every record marked missing but those
+// of '-'; areas A and C hold one record each, whose file is there: back),
+// after the count of missing files in `ending`.
+std::string WithChanges(std::string ending, const std::string& records) {
+  const auto count = [&](char kind) { return std::count(records.begin(), records.end(), kind); };
+  const std::size_t newly = static_cast<std::size_t>(count('-'));
+  const std::size_t back = static_cast<std::size_t>(count('+') + count('*') + 2);
+  if (newly == 0) return ending;
+  const std::string line = std::string(kWarning) +
+                           "since the last run that wrote these records: " + std::to_string(newly) +
+                           " newly missing, " + std::to_string(back) +
+                           " back, 0 sizes differ; --report=FILE lists them\n";
+  const std::size_t counted = ending.find(" missing, in ");
+  const std::size_t at = counted == std::string::npos ? 0 : ending.find('\n', counted) + 1;
+  return ending.insert(at, line);
+}
+
 // The arguments without --max-missing: the run to compare with.
 std::vector<std::string> WithoutLimit(const std::vector<std::string>& arguments) {
   std::vector<std::string> without;
@@ -127,10 +146,10 @@ void CheckLimitCase(const LimitCase& c) {
     const ProgramRun run = board.Run(arguments, NoEscapeKeys());
     const ProgramRun plainRun = plain.Run(WithoutLimit(arguments), NoEscapeKeys());
 
-    const std::string ending = c.ending(board);
+    const std::string ending = WithChanges(c.ending(board), c.uploads.records);
     const std::string refusal = c.refusal == nullptr ? std::string() : c.refusal(board);
     EXPECT_EQ(run.errors, refusal + ending);
-    EXPECT_EQ(plainRun.errors, c.ending(plain));
+    EXPECT_EQ(plainRun.errors, WithChanges(c.ending(plain), c.uploads.records));
     EXPECT_EQ(run.exitCode, strict && !run.errors.empty() ? 1 : 0);
     EXPECT_EQ(WithElapsedMasked(run.output), WithElapsedMasked(plainRun.output));
     auto files = board.Files();
@@ -246,20 +265,23 @@ TEST(MissingLimitRunTest, TheReportSaysWhichRecordsWereNotWritten) {
   const ProgramRun run = board.Run({"--max-missing=50", "--report=check.csv"}, NoEscapeKeys());
   EXPECT_EQ(run.exitCode, 0);
   const std::string host = board.driveC.string();
+  // Each record was marked missing by the run before but F2 and F3, found
+  // then; the stored sizes are the board's pattern.
   EXPECT_EQ(ReadFile(board.bbs / "check.csv"),
-            "area,title,record,path,outcome,size,modified,host_path,note\r\n"
+            "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,"
+            "change\r\n"
             "A,Utilities,1,C:\\FILES\\UTILS\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," +
                 host +
-                "/FILES/UTILS/TOOL.ZIP,\r\n"
+                "/FILES/UTILS/TOOL.ZIP,,missing,2879692182,back\r\n"
                 "B,Uploads,1,C:\\FILES\\UP\\F1.ZIP,found,2,2001-06-01T12:00:00+00:00," +
                 host +
-                "/FILES/UP/F1.ZIP,not written (over --max-missing)\r\n"
+                "/FILES/UP/F1.ZIP,not written (over --max-missing),missing,2879692182,back\r\n"
                 "B,Uploads,2,C:\\FILES\\UP\\F2.ZIP,missing,,,,no such file; not written (over "
-                "--max-missing)\r\n"
+                "--max-missing),found,3098651299,newly missing\r\n"
                 "B,Uploads,3,C:\\FILES\\UP\\F3.ZIP,missing,,,,no such file; not written (over "
-                "--max-missing)\r\n"
+                "--max-missing),found,3317610416,newly missing\r\n"
                 "C,Archive,1,C:\\FILES\\OLD\\OLD.ZIP,found,3,2001-06-01T12:00:00+00:00," +
-                host + "/FILES/OLD/OLD.ZIP,\r\n");
+                host + "/FILES/OLD/OLD.ZIP,,missing,2879692182,back\r\n");
 }
 
 // The pass of lookups reads no key from redirected input: each byte answers
@@ -303,6 +325,12 @@ TEST(MissingLimitRunTest, KeyPollsAreTheScansOwnAndAStopSaysWhatWasNotWritten) {
 TEST(MissingLimitRunTest, ASignalDuringTheLookupsAloneEndsTheRunWithNothingWritten) {
   FaultBoard board;
   MakeFaultBoard(board, 6, 3);
+  // Every record found by the run before, so the pass looks each one up.
+  for (std::size_t at = 0; at + layout::kFileRecord <= board.mainBefore.size();
+       at += layout::kFileRecord) {
+    PutLe16(board.mainBefore, at + layout::kMissingFlag, 0);
+  }
+  WriteFile(MainDatabase(board), board.mainBefore);
   const fs::path input = board.root.path / "input";
   WriteFile(input, std::string(256, 'x'));
   // The first stat of A.TXT is the pass's, before the scan's first lookup.

@@ -52,8 +52,9 @@ TEST(ReadOnlyRunTest, ABoardThatMayNotBeWrittenIsCheckedToTheEnd) {
       << run.errors;
   // The report holds a row per record, as a real run's does.
   const std::string rows = ReadFile(report);
-  EXPECT_EQ(CountOf(rows, ",found,"), 3u);
-  EXPECT_EQ(CountOf(rows, ",missing,"), 3u);
+  EXPECT_EQ(CountOf(rows, ",found,"), 3u);  // the outcome; the records were left missing
+  EXPECT_EQ(CountOf(rows, ",missing,,"), 3u);
+  EXPECT_EQ(CountOf(rows, ",back\r\n"), 3u);
 }
 
 // The endings of a read-only run say that nothing was written; a signal or

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kRecords = 20000;
 constexpr std::string_view kHeader =
-    "area,title,record,path,outcome,size,modified,host_path,note\r\n";
+    "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
 
 std::string MissingFileName(int i) {
   char name[16];
@@ -91,7 +91,8 @@ TEST(ReportBlockedSignalTest, SignalEndsTheRunWhileAReportWriteBlocks) {
       ASSERT_NE(end, std::string::npos);
       const std::string expected = "A,Big area," + std::to_string(rows + 1) + ",C:\\COMMON\\" +
                                    MissingFileName(static_cast<int>(rows)) +
-                                   ",missing,,,,no such file";
+                                   ",missing,,,,no such file," +
+                                   AsReadCells(before, static_cast<int>(rows) + 1) + ",";
       ASSERT_EQ(report.substr(at, end - at), expected);
       at = end + 2;
     }

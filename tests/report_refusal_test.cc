@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "support/area_board.h"
+#include "support/expected_records.h"
 
 namespace faprobe::test {
 namespace {
 
 constexpr std::string_view kHeader =
-    "area,title,record,path,outcome,size,modified,host_path,note\r\n";
+    "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
 
 void MakeSmallBoard(AreaBoard& board) {
   board.Write({{'A', "UTILS", "C:\\FILES", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}}});
@@ -108,9 +109,15 @@ TEST(ReportRefusalTest, AReportThatWouldBeAConfigurationFileIsNotLeftBehind) {
 }
 
 TEST(ReportRefusalTest, AnEarlierReportOrAnEmptyFileIsReplaced) {
+  // An earlier report: one as this version writes it, and one of a
+  // version before the columns of what changed.
+  const std::string earlierHeader =
+      "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
   for (const std::string& earlier :
-       {std::string(), std::string(kHeader) + "Z,Old,1,C:\\OLD\\A.ZIP,missing,,,,no such file\r\n" +
-                           std::string(5000, 'x')}) {
+       {std::string(),
+        std::string(kHeader) + "Z,Old,1,C:\\OLD\\A.ZIP,missing,,,,no such file,found,0,\r\n" +
+            std::string(5000, 'x'),
+        earlierHeader + "Z,Old,1,C:\\OLD\\A.ZIP,missing,,,,no such file\r\n"}) {
     AreaBoard board;
     MakeSmallBoard(board);
     WriteFile(board.bbs / "out.csv", earlier);
@@ -189,7 +196,8 @@ TEST(ReportRefusalTest, AnAreaDatabaseThatIsTheReportEndsTheRunBeforeThatAreaIsW
   const std::string report = ReadFile(board.bbs / "DATA" / "SECOND.DAT");
   ASSERT_TRUE(report.starts_with(kHeader)) << report;
   EXPECT_GE(report.size(), 582u);
-  EXPECT_TRUE(report.ends_with("A,Utilities,12,C:\\FILES\\FILE11.ZIP,missing,,,,no such file\r\n"))
+  EXPECT_TRUE(report.ends_with("A,Utilities,12,C:\\FILES\\FILE11.ZIP,missing,,,,no such file," +
+                               AsReadCells(utilsBefore, 12) + ",\r\n"))
       << report;
   EXPECT_EQ(report.find("\r\nB,"), std::string::npos) << report;
 }

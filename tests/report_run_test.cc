@@ -10,12 +10,13 @@
 
 #include "support/area_board.h"
 #include "support/expected_output.h"
+#include "support/expected_records.h"
 
 namespace faprobe::test {
 namespace {
 
 constexpr std::string_view kHeader =
-    "area,title,record,path,outcome,size,modified,host_path,note\r\n";
+    "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
 
 // Areas with every outcome and every reason the report knows.
 void MakeReportBoard(AreaBoard& board) {
@@ -41,30 +42,37 @@ TEST(ReportRunTest, OneRowPerProcessedRecordWithItsOutcomeAndReason) {
   const std::string utils = (board.driveC / "FILES" / "UTILS").string();
   const std::string title = "\"Café, \"\"Tools\"\" \\x1B[2J\"";
 
+  const std::string utilsDb = board.DatabaseBytes("UTILS");
+  const std::string otherDb = board.DatabaseBytes("GONE");  // every one-record area's alike
   const ProgramRun run = board.Run({"--report=out.csv", "/E", "D"}, NoEscapeKeys());
 
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(std::string(kHeader) + "A," + title +
-                ",1,C:\\FILES\\UTILS\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," + utils +
-                "/TOOL.ZIP,\r\n"
-                "A," +
-                title +
-                ",2,C:\\FILES\\UTILS\\GONE.ZIP,missing,,,,no such file\r\n"
-                "A," +
-                title +
-                ",3,C:\\FILES\\UTILS\\SUBDIR,missing,,,,not a regular file\r\n"
-                "A," +
-                title +
-                ",4,C:\\FILES\\UTILS\\.HIDDEN,missing,,,,hidden\r\n"
-                "A," +
-                title + ",5,C:\\FILES\\UTILS\\CAFé.TXT,found,6,2001-06-01T12:00:00+00:00," + utils +
-                "/Café.txt,\r\n"
-                "A," +
-                title +
-                ",6,\"C:\\FILES\\UTILS\\A,B.ZIP\",missing,,,,not a name DOS can hold\r\n"
-                "B,Gone,1,C:\\FILES\\GONE\\A.ZIP,missing,,,,no such directory\r\n"
-                "C,CD-ROM,1,Q:\\CDROM\\DISC.ISO,missing,,,,no such drive\r\n"
-                "D,Backups,1,D:\\BACKUP,skipped,,,,excluded by /E\r\n",
+  // The board's records were left by a run that found every file missing:
+  // the files found are back.
+  const auto asRead = [](const std::string& database, int n) {
+    return "," + AsReadCells(database, n) + ",";
+  };
+  const std::string row = "A," + title + ",";
+  EXPECT_EQ(std::string(kHeader) + row +
+                "1,C:\\FILES\\UTILS\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," + utils +
+                "/TOOL.ZIP," + asRead(utilsDb, 1) + "back\r\n" + row +
+                "2,C:\\FILES\\UTILS\\GONE.ZIP,missing,,,,no such file" + asRead(utilsDb, 2) +
+                "\r\n" + row + "3,C:\\FILES\\UTILS\\SUBDIR,missing,,,,not a regular file" +
+                asRead(utilsDb, 3) + "\r\n" + row +
+                "4,C:\\FILES\\UTILS\\.HIDDEN,missing,,,,hidden" + asRead(utilsDb, 4) + "\r\n" +
+                row + "5,C:\\FILES\\UTILS\\CAFé.TXT,found,6,2001-06-01T12:00:00+00:00," + utils +
+                "/Café.txt," + asRead(utilsDb, 5) + "back\r\n" + row +
+                "6,\"C:\\FILES\\UTILS\\A,B.ZIP\",missing,,,,not a name DOS can hold" +
+                asRead(utilsDb, 6) +
+                "\r\n"
+                "B,Gone,1,C:\\FILES\\GONE\\A.ZIP,missing,,,,no such directory" +
+                asRead(otherDb, 1) +
+                "\r\n"
+                "C,CD-ROM,1,Q:\\CDROM\\DISC.ISO,missing,,,,no such drive" +
+                asRead(otherDb, 1) +
+                "\r\n"
+                "D,Backups,1,D:\\BACKUP,skipped,,,,excluded by /E" +
+                asRead(otherDb, 1) + "\r\n",
             ReadFile(board.bbs / "out.csv"));
   // The report changes nothing else: the output is that of the same run
   // without it.
@@ -81,6 +89,7 @@ TEST(ReportRunTest, ARowTellsWhatTheScansLookupFound) {
   AreaBoard board;
   board.Write({{'A', "UTILS", "C:\\FILES", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/TOOL.ZIP", "tool");
+  const std::string before = board.DatabaseBytes("UTILS");
   const fs::path shim = FAPROBE_FAULT_SHIM;
   const ProgramRun run =
       board.Run({"--report=out.csv"}, NoEscapeKeys(),
@@ -92,7 +101,8 @@ TEST(ReportRunTest, ARowTellsWhatTheScansLookupFound) {
   EXPECT_EQ(ReadFile(board.bbs / "out.csv"),
             std::string(kHeader) +
                 "A,Utilities,1,C:\\FILES\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," +
-                (board.driveC / "FILES" / "TOOL.ZIP").string() + ",\r\n");
+                (board.driveC / "FILES" / "TOOL.ZIP").string() + ",," + AsReadCells(before, 1) +
+                ",back\r\n");
 }
 
 // A full disk ends the run with its error report, naming the report, and
@@ -100,9 +110,9 @@ TEST(ReportRunTest, ARowTellsWhatTheScansLookupFound) {
 TEST(ReportRunTest, AFullDiskLeavesWholeRowsOnly) {
   AreaBoard board;
   MakeReportBoard(board);
-  // The whole report first (its rows do not depend on what the records
-  // hold, so a second run on the same board gives the same rows).
-  ASSERT_EQ(board.Run({"--report=out.csv"}, NoEscapeKeys()).exitCode, 0);
+  // The whole report first, by a run that writes no record, so the run
+  // after it reads the same records and makes the same rows.
+  ASSERT_EQ(board.Run({"--report=out.csv", "--read-only"}, NoEscapeKeys()).exitCode, 0);
   const std::string full = ReadFile(board.bbs / "out.csv");
   // Room for the header, two rows and part of the third.
   std::size_t room = kHeader.size();

@@ -45,11 +45,14 @@ cmp -s "$masked" "$repo/tests/sample_run_expected.out" ||
   fail "standard output differs from tests/sample_run_expected.out"
 
 # Standard error: the board's never-visited last record holds an area, one
-# area's database is created, and two files are missing. The copy's
+# area's database is created, two files are missing, and the records (made
+# by the board, with no size stored) say the two were found and the five
+# found files had other sizes. The copy's
 # directory stands as WORK.
 expected_errors="faprobe: warning: area U (The last record, never visited), directory C:\\FILES\\UTILS, is record 6 of DATABASE.CFG, its last, which is never checked; the board needs one more record after it for the area to be checked
 faprobe: warning: area U (New area, no database yet): its database C:\\BBS\\DATA\\NEWAREA .dat (host path WORK${separator}c${separator}BBS${separator}DATA${separator}NEWAREA.DAT) did not exist and was created empty; check the data path in SYSPATHS.CFG, C:\\BBS\\DATA
-faprobe: warning: 2 of 7 files were missing, in 2 areas; --report=FILE lists them"
+faprobe: warning: 2 of 7 files were missing, in 2 areas; --report=FILE lists them
+faprobe: warning: since the last run that wrote these records: 2 newly missing, 0 back, 5 sizes differ; --report=FILE lists them"
 actual_errors="$(sed -E 's#[/\\][^ ]*[/\\]faprobe-sample\.[A-Za-z0-9]+#WORK#' "$errors")"
 [[ "$actual_errors" == "$expected_errors" ]] ||
   { echo "sample run: standard error was:" >&2; cat "$errors" >&2; exit 1; }

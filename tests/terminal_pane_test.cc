@@ -29,7 +29,9 @@
 #include "console/terminal_render.h"
 #include "run/run.h"
 #include "support/board_builder.h"
+#include "support/board_layout.h"
 #include "support/expected_records.h"
+#include "support/record_bytes.h"
 #include "support/record_check.h"
 #include "support/tmux_pane.h"
 #include "support/vt_screen.h"
@@ -565,8 +567,12 @@ TEST_F(TerminalPaneTest, NoColorDrawsTheRunAsMonochrome) {
     test::WriteFile(board.bbs / "DATABASE.CFG",
                     test::DatabaseRecordBytes("AREA", "C:\\FILES", "Area", 'A') +
                         test::DatabaseRecordBytes("", "", "", ' '));
-    test::WriteFile(board.bbs / "DATA" / "AREA.DAT", test::FileRecordBytes("HERE.ZIP", 0, 1) +
-                                                         test::FileRecordBytes("GONE.ZIP", 0, 2));
+    // HERE.ZIP's record holds its size, as the board stored it, so the
+    // model's run before the pane's leaves nothing for the pane's to tell.
+    std::string here = test::FileRecordBytes("HERE.ZIP", 0, 1);
+    test::PutLe32(here, test::layout::kSize, 4);
+    test::WriteFile(board.bbs / "DATA" / "AREA.DAT",
+                    here + test::FileRecordBytes("GONE.ZIP", 0, 2));
     test::PutFile(board.driveC / "FILES" / "HERE.ZIP", "here", 0);
     std::vector<std::string> environment = test::BoardEnvironment(board);
     const Screen model = ModelOfRun(board.bbs, environment, test.modelArguments);

@@ -142,13 +142,19 @@ TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
       {},
       {Text("      FAPROBE ran to completion", 15)},
   };
-  for (std::size_t row = 0; row < expected.size(); ++row) {
-    ExpectRow(rows[row], expected[row], static_cast<int>(row + 1));
+  // The lines on standard error below the screen may have pushed its top
+  // rows out of the pane: the screen is where its title row is.
+  std::size_t titleRow = 0;
+  while (titleRow + 1 < rows.size() && rows[titleRow][32].glyph != "F") ++titleRow;
+  ASSERT_LE(titleRow, 1u);
+  const std::size_t scrolled = 1 - titleRow;
+  for (std::size_t row = scrolled; row < expected.size(); ++row) {
+    ExpectRow(rows[row - scrolled], expected[row], static_cast<int>(row - scrolled + 1));
   }
   // Below the screen, the lines on standard error: the sample's warnings,
   // held to the end of the run, in their order.
   std::string below;
-  for (std::size_t row = expected.size(); row < rows.size(); ++row) {
+  for (std::size_t row = expected.size() - scrolled; row < rows.size(); ++row) {
     std::string text;
     for (const VtCell& cell : rows[row]) text += cell.glyph;
     below += text.substr(0, text.find_last_not_of(' ') + 1);
@@ -162,6 +168,12 @@ TEST_F(TerminalRunTest, SampleBoardEndsWithTheSummaryScreen) {
   EXPECT_NE(created, std::string::npos) << below;
   EXPECT_LT(created, missing) << below;
   EXPECT_NE(missing, std::string::npos) << below;
+  // The rows drop the blank where the line wraps.
+  const std::size_t changes =
+      below.find("faprobe: warning: since the last run that wrote these records: 2 newly");
+  EXPECT_LT(missing, changes) << below;
+  EXPECT_NE(below.find("5 sizes differ; --report=FILE lists them", changes), std::string::npos)
+      << below;
 }
 
 // A small board with no file-area group: the operator types the areas.

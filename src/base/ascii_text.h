@@ -3,6 +3,8 @@
 // and tab among them, is data and stays as it is.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,15 +34,33 @@ inline void FoldCaseInto(std::string_view text, std::string& out) {
   for (char& c : out) c = AsciiLower(c);
 }
 
-// Blanks removed at the start, at the end, or at both ends.
+// Blanks removed at the start, at the end, or at both ends. The fields of
+// the board's records are blank padded, so the blanks are passed over
+// eight at a time.
+inline constexpr uint64_t kEightBlanks = 0x2020202020202020;
+
 inline std::string_view DropLeadingBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+  std::size_t first = 0;
+  while (first + sizeof(uint64_t) <= text.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + first, sizeof word);
+    if (word != kEightBlanks) break;
+    first += sizeof word;
+  }
+  while (first < text.size() && text[first] == ' ') ++first;
+  return text.substr(first);
 }
 
 inline std::string_view DropTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+  std::size_t end = text.size();
+  while (end >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+    if (word != kEightBlanks) break;
+    end -= sizeof word;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
 inline std::string_view trimBlanks(std::string_view text) {

@@ -22,6 +22,7 @@
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
+#include "host/terminal.h"
 
 namespace faprobe {
 
@@ -41,6 +42,7 @@ struct ConsoleState {
   int pendingBells = 0;
   bool outputRedirected = true;
   bool inputRedirected = true;
+  bool noInput = false;        // KeyInput::kNone: standard input is never read
   bool terminalTaken = false;  // raw mode entered, to be given back
   // Output is a terminal that takes no escape sequence: it gets the plain
   // bytes of redirected output, and the typed line's echo uses none.
@@ -58,10 +60,11 @@ struct ConsoleState {
   std::string formatted;  // WriteFormatted's rendering, reused
 };
 
-ConsoleState& Console() {
-  static ConsoleState state;
-  return state;
-}
+// The one console, made before main: every write of the scan reaches it
+// without the check that a function's own static would cost per call.
+ConsoleState theConsole;
+
+ConsoleState& Console() { return theConsole; }
 
 int64_t MonotonicNs() { return CoarseMonotonicNanoseconds(); }
 
@@ -196,14 +199,18 @@ std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_
 
 TerminalLook TerminalLookFor(const char* term, const char* noColor) {
   TerminalLook look;
-  look.plain = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+  const bool unset = term == nullptr || *term == '\0';
+  look.plain = unset ? kUnsetTermIsDumb : std::string_view(term) == "dumb";
   look.noColor = noColor != nullptr && *noColor != '\0';
   return look;
 }
 
-void ConsoleStart(const TerminalLook& look, OutputForm form) { ConsoleStartOn(0, 1, look, form); }
+void ConsoleStart(const TerminalLook& look, OutputForm form, KeyInput keys) {
+  ConsoleStartOn(kStandardInput, kStandardOutput, look, form, keys);
+}
 
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, OutputForm form) {
+void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, OutputForm form,
+                    KeyInput keys) {
   ConsoleRestore();
   ConsoleState& console = Console();
   console = ConsoleState{};
@@ -213,12 +220,20 @@ void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, OutputF
   console.outputFd = outputFd;
   console.out.fd = outputFd;
   console.in.fd = inputFd;
-  console.inputRedirected = !IsTerminal(inputFd);
+  console.noInput = keys == KeyInput::kNone;
+  // Without input the keyboard counts as redirected: nothing waits on it,
+  // nothing echoes on it and no key is read from it.
+  console.inputRedirected = console.noInput || !IsTerminal(inputFd);
   console.plainTerminal = look.plain && IsTerminal(outputFd);
   console.outputRedirected = !IsTerminal(outputFd) || console.plainTerminal;
   console.noColor = look.noColor;
   if (form == OutputForm::kLog && console.outputRedirected) RedirectedStartLog(console.out);
-  if (!console.inputRedirected || !console.outputRedirected) {
+  if (console.noInput) {
+    if (!console.outputRedirected) {
+      TerminalEnterOutputOnlyMode(outputFd);
+      console.terminalTaken = true;
+    }
+  } else if (!console.inputRedirected || !console.outputRedirected) {
     // Keys come one by one, unechoed, from a terminal input even when the
     // output goes to a file or to a terminal of the plain look, which is
     // sent no sequence (not even the one that hides the cursor).
@@ -272,6 +287,7 @@ void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEn
 PolledKey PollKey() {
   ConsoleState& console = Console();
   MaybeDrawFrame(console);
+  if (console.noInput) return {};
   if (!console.inputRedirected) return {TerminalReadKey(console.inputFd, false)};
   if (!InputBuffered(console.in)) FlushOutput(console);  // the read may wait on a pipe
   const int byte = NextInputByte(console.in);
@@ -330,6 +346,9 @@ void EchoTypedLine(ConsoleState& console, const std::string& line, std::size_t c
 
 LineInput ReadLine(std::source_location where) {
   ConsoleState& console = Console();
+  // No input, no answer: as when the input ended before it, and before the
+  // prompt's "? " is written.
+  if (console.noInput) RaiseError(kInputPastEndOfFile, where);
   const bool onScreen = !console.outputRedirected;
   const bool echoOnKeyboard = console.outputRedirected && !console.inputRedirected;
   for (;;) {

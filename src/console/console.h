@@ -34,6 +34,15 @@ struct TerminalLook {
 // variables' values, null when not set.
 TerminalLook TerminalLookFor(const char* term, const char* noColor);
 
+// Whether the run reads keys from standard input at all.
+enum class KeyInput {
+  kRead,  // keys from the terminal, or the bytes of redirected input
+  // Standard input is never read (--no-input): every key poll sees no key,
+  // and a terminal keeps its line editing and its interrupt key, so Ctrl+C
+  // ends the run as SIGINT; only the echo is turned off while the screen
+  // is drawn on it, so that typed keys do not land among the drawn rows.
+  kNone,
+};
 // The form of redirected output: the screen's text byte for byte, or
 // (--log) the log form of console/log_text.h.
 enum class OutputForm { kScreenText, kLog };
@@ -43,10 +52,11 @@ enum class OutputForm { kScreenText, kLog };
 // the plain look), puts a terminal into raw mode and sets foreground 7 on
 // background 0. The screen is not cleared. `form` is that of redirected
 // output; a terminal's screen has none.
-void ConsoleStart(const TerminalLook& look = {}, OutputForm form = OutputForm::kScreenText);
+void ConsoleStart(const TerminalLook& look = {}, OutputForm form = OutputForm::kScreenText,
+                  KeyInput keys = KeyInput::kRead);
 // The same over the given descriptors (tests use pipes and pseudo-terminals).
 void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {},
-                    OutputForm form = OutputForm::kScreenText);
+                    OutputForm form = OutputForm::kScreenText, KeyInput keys = KeyInput::kRead);
 
 void ClearScreen();
 // A line of the log form alone, such as its first: `text` (printable
@@ -80,13 +90,15 @@ struct LineInput {
 
 // Never waits for a key. Redirected input gives its next byte, and the end
 // of that input is kInputEnded; a terminating signal, pending before the
-// byte or come during the read, is kSignal.
+// byte or come during the read, is kSignal. With KeyInput::kNone no key,
+// and nothing is read.
 PolledKey PollKey();
 // The "? " prompt and one answer. Ctrl+C or Ctrl+Break ends it as kBreak,
 // a terminating signal as kSignal: during its wait for a key, and on
 // redirected input before each byte, so an input that never waits nor
 // ends (/dev/zero) still ends it; the end of redirected input before Enter
-// raises "Input past end of file".
+// raises "Input past end of file", and so does a call with KeyInput::kNone,
+// which has no input to read the answer from.
 LineInput ReadLine(std::source_location where = std::source_location::current());
 // Seconds since midnight of the local time of day, with hundredths.
 float ClockSeconds();
@@ -97,6 +109,7 @@ const Screen& ConsoleScreen();
 
 // --- For the ends of the program (program_end.cc) -----------------------
 bool ConsoleOutputRedirected();
+// True too with KeyInput::kNone: the keyboard is nobody's to wait on.
 bool ConsoleInputRedirected();
 // Whether the cursor stands at the start of a line (always so for
 // redirected output, which the terminal does not show).

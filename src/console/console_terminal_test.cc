@@ -276,6 +276,42 @@ TEST_F(TerminalConsoleTest, ErrorReportWaitsForAKeyPressedAfterIt) {
   EXPECT_EQ(VtRow(vt, 2).substr(0, 14), "Path not found");
 }
 
+// --no-input on a terminal: the terminal keeps its line editing and its
+// signal keys (Ctrl+C stays SIGINT), only its echo is off while the screen
+// is drawn; typed keys are neither seen by the polls nor shown, and stay in
+// the terminal's input. Its modes come back as they were.
+TEST_F(TerminalConsoleTest, WithNoInputTheTerminalKeepsItsKeysAndShowsNoneOfThem) {
+  ConsoleRestore();
+  termios own{};
+  ASSERT_EQ(tcgetattr(slave_, &own), 0);
+  ConsoleStartOn(slave_, slave_, {}, OutputForm::kScreenText, KeyInput::kNone);
+  termios during{};
+  ASSERT_EQ(tcgetattr(slave_, &during), 0);
+  EXPECT_NE(during.c_lflag & ISIG, 0u);
+  EXPECT_NE(during.c_lflag & ICANON, 0u);
+  EXPECT_EQ(during.c_lflag & ECHO, 0u);
+  EXPECT_EQ(during.c_cc[VINTR], own.c_cc[VINTR]);
+  WriteText("Working on: MAIN", true);
+  Keys("\x1bq\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(PollKey().key, "");
+  ConsoleWaitForKey();  // no key is waited for
+  ConsoleRestore();
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, own.c_lflag);
+  EXPECT_EQ(after.c_iflag, own.c_iflag);
+  // The typed line is still the terminal's, ESC and all.
+  fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+  char typed[16] = {};
+  EXPECT_EQ(read(slave_, typed, sizeof typed), 3);
+  EXPECT_EQ(std::string(typed), "\x1bq\n");
+  const std::string shown = Finish();
+  EXPECT_NE(shown.find("Working on: MAIN"), std::string::npos);
+  EXPECT_EQ(shown.find('q'), std::string::npos) << "a typed key was echoed";
+  EXPECT_EQ(shown.find("^["), std::string::npos) << "a typed key was echoed";
+}
+
 // Output to a file, keys from a terminal: the terminal is the only screen,
 // so the line being typed shows there (as glyphs, the cursor kept in the
 // line), and the finished line goes to the file once.

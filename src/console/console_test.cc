@@ -16,6 +16,23 @@ namespace {
 
 using test::RedirectedConsole;
 
+// TERM decides whether a terminal is drawn on: "dumb" gets the plain text
+// on every host; no TERM at all gets it where TERM names the terminal, not
+// on a Windows console, which sets none and takes VT sequences by itself.
+TEST(TerminalLookTest, TermDumbIsPlainAndNoTermIsPlainWhereTermNamesTheTerminal) {
+#ifdef _WIN32
+  constexpr bool kNoTermIsPlain = false;
+#else
+  constexpr bool kNoTermIsPlain = true;
+#endif
+  EXPECT_TRUE(TerminalLookFor("dumb", nullptr).plain);
+  EXPECT_FALSE(TerminalLookFor("xterm", nullptr).plain);
+  EXPECT_EQ(TerminalLookFor(nullptr, nullptr).plain, kNoTermIsPlain);
+  EXPECT_EQ(TerminalLookFor("", nullptr).plain, kNoTermIsPlain);
+  EXPECT_TRUE(TerminalLookFor("xterm", "1").noColor);
+  EXPECT_FALSE(TerminalLookFor("xterm", "").noColor);
+}
+
 class RedirectedConsoleTest : public ::testing::Test {
  protected:
   void Start(std::string_view input, OutputForm form = OutputForm::kScreenText) {
@@ -92,6 +109,30 @@ TEST_F(RedirectedConsoleTest, PollKeyGivesBytesThenTheEndOfInput) {
     EXPECT_EQ(polled.key, "");
   }
   EXPECT_EQ(Output(), "");
+}
+
+// --no-input: the polls see no key, the waits for a key do not wait, and
+// the line input has no input to read; standard input is never read, so
+// its first byte is still the next one after all of them.
+TEST_F(RedirectedConsoleTest, WithNoInputNoKeyIsSeenAndNothingIsRead) {
+  console_ = test::StartRedirectedConsole(
+      "\x1b"
+      "FG\r",
+      OutputForm::kScreenText, KeyInput::kNone);
+  EXPECT_TRUE(ConsoleInputRedirected());
+  for (int poll = 0; poll < 3; ++poll) {
+    const PolledKey polled = PollKey();
+    EXPECT_EQ(polled.stop, InputStop::kNone);
+    EXPECT_EQ(polled.key, "");
+  }
+  ConsoleWaitForKey();
+  ConsoleDrainKeys();
+  EXPECT_EQ(test::RaisedError([] { ReadLine(); }), 62);
+  EXPECT_EQ(Output(), "") << "the prompt's \"? \" is not written";
+  char first = 0;
+  int err = 0;
+  EXPECT_EQ(ReadSome(console_.inputFd, &first, 1, err), 1);
+  EXPECT_EQ(first, '\x1b');
 }
 
 TEST_F(RedirectedConsoleTest, WriteTextFitRuleUsesOutputColumn) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -23,6 +24,19 @@ struct Field {
   std::size_t width = 0;   // characters it writes (places of a number field)
 };
 
+// Where the run of blanks of `text` from `at` ends, eight at a time.
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  while (at + sizeof(uint64_t) <= text.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word != kEightBlanks) break;
+    at += sizeof word;
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
 // The first field of `format`. A backslash that is not followed by blanks
 // and a second backslash is a literal character.
 Field FirstField(std::string_view format) {
@@ -33,8 +47,7 @@ Field FirstField(std::string_view format) {
       return Field{FieldKind::kNumber, i, end - i, end - i};
     }
     if (format[i] == '\\') {
-      std::size_t end = i + 1;
-      while (end < format.size() && format[end] == ' ') ++end;
+      const std::size_t end = SkipBlanks(format, i + 1);
       if (end < format.size() && format[end] == '\\') {
         const std::size_t length = end - i + 1;
         return Field{FieldKind::kText, i, length, length};

@@ -46,6 +46,13 @@ void TerminalEnterRawMode(int inputFd, int outputFd) {
   }
 }
 
+void TerminalEnterOutputOnlyMode(int outputFd) {
+  SetCrashCleanup(TerminalRestore);
+  if (const int err = EnterOutputOnlyMode(outputFd); err != 0) RaiseHostError(err);
+  takenOutputFd = outputFd;
+  TerminalWriteAll(outputFd, kHideCursor);
+}
+
 void TerminalRestore() {
   RestoreModes();
   const int outputFd = takenOutputFd;

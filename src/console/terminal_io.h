@@ -11,6 +11,11 @@ namespace faprobe {
 // editing, no signals from keys (Ctrl+C is an ordinary key), output
 // processing kept. Hides the cursor.
 void TerminalEnterRawMode(int inputFd, int outputFd);
+// For a run that reads no key: saves the modes of the terminal on
+// `outputFd` once and turns its echo off, keeping line editing and the
+// signal keys (Ctrl+C interrupts as ever); VT output as for raw mode.
+// Hides the cursor. TerminalRestore gives it all back.
+void TerminalEnterOutputOnlyMode(int outputFd);
 // Gives back the saved modes and shows the cursor. Safe to run twice and
 // from a signal handler.
 void TerminalRestore();

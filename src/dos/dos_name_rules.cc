@@ -1,6 +1,7 @@
 #include "dos/dos_name_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
@@ -9,17 +10,56 @@ namespace faprobe {
 
 namespace {
 
-// The bytes no name may hold: below 0x20, the double quote and +,:;<=>[]|
-constexpr std::array<bool, 256> kForbidden = [] {
-  std::array<bool, 256> table{};
+// What a byte of a name is to the name rules: the bytes no name may hold
+// (below 0x20, the double quote and +,:;<=>[]|), the dot, the wildcards,
+// the blank, and every other byte. One pass over the name with this table
+// judges it.
+enum ByteClass : uint8_t { kPlainByte, kForbiddenByte, kDotByte, kWildcardByte, kBlankByte };
+
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> table{};
   for (std::size_t c = 0; c < 0x20; ++c) {
-    table[c] = true;
+    table[c] = kForbiddenByte;
   }
   for (const char c : std::string_view("\"+,:;<=>[]|")) {
-    table[static_cast<unsigned char>(c)] = true;
+    table[static_cast<unsigned char>(c)] = kForbiddenByte;
   }
+  table['.'] = kDotByte;
+  table['?'] = kWildcardByte;
+  table['*'] = kWildcardByte;
+  table[' '] = kBlankByte;
   return table;
 }();
+
+// The fault of `name`, and whether it holds a wildcard, in one pass: the
+// base (what comes before the first dot) needs a byte that is no blank.
+NameFault ScanName(std::string_view name, bool& wildcard) {
+  int dots = 0;
+  bool baseHasByte = false;
+  wildcard = false;
+  for (const char c : name) {
+    switch (kByteClass[static_cast<unsigned char>(c)]) {
+      case kForbiddenByte:
+        return NameFault::kForbiddenByte;
+      case kDotByte:
+        ++dots;
+        break;
+      case kWildcardByte:
+        wildcard = true;
+        baseHasByte = baseHasByte || dots == 0;
+        break;
+      case kBlankByte:
+        break;
+      default:
+        baseHasByte = baseHasByte || dots == 0;
+        break;
+    }
+  }
+  if (dots > 1) {
+    return NameFault::kSeveralDots;
+  }
+  return baseHasByte ? NameFault::kNone : NameFault::kNoBase;
+}
 
 struct NameParts {
   std::string_view base;
@@ -59,30 +99,16 @@ bool MatchesWildcardPart(std::string_view pattern, std::string_view part) {
 }  // namespace
 
 NameFault FindNameFault(std::string_view name) {
-  int dots = 0;
-  for (const char c : name) {
-    if (kForbidden[static_cast<unsigned char>(c)]) {
-      return NameFault::kForbiddenByte;
-    }
-    if (c == '.') {
-      ++dots;
-    }
-  }
-  if (dots > 1) {
-    return NameFault::kSeveralDots;
-  }
-  if (DropTrailingBlanks(SplitName(name).base).empty()) {
-    return NameFault::kNoBase;
-  }
-  return NameFault::kNone;
+  bool wildcard = false;
+  return ScanName(name, wildcard);
 }
 
 NameVerdict CheckDosName(std::string_view name) {
-  if (FindNameFault(name) != NameFault::kNone) {
+  bool wildcard = false;
+  if (ScanName(name, wildcard) != NameFault::kNone) {
     return NameVerdict::kBad;
   }
-  return name.find_first_of("?*") != std::string_view::npos ? NameVerdict::kWildcard
-                                                            : NameVerdict::kGood;
+  return wildcard ? NameVerdict::kWildcard : NameVerdict::kGood;
 }
 
 UnnameableReason WhyNoRecordNames(std::string_view entry, std::size_t nameWidth) {

@@ -1,6 +1,7 @@
 #include "dos/find_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/ascii_text.h"
@@ -65,6 +66,7 @@ struct FileLookup::Work {
   std::string entryName;
   FoundHostFile found;
   MissReason miss = MissReason::kNoSuchFile;
+  bool packStamps = true;
   std::source_location where;  // the caller's call, for an error report
 };
 
@@ -99,17 +101,14 @@ void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, ui
   std::size_t at = 1;
   for (std::size_t part = 0; part < 2; ++part) {
     const std::size_t width = part == 0 ? 8 : 3;
-    bool star = false;
-    for (std::size_t i = 0; i < width; ++i) {
-      char c = ' ';
-      if (star || (i < parts[part].size() && parts[part][i] == '*')) {
-        star = true;
-        c = '?';
-      } else if (i < parts[part].size()) {
-        c = AsciiUpper(parts[part][i]);
-      }
-      searchBlock[at++] = static_cast<uint8_t>(c);
+    const std::string_view text = parts[part].substr(0, width);
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != '*'; ++i) {
+      searchBlock[at++] = static_cast<uint8_t>(AsciiUpper(text[i]));
     }
+    // A "*" is spelt out as "?" to the end of the part; blanks fill the rest.
+    const uint8_t fill = i < text.size() ? '?' : ' ';
+    for (; i < width; ++i) searchBlock[at++] = fill;
   }
   searchBlock[at] = static_cast<uint8_t>(mask);
 }
@@ -136,7 +135,8 @@ bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uin
   if (!status.ownerWritable) {
     attribute |= kReadOnly;
   }
-  const PackedDosStamp stamp = PackDosStamp(WholeSeconds(status.modifiedNs));
+  const PackedDosStamp stamp =
+      work.packStamps ? PackDosStamp(WholeSeconds(status.modifiedNs)) : PackedDosStamp{0, 0};
   FindData& searchBlock = work.searchBlock;
   searchBlock[kAttributeAt] = attribute;
   PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
@@ -342,6 +342,8 @@ const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
 
 MissReason FileLookup::LastMiss() const { return work_->miss; }
 
+void FileLookup::PackStamps(bool wanted) { work_->packStamps = wanted; }
+
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                          std::source_location where) {
   work_->where = where;
@@ -358,9 +360,12 @@ int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResu
   result.packedTime = static_cast<uint16_t>(GetLittleEndian(findData_, kTimeAt, 2));
   result.packedDate = static_cast<uint16_t>(GetLittleEndian(findData_, kDateAt, 2));
   result.size = static_cast<int32_t>(GetLittleEndian(findData_, kSizeAt, 4));
-  for (std::size_t i = 0; i < result.name.size() && findData_[kNameAt + i] != 0; ++i) {
-    result.name[i] = static_cast<char>(findData_[kNameAt + i]);
-  }
+  const void* nameEnd = std::memchr(&findData_[kNameAt], 0, result.name.size());
+  const std::size_t nameLength =
+      nameEnd == nullptr
+          ? result.name.size()
+          : static_cast<std::size_t>(static_cast<const uint8_t*>(nameEnd) - &findData_[kNameAt]);
+  std::memcpy(result.name.data(), &findData_[kNameAt], nameLength);
   return code;
 }
 

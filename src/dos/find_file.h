@@ -66,6 +66,12 @@ class FileLookup {
   // answer (no call of its own); kNone after one that gave 0.
   MissReason LastMiss() const;
 
+  // Whether a match packs the entry's time and date into the find-data
+  // block (it does from the start). Packing turns the time into local
+  // time, the dearest step of a lookup that finds its file; a scan that
+  // shows no stamp asks for none, and a match then packs 0 for both.
+  void PackStamps(bool wanted);
+
   struct Work;  // the path being looked up; only find_file.cc knows it
 
  private:

@@ -29,6 +29,25 @@ constexpr int64_t kFineTrustNanoseconds = 50'000'000;
 constexpr int64_t kCoarseTrustNanoseconds = 3'000'000'000;
 constexpr long kMillisecond = 1'000'000;
 
+// FNV-1a over the name with A to Z lower-cased: one hash for all the
+// spellings of a name that differ only in letter case.
+uint32_t FoldedNameHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash ^= static_cast<uint8_t>(AsciiLower(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 bool ListingTrusted(int64_t listedAtNs, int64_t lastChangeNs) {
   const int64_t margin =
       lastChangeNs % kMillisecond != 0 ? kFineTrustNanoseconds : kCoarseTrustNanoseconds;
@@ -52,7 +71,6 @@ struct DirectoryIndexes::State {
   std::vector<std::pair<uint64_t, uint32_t>> order;  // reused by SortNames
   std::vector<std::string> sorted;
   DirectoryIndex* recent = nullptr;  // the slot used last
-  std::string folded;                // reused for lower-cased names
   DirectoryReader reader;
 };
 
@@ -121,7 +139,8 @@ int List(DirectoryIndex& index, IndexCache& cache) {
   ++cache.listings;
   index.listing = cache.listings;
   index.names.clear();
-  index.firstByFolded.clear();
+  index.firstByFolded.slots.clear();
+  index.firstByFolded.hashes.clear();
   Release(index);
   DirectoryReader& reader = cache.reader;
   if (const int err = reader.Open(index.hostPath); err != 0) {
@@ -142,7 +161,7 @@ int List(DirectoryIndex& index, IndexCache& cache) {
     return readError;
   }
   SortNames(index.names, cache);
-  IndexFoldedNames(index, cache.folded);
+  IndexFoldedNames(index);
   return 0;
 }
 
@@ -227,30 +246,51 @@ const DirectoryIndex* DirectoryIndexes::LastListingOf(const std::string& hostPat
   return nullptr;
 }
 
-void IndexFoldedNames(DirectoryIndex& index, std::string& scratch) {
-  index.firstByFolded.reserve(index.names.size());
+void IndexFoldedNames(DirectoryIndex& index) {
+  FoldedNameTable& table = index.firstByFolded;
+  std::size_t size = 16;
+  while (size < 2 * index.names.size()) size *= 2;
+  table.slots.assign(size, kNoEntry);
+  table.hashes.assign(size, 0);
+  const std::size_t mask = size - 1;
   for (std::size_t i = 0; i < index.names.size(); ++i) {
-    FoldCaseInto(index.names[i], scratch);
-    const auto [group, added] = index.firstByFolded.try_emplace(scratch, static_cast<uint32_t>(i));
-    if (!added) {
-      group->second |= kSeveralSpellings;
+    const std::string& name = index.names[i];
+    const uint32_t hash = FoldedNameHash(name);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      uint32_t& slot = table.slots[at];
+      if (slot == kNoEntry) {
+        slot = static_cast<uint32_t>(i);
+        table.hashes[at] = hash;
+        break;
+      }
+      if (table.hashes[at] == hash && SameFolded(index.names[slot & ~kSeveralSpellings], name)) {
+        slot |= kSeveralSpellings;
+        break;
+      }
     }
   }
 }
 
 const std::string* MatchEntry(const DirectoryIndex& index, std::string_view name) {
-  // Host names are at most NAME_MAX bytes, so the folded name fits here
-  // without an allocation; a longer one cannot be in the index.
-  std::array<char, 256> buffer;
-  if (name.size() > buffer.size()) return nullptr;
-  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = AsciiLower(name[i]);
-  const std::string_view folded(buffer.data(), name.size());
-  const auto found = index.firstByFolded.find(folded);
-  if (found == index.firstByFolded.end()) {
+  // Host names are at most NAME_MAX bytes; a longer one is not looked for.
+  constexpr std::size_t kLongestName = 256;
+  const FoldedNameTable& table = index.firstByFolded;
+  if (name.size() > kLongestName || table.slots.empty()) return nullptr;
+  const uint32_t hash = FoldedNameHash(name);
+  const std::size_t mask = table.slots.size() - 1;
+  uint32_t found = kNoEntry;
+  for (std::size_t at = hash & mask; table.slots[at] != kNoEntry; at = (at + 1) & mask) {
+    const uint32_t slot = table.slots[at];
+    if (table.hashes[at] == hash && SameFolded(index.names[slot & ~kSeveralSpellings], name)) {
+      found = slot;
+      break;
+    }
+  }
+  if (found == kNoEntry) {
     return nullptr;
   }
-  const std::string& first = index.names[found->second & ~kSeveralSpellings];
-  if ((found->second & kSeveralSpellings) != 0 && first != name) {
+  const std::string& first = index.names[found & ~kSeveralSpellings];
+  if ((found & kSeveralSpellings) != 0 && first != name) {
     // Another spelling that folds the same may be the exact one.
     const auto exact = std::lower_bound(index.names.begin(), index.names.end(), name);
     if (exact != index.names.end() && *exact == name) {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/file_status.h"
@@ -35,15 +34,24 @@ struct FoldedHash {
 };
 
 inline constexpr uint32_t kSeveralSpellings = 0x8000'0000u;
+inline constexpr uint32_t kNoEntry = 0xFFFF'FFFFu;  // a free slot of a FoldedNameTable
+
+// Lower-cased name -> the first entry in byte order that folds to it, with
+// kSeveralSpellings set when more than one entry folds to it: a table of
+// entry numbers with open addressing, its size a power of two and at least
+// twice the entries, so that a lookup is a hash of the name and a probe or
+// two, and the listing makes no allocation per entry.
+struct FoldedNameTable {
+  std::vector<uint32_t> slots;   // an entry number, or kNoEntry
+  std::vector<uint32_t> hashes;  // the folded hash of each slot's entry
+};
 
 struct DirectoryIndex {
   std::string hostPath;  // empty for a slot not in use
   DirectoryStamp stamp{};
   bool trusted = false;            // listed long enough after the last change
   std::vector<std::string> names;  // in byte order, without "." and ".."
-  // Lower-cased name -> the first entry in byte order that folds to it,
-  // with kSeveralSpellings set when more than one entry folds to it.
-  std::unordered_map<std::string, uint32_t, FoldedHash, std::equal_to<>> firstByFolded;
+  FoldedNameTable firstByFolded;
   uint64_t lastUse = 0;
   uint64_t listing = 0;  // changes with every listing of the slot
   // The directory that was listed, held open (-1 when it could not be):
@@ -78,10 +86,10 @@ class DirectoryIndexes {
   std::unique_ptr<State> state_;
 };
 
-// Fills the empty index.firstByFolded from index.names, in byte order;
-// `scratch` is work space whose storage is reused. A pure function of the
-// index, so an index of one's own may be built with it on any thread.
-void IndexFoldedNames(DirectoryIndex& index, std::string& scratch);
+// Fills index.firstByFolded from index.names, in byte order. A pure
+// function of the index, so an index of one's own may be built with it on
+// any thread.
+void IndexFoldedNames(DirectoryIndex& index);
 
 // The entry that DOS name `name` (a match name) stands for: the one spelt
 // exactly so, otherwise the first one that equals it without regard to

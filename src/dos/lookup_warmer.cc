@@ -39,8 +39,7 @@ std::shared_ptr<DirectoryIndex> Indexed(std::vector<std::string> entries) {
   std::sort(entries.begin(), entries.end());
   auto listing = std::make_shared<DirectoryIndex>();
   listing->names = std::move(entries);
-  std::string folded;
-  IndexFoldedNames(*listing, folded);
+  IndexFoldedNames(*listing);
   return listing;
 }
 

@@ -30,6 +30,9 @@ int WorkingDirectoryBeyondPathLimit(std::size_t& length, std::size_t& limit);
 // directory names it; false when it does not lead anywhere.
 bool RealPath(const std::string& path, std::string& out);
 
+// The number the host knows this process by.
+long ProcessNumber();
+
 // The host directory that DOS drive `letter` (A to Z) stands for when no
 // variable maps it: on a host with drive letters, its own drive of that
 // letter ("C:", its root), when there is one; elsewhere none (empty).

@@ -53,4 +53,6 @@ bool RealPath(const std::string& path, std::string& out) {
 
 std::string HostDriveRoot(char /*letter*/) { return {}; }
 
+long ProcessNumber() { return static_cast<long>(::getpid()); }
+
 }  // namespace faprobe

@@ -83,4 +83,6 @@ std::string HostDriveRoot(char letter) {
   return std::string(1, letter) + ":";
 }
 
+long ProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }
+
 }  // namespace faprobe

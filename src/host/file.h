@@ -50,6 +50,16 @@ int SetWritePosition(int fd, int64_t offset);
 // the check and the unlink, the next call. 0, or the host's error.
 int RemoveOpenFile(int fd, const std::string& path);
 
+// Gives the file `from` the name `to`, in one step that replaces a file
+// of that name (the name never stands for no file or half a file meanwhile);
+// 0, or the host's error. Only for the program's own output files, after
+// their checks.
+int RenameOver(const std::string& from, const std::string& to);
+
+// Where the last name of `path` begins: after its last separator ("/",
+// and on Windows also "\\" and the ":" of a drive), or 0.
+std::size_t LastNameAt(const std::string& path);
+
 // The null device, open for reading and writing: reads end at once,
 // writes go nowhere.
 int OpenNullDevice(int& err);

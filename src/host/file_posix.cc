@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "host/file.h"
@@ -90,6 +91,15 @@ int RemoveOpenFile(int fd, const std::string& path) {
   }
   ::close(directoryFd);
   return err;
+}
+
+std::size_t LastNameAt(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int OpenNullDevice(int& err) { return Opened("/dev/null", O_RDWR | O_NOCTTY, err); }

@@ -145,6 +145,18 @@ int RemoveOpenFile(int fd, const std::string& path) {
   return err;
 }
 
+std::size_t LastNameAt(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\:");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  return MoveFileExW(TypedPath(from).c_str(), TypedPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
 int OpenNullDevice(int& err) {
   HANDLE handle = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -13,15 +13,14 @@ namespace faprobe {
 
 // A path of the board's (its drives, directories and files; "/" or "\"
 // between names, "C:" for the root of drive C) as the system takes it:
-// wide, its names through WideText, in the long form ("\\?\C:\...", "\\?\UNC\server\share\...")
-// with
-// "\" between names and "." and ".." resolved, so that every name is
-// reached as it is spelt. A name that Windows keeps for a device (NUL.ZIP,
-// CON, COM1, CONIN$) is then a file like any other, and a name that ends
-// in a dot or a blank keeps it. A path that is not absolute starts from
-// the working directory, one that starts with "\" from its drive's root.
-// A path already in the long form or the device form ("\\.\") is taken as
-// it is.
+// wide, its names through WideText, in the long form ("\\?\C:\...",
+// "\\?\UNC\server\share\...") with "\" between names and "." and ".."
+// resolved, so that every name is reached as it is spelt. A name that
+// Windows keeps for a device (NUL.ZIP, CON, COM1, CONIN$) is then a file
+// like any other, and a name that ends in a dot or a blank keeps it. A
+// path that is not absolute starts from the working directory, one that
+// starts with "\" from its drive's root. A path already in the long form
+// or the device form ("\\.\") is taken as it is.
 std::wstring SystemPath(const std::string& path);
 
 // A path that a person typed (the report's or the audit's file), as the

@@ -12,6 +12,12 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
+// How a shell of this host gives a program a standard input that never
+// ends and holds no ESC ("</dev/zero"), for the texts that tell how to run
+// without a keyboard; empty where the host has no such device (on Windows
+// NUL ends at once, as /dev/null does).
+extern const char* const kEndlessInputRedirection;
+
 // A call that a signal interrupted before it moved a byte.
 extern const int kHostInterrupted;
 // A write that moved no byte and gave no error of its own.

@@ -7,6 +7,7 @@
 
 namespace faprobe {
 
+const char* const kEndlessInputRedirection = "</dev/zero";
 const int kHostInterrupted = EINTR;
 const int kHostWriteStalled = EIO;
 const std::string_view kHostLineEnd = "\n";

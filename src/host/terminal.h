@@ -12,9 +12,22 @@ namespace faprobe {
 // (Ctrl+C is an ordinary key), no translation of input; and makes
 // `outputFd`, when a terminal, take VT sequences. 0, or the host's error.
 int EnterRawMode(int inputFd, int outputFd);
-// Gives back what EnterRawMode saved. Safe to run twice and from a signal
+// For a run that draws on the terminal on `outputFd` and reads no key:
+// saves its modes (when not saved already) and turns its echo off, so keys
+// typed on it stay in its input instead of landing among the drawn rows;
+// line editing and the signal keys stay as they are, so Ctrl+C interrupts
+// the program as it interrupts any other. Makes it take VT sequences. 0,
+// or the host's error.
+int EnterOutputOnlyMode(int outputFd);
+// Gives back what EnterRawMode or EnterOutputOnlyMode saved. Safe to run twice and from a signal
 // handler.
 void RestoreModes();
+
+// Whether an unset or empty TERM means a terminal that takes no escape
+// sequence: on POSIX hosts TERM names the terminal, and a program started
+// without one (by cron, say) has none to draw on; a Windows console sets
+// no TERM at all, and takes VT sequences by its own modes.
+extern const bool kUnsetTermIsDumb;
 
 // The terminal's rows and columns; false when it does not tell.
 bool TerminalSizeOf(int fd, int& rows, int& columns);

@@ -1,5 +1,5 @@
-// The terminal through termios. The modes are saved when raw mode is
-// entered and given back by RestoreModes on every way out of the program,
+// The terminal through termios. The modes are saved when raw mode (or the
+// output-only mode) is entered and given back by RestoreModes on every way out of the program,
 // signal handlers included: that path uses only tcsetattr().
 #include <poll.h>
 #include <signal.h>
@@ -17,13 +17,26 @@
 
 namespace faprobe {
 
+const bool kUnsetTermIsDumb = true;
+
 namespace {
 
 struct termios savedModes {};
 bool modesSaved = false;
-// What RestoreModes has to give back; cleared before it does, so a second
-// run (a signal during the first) does nothing.
-volatile std::sig_atomic_t rawInputFd = -1;
+// The terminal whose modes RestoreModes has to give back; cleared before
+// it does, so a second run (a signal during the first) does nothing.
+volatile std::sig_atomic_t takenFd = -1;
+
+// Saves the modes of the terminal on `fd` when none are taken already, so
+// a second call never takes changed modes for the terminal's own. 0, or
+// the error.
+int SaveModes(int fd) {
+  if (takenFd >= 0) return 0;
+  modesSaved = false;
+  if (tcgetattr(fd, &savedModes) != 0) return errno;
+  modesSaved = true;
+  return 0;
+}
 
 InputWait ReadReady(int fd, std::string& bytes) {
   char buffer[256];
@@ -62,13 +75,7 @@ InputWait Look(int fd, std::string& bytes) {
 
 int EnterRawMode(int inputFd, int /*outputFd*/) {
   if (!IsTerminal(inputFd)) return 0;
-  // The modes found are saved when raw mode is not on already, so a
-  // second call never takes raw mode for the terminal's own.
-  if (rawInputFd < 0) {
-    modesSaved = false;
-    if (tcgetattr(inputFd, &savedModes) != 0) return errno;
-    modesSaved = true;
-  }
+  if (const int err = SaveModes(inputFd); err != 0) return err;
   struct termios raw = savedModes;
   // No line editing, echo or signal keys; no flow control or CR
   // translation on input. Output processing stays.
@@ -77,14 +84,26 @@ int EnterRawMode(int inputFd, int /*outputFd*/) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(inputFd, TCSANOW, &raw) != 0) return errno;
-  rawInputFd = inputFd;
+  takenFd = inputFd;
+  return 0;
+}
+
+int EnterOutputOnlyMode(int outputFd) {
+  if (!IsTerminal(outputFd)) return 0;
+  if (const int err = SaveModes(outputFd); err != 0) return err;
+  struct termios quiet = savedModes;
+  // Only the echo goes: ICANON, ISIG and IEXTEN stay, and with them the
+  // terminal's interrupt, quit and suspend keys.
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  if (tcsetattr(outputFd, TCSANOW, &quiet) != 0) return errno;
+  takenFd = outputFd;
   return 0;
 }
 
 void RestoreModes() {
-  const int inputFd = rawInputFd;
-  rawInputFd = -1;
-  if (inputFd >= 0 && modesSaved) tcsetattr(inputFd, TCSANOW, &savedModes);
+  const int fd = takenFd;
+  takenFd = -1;
+  if (fd >= 0 && modesSaved) tcsetattr(fd, TCSANOW, &savedModes);
 }
 
 bool TerminalSizeOf(int fd, int& rows, int& columns) {

@@ -16,6 +16,8 @@
 
 namespace faprobe {
 
+const bool kUnsetTermIsDumb = false;
+
 namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -104,6 +106,22 @@ InputWait WaitOnOther(HANDLE input, int timeoutMs, std::string& bytes) {
 
 }  // namespace
 
+int EnterOutputOnlyMode(int outputFd) {
+  // The console echoes only what a read of it takes, and no read comes:
+  // its input modes, Ctrl+C as a signal among them, stay as they are.
+  if (!IsTerminal(outputFd) || saved.output != INVALID_HANDLE_VALUE) return 0;
+  const HANDLE output = HandleOf(outputFd);
+  if (!GetConsoleMode(output, &saved.outputMode)) return static_cast<int>(GetLastError());
+  const DWORD vt = saved.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                   DISABLE_NEWLINE_AUTO_RETURN;
+  if (!SetConsoleMode(output, vt)) return static_cast<int>(GetLastError());
+  // The screen's glyphs go out in UTF-8.
+  saved.outputCodePage = GetConsoleOutputCP();
+  SetConsoleOutputCP(CP_UTF8);
+  saved.output = output;
+  return 0;
+}
+
 int EnterRawMode(int inputFd, int outputFd) {
   if (IsTerminal(inputFd) && saved.input == INVALID_HANDLE_VALUE) {
     const HANDLE input = HandleOf(inputFd);
@@ -114,18 +132,7 @@ int EnterRawMode(int inputFd, int outputFd) {
     }
     saved.input = input;
   }
-  if (IsTerminal(outputFd) && saved.output == INVALID_HANDLE_VALUE) {
-    const HANDLE output = HandleOf(outputFd);
-    if (!GetConsoleMode(output, &saved.outputMode)) return static_cast<int>(GetLastError());
-    const DWORD vt = saved.outputMode | ENABLE_PROCESSED_OUTPUT |
-                     ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
-    if (!SetConsoleMode(output, vt)) return static_cast<int>(GetLastError());
-    // The screen's glyphs go out in UTF-8.
-    saved.outputCodePage = GetConsoleOutputCP();
-    SetConsoleOutputCP(CP_UTF8);
-    saved.output = output;
-  }
-  return 0;
+  return EnterOutputOnlyMode(outputFd);
 }
 
 void RestoreModes() {

@@ -341,9 +341,9 @@ static bool RereadOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
   // record n lies wholly within the file, and the record after it is held
   // for its own read, which follows in a scan, so the proof costs no call.
   const std::size_t size = record.size();
-  file.nextBytes.resize(2 * size);
+  if (file.pairBytes.size() != 2 * size) file.pairBytes.assign(2 * size, 0);
   int err = 0;
-  const int64_t got = ReadUpTo(file, RecordOffset(file, n), file.nextBytes, err);
+  const int64_t got = ReadUpTo(file, RecordOffset(file, n), file.pairBytes, err);
   if (got < static_cast<int64_t>(size) && err != 0) RaiseHostError(err, where);
   // A read that met the end of the file after a byte of it shows where
   // the file ends; one that found nothing there does not (it may end well
@@ -352,15 +352,14 @@ static bool RereadOf(RecordFile& file, int64_t n, std::span<uint8_t> record,
   LookAfterWrite(file, seen, got < static_cast<int64_t>(2 * size), where);
   if (file.cutAfterWrite.record != 0 || got < static_cast<int64_t>(size)) return false;
 
-  std::copy_n(file.nextBytes.begin(), size, record.begin());
-  std::copy_n(file.nextBytes.begin(), size, file.lastBytes.begin());
+  std::copy_n(file.pairBytes.begin(), size, record.begin());
+  std::copy_n(file.pairBytes.begin(), size, file.lastBytes.begin());
   file.lastRead = n;
   file.lastStored = size;
   file.provedLength = seen;
   if (n < std::numeric_limits<int64_t>::max() / file.recordLength) {
-    std::copy(file.nextBytes.begin() + static_cast<std::ptrdiff_t>(size), file.nextBytes.end(),
-              file.nextBytes.begin());
-    file.nextBytes.resize(size);
+    file.nextBytes.assign(file.pairBytes.begin() + static_cast<std::ptrdiff_t>(size),
+                          file.pairBytes.end());
     file.nextRead = n + 1;
     file.nextStored = static_cast<std::size_t>(got) - size;
     file.nextError = err;  // met past record n: the answer of the next record's read

@@ -60,6 +60,9 @@ struct RecordFile {
   std::size_t nextStored = 0;  // how many of its bytes lay within the file
   int nextError = 0;           // the host error that read met, 0 when none
   std::vector<uint8_t> nextBytes;
+  // Work space of that read: the record proved and the one after it, kept
+  // at twice the record's length so that no read fills it afresh.
+  std::vector<uint8_t> pairBytes;
   // The write-backs since the open: the length that the last proof showed
   // the file to have (at least), and the write after it, whose effect on
   // the file's length is not yet looked at while `unchecked` is not 0.

@@ -22,6 +22,8 @@
 #include "run/lookahead.h"
 #include "run/missing_limit.h"
 #include "run/progress_line.h"
+#include "run/record_change.h"
+#include "run/run_figures.h"
 #include "run/scan_warnings.h"
 #include "run/shrunk_database.h"
 #include "run/stderr_line.h"
@@ -101,9 +103,10 @@ void ShowMissing(RunState& state) {
   CountOne(state.counters.missing);
 }
 
-// The report's row for the record just shown, when there is a report.
+// The report's row for the record just shown, when there is a report:
+// `asRead` is the record as the scan read it, before any rule.
 void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
-                  ReportOutcome outcome) {
+                  ReportOutcome outcome, const FileRecord& asRead, RecordChange change) {
   ScanReport* report = state.settings.report;
   if (report == nullptr) return;
   ReportRow row;
@@ -111,6 +114,9 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.title = title(area);
   row.record = recordNumber;
   row.outcome = outcome;
+  row.missingFlag = missingFlag(asRead);
+  row.storedSize = fileSize(asRead);
+  row.change = change;
   const std::string_view path = state.lookupPath;
   row.path = path.substr(0, path.find('\0'));
   // The facts are the scan's own lookup's: the row tells what decided the
@@ -288,7 +294,7 @@ enum class RecordOutcome {
 RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
                         const FileRecord& asRead, const RecordUpdate& update,
                         std::source_location where) {
-  FileRecord record;
+  FileRecord& record = state.recordNow;
   if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
   if (fileName(record) != fileName(asRead)) {
     Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
@@ -301,24 +307,44 @@ RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
   return RecordOutcome::kDone;
 }
 
+// Counts a record that was looked up in the area's figures, and judges
+// what changed in it since the last run that wrote it: from the record as
+// read, before any rule, so a dry run, a read-only run and a real run judge
+// it alike.
+RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) {
+  AreaFigures& figures = state.settings.figures->areas.back();
+  if (found) {
+    ++figures.found;
+    figures.foundBytes += state.hostFiles.lookup.LastFound().size;
+  } else {
+    ++figures.missing;
+  }
+  const RecordChange change =
+      ChangeOf(missingFlag(asRead), fileSize(asRead), found, state.findResult.size);
+  state.settings.figures->CountChange(change);
+  return change;
+}
+
 // One record of the area database. A record that another program's
 // truncation has taken out of the file, wholly or in part, is not shown,
 // counted or written (a write would grow the file again with a record
 // the board never had); one cut off after it was shown is not written.
 RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
-  FileRecord record;
+  FileRecord& record = state.recordAsRead;
   if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
   CountOne(state.counters.processed);
 
-  state.lookupPath.assign(trimBlanks(filePath(area)));
-  if (IsExcluded(state.lookupPath, state.options.excludedDrives)) {
+  const std::string_view areaPath = trimBlanks(filePath(area));
+  if (IsExcluded(areaPath, state.options.excludedDrives)) {
+    state.lookupPath.assign(areaPath);
     SetColor(state.colors.colorNotice, 0);
     WriteText("  Skipped  ", false);
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
     WriteText(state.lookupPath, true);
-    ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped);
+    ++state.settings.figures->areas.back().skipped;
+    ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped, record, RecordChange::kNone);
     return RecordOutcome::kExcluded;
   }
   BuildLookupPath(state.lookupPath, area, record);
@@ -337,6 +363,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
     ShowMissing(state);
     ++state.areaMissing;
   }
+  const RecordChange change = CountRecord(state, record, found);
   // A dry run writes nothing back, but ends where the write would fail; a
   // read-only run writes nothing back; an area that --max-missing refused
   // is not written at all.
@@ -349,7 +376,8 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   } else if (!state.settings.readOnly) {
     outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
   }
-  ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing);
+  ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing,
+               record, change);
   return outcome;
 }
 
@@ -416,6 +444,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   SetColor(state.colors.colorMain, 0);
   WriteText(title(area), true);
   CountOne(state.counters.directories);
+  state.settings.figures->BeginArea(static_cast<char>(areaId(area)), std::string(title(area)));
 
   if (RunStop stop = CheckEscape()) return stop;
   state.areaMissing = 0;
@@ -443,6 +472,11 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
     if (outcome != RecordOutcome::kDone) break;
   }
   EndAreaWrites(state, openedLength, cutSeen);
+  if (ScanReport* report = state.settings.report) {
+    if (const int err = report->AddTotal(state.settings.figures->areas.back()); err != 0) {
+      RaiseReportError(err, report->Path());
+    }
+  }
   if (stop) return stop;
   CheckAreaDirectory(state, area);
   if (state.areaMissing != 0) ++state.areasWithMissing;
@@ -488,6 +522,8 @@ RunStop ScanAreas(RunState& state) {
   if (FileAudit* audit = state.settings.audit) {
     if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
   }
+  // Only a stamp on the screen needs the found files' packed times.
+  state.hostFiles.lookup.PackStamps(state.options.stampDate);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -496,6 +532,7 @@ RunStop ScanAreas(RunState& state) {
   PassOverPoll poll;
   RunStop stop;
   for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
+  if (FileAudit* audit = state.settings.audit) audit->WriteTotals();
   // The report's rows held back go out on every end of the scan (after an
   // error report, main writes them).
   if (ScanReport* report = state.settings.report) {

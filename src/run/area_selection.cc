@@ -121,6 +121,11 @@ RunStop SelectAreas(RunState& state) {
 
   if (state.areaListGiven) {
     state.selectedAreas = AsciiUpper(state.areaList);
+  } else if (state.settings.noInput) {
+    // Nobody is there to answer: the run ends before any board file is
+    // written, and says how to give the areas.
+    close(state.configFile);
+    return EndingOf(RunEndKind::kAreasNeeded);
   } else {
     SetColor(state.colors.colorNotice);
     WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);

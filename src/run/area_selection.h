@@ -16,7 +16,7 @@ RunStop CheckConfigFile(RunState& state, std::string_view fileName);
 // Settles selectedAreas from DBGROUP.CFG, else the list in parentheses on
 // the command line, else the operator's answer, and holds the SYSPATHS.CFG
 // record for the scan. A missing configuration file, a break or a signal
-// at the prompt stops the run.
+// at the prompt stops the run; with --no-input, so does the need to ask.
 RunStop SelectAreas(RunState& state);
 
 }  // namespace faprobe

@@ -1,6 +1,5 @@
 #include "run/audit_rows.h"
 
-#include "run/csv_cell.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -8,7 +7,9 @@ namespace faprobe {
 
 namespace {
 
-constexpr std::string_view kCsvLineEnd = "\r\n";
+constexpr std::string_view kColumns[] = {
+    "kind", "area", "title", "record", "directory", "host_path", "name", "size", "modified", "note",
+};
 
 std::string_view KindWord(AuditKind kind) {
   switch (kind) {
@@ -24,33 +25,40 @@ std::string_view KindWord(AuditKind kind) {
 
 }  // namespace
 
-std::string AuditHeader() {
-  return "kind,area,title,record,directory,host_path,name,size,modified,note" +
-         std::string(kCsvLineEnd);
+std::string AuditHeader() { return CsvHeader(kColumns); }
+
+std::string AuditLine(const AuditRow& row, OutputFormat format) {
+  std::string line;
+  std::string scratch;
+  OutputRow cells(format, line, scratch);
+  cells.Text(kColumns[0], KindWord(row.kind), CellText::kWord);
+  cells.Text(kColumns[1], std::string_view(&row.areaId, 1), CellText::kCp437);
+  cells.Text(kColumns[2], DropTrailingBlanksAndNuls(row.title), CellText::kCp437);
+  cells.Number(kColumns[3], row.record);
+  cells.Text(kColumns[4], row.directory, CellText::kCp437);
+  cells.Text(kColumns[5], row.hostPath, CellText::kHostName);
+  cells.Text(kColumns[6], row.name, row.nameIsCp437 ? CellText::kCp437 : CellText::kHostName);
+  cells.Number(kColumns[7], row.size);
+  const std::string modified = row.modified ? LocalIso8601(*row.modified) : std::string();
+  cells.TextOrNull(kColumns[8], modified, CellText::kWord);
+  cells.TextOrNull(kColumns[9], row.note, CellText::kHostText);
+  cells.End();
+  return line;
 }
 
-std::string AuditLine(const AuditRow& row) {
-  // The texts of the board and the host are text cells (csv_cell.h); the
-  // kind, the numbers and the time are not.
-  std::string line(KindWord(row.kind));
-  const auto text = [&line](const std::string& visible) {
-    line += ',';
-    AppendCsvTextField(visible, line);
-  };
-  const auto plain = [&line](const std::string& field) {
-    line += ',';
-    AppendCsvField(field, line);
-  };
-  text(VisibleCp437(std::string_view(&row.areaId, 1)));
-  text(VisibleCp437(DropTrailingBlanksAndNuls(row.title)));
-  plain(row.record ? std::to_string(*row.record) : std::string());
-  text(VisibleCp437(row.directory));
-  text(VisibleHostPath(row.hostPath));
-  text(row.nameIsCp437 ? VisibleCp437(row.name) : VisibleHostText(row.name));
-  plain(row.size ? std::to_string(*row.size) : std::string());
-  plain(row.modified ? LocalIso8601(*row.modified) : std::string());
-  text(VisibleHostText(row.note));
-  line += kCsvLineEnd;
+std::string AuditTotalLine(const AuditAreaTotals& totals) {
+  std::string line;
+  std::string scratch;
+  OutputRow cells(OutputFormat::kJsonLines, line, scratch);
+  cells.Text(kColumns[0], "total", CellText::kWord);
+  cells.Text(kColumns[1], std::string_view(&totals.areaId, 1), CellText::kCp437);
+  cells.Text(kColumns[2], DropTrailingBlanksAndNuls(totals.title), CellText::kCp437);
+  cells.Text(kColumns[4], totals.directory, CellText::kCp437);
+  cells.Number("orphans", totals.orphans);
+  cells.Number("orphan_bytes", totals.orphanBytes);
+  cells.Number("duplicates", totals.duplicates);
+  cells.Number("unmatchable", totals.unmatchable);
+  cells.End();
   return line;
 }
 

@@ -1,6 +1,7 @@
 // The rows of the audit of --audit=FILE: a CSV file in UTF-8 with the
-// quoting, escaping and text mark of the report (scan_report.h,
-// csv_cell.h), a header row, then one row per finding.
+// quoting and escaping of the report (scan_report.h), a header row, then
+// one row per finding; with --format=jsonl the same rows as JSON Lines
+// (output_row.h), and at the end each audited area's totals.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "run/output_row.h"
 
 namespace faprobe {
 
@@ -33,9 +36,25 @@ struct AuditRow {
   std::string_view note;  // plain UTF-8 that may hold code page 437 texts converted
 };
 
+// What the audit found for one audited area: the rows that name it.
+struct AuditAreaTotals {
+  char areaId = ' ';
+  std::string_view title;      // code page 437, blanks at its end not shown
+  std::string_view directory;  // the area's DOS directory, code page 437
+  int64_t orphans = 0;
+  int64_t orphanBytes = 0;
+  int64_t duplicates = 0;
+  int64_t unmatchable = 0;
+};
+
 // The column names, in order, and the line end.
 std::string AuditHeader();
+// How every JSON Lines row of the audit begins: what an earlier audit in
+// that format is known by.
+inline constexpr std::string_view kAuditJsonStart = "{\"kind\":";
 // One row with its line end.
-std::string AuditLine(const AuditRow& row);
+std::string AuditLine(const AuditRow& row, OutputFormat format = OutputFormat::kCsv);
+// An area's totals as a JSON Lines row ("kind":"total").
+std::string AuditTotalLine(const AuditAreaTotals& totals);
 
 }  // namespace faprobe

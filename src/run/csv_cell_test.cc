@@ -9,6 +9,7 @@
 #include "host/path_form.h"
 #include "run/audit_rows.h"
 #include "run/scan_report.h"
+#include "run/visible_text.h"
 
 namespace faprobe {
 namespace {
@@ -67,6 +68,14 @@ TEST(CsvCellTest, ATextThatASpreadsheetWouldRunGetsOneMarkAndReadsBackAsItWas) {
 
 // Every text cell of a row is marked, not only the title: a name or a
 // path a board or a host holds can begin with any of the characters.
+// A host path as the outputs show it: as the host spells it, a backslash
+// of it written twice.
+std::string Shown(std::string_view path) {
+  std::string shown;
+  (void)AppendVisibleHostName(ShownPath(path), shown);
+  return shown;
+}
+
 TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   ReportRow report;
   report.areaId = '=';
@@ -78,12 +87,12 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   report.hostPath = "@host/a.zip";
   report.note = "'note";
   std::string line = ReportLine(report);
-  EXPECT_EQ(line,
-            "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'" + ShownPath("@host/a.zip") + ",''note\r\n");
+  EXPECT_EQ(line, "'=,'+Title,2,'-C:\\F\\@A.ZIP,found,7,,'" + Shown("@host/a.zip") +
+                      ",''note,found,0,\r\n");
   line.resize(line.size() - 2);
   EXPECT_EQ(ReadCells(line),
             (std::vector<std::string>{"=", "+Title", "2", "-C:\\F\\@A.ZIP", "found", "7", "",
-                                      ShownPath("@host/a.zip"), "'note"}));
+                                      Shown("@host/a.zip"), "'note", "found", "0", ""}));
 
   AuditRow audit;
   audit.kind = AuditKind::kDuplicate;
@@ -97,12 +106,12 @@ TEST(CsvCellTest, EveryTextCellOfTheReportAndTheAuditIsMarked) {
   audit.size = 0;
   audit.note = "-same, as before";
   line = AuditLine(audit);
-  EXPECT_EQ(line, "duplicate,'@,'=Games,3,'+C:\\G,'" + ShownPath("-/srv/g/x") +
+  EXPECT_EQ(line, "duplicate,'@,'=Games,3,'+C:\\G,'" + Shown("-/srv/g/x") +
                       ",'=X,0,,\"'-same, as before\"\r\n");
   line.resize(line.size() - 2);
   EXPECT_EQ(ReadCells(line),
-            (std::vector<std::string>{"duplicate", "@", "=Games", "3", "+C:\\G",
-                                      ShownPath("-/srv/g/x"), "=X", "0", "", "-same, as before"}));
+            (std::vector<std::string>{"duplicate", "@", "=Games", "3", "+C:\\G", Shown("-/srv/g/x"),
+                                      "=X", "0", "", "-same, as before"}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "run/csv_output_file.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/error.h"
 #include "dos/dos_path.h"
 #include "dos/host_file_system.h"
@@ -74,22 +77,32 @@ int ReadStart(const std::string& path, FileIdentity identity, std::size_t size,
   return 0;
 }
 
+// Whether `start`, the first bytes of a file, begins as one of `starts`.
+bool BeginsAsOneOf(std::string_view start, const std::vector<std::string>& starts) {
+  for (const std::string& known : starts) {
+    if (!known.empty() && start.starts_with(known)) return true;
+  }
+  return false;
+}
+
 // Why the file opened as `file` may not be made into a CSV file of the
 // kind, or an empty text when it may.
 std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::string_view kind,
-                      std::string_view header) {
+                      const std::vector<std::string>& starts) {
   for (const BoardFile& board : BoardConfigurationFiles()) {
     if (board.identity == file.identity) return "it is the board's " + board.name;
   }
   const bool holdsData =
       status.kind == FileKind::kRegular ? status.size > 0 : status.kind == FileKind::kBlockDevice;
   if (!holdsData) return {};
+  std::size_t longest = 0;
+  for (const std::string& known : starts) longest = std::max(longest, known.size());
   std::string start;
-  if (const int err = ReadStart(file.path, file.identity, header.size(), start); err != 0) {
+  if (const int err = ReadStart(file.path, file.identity, longest, start); err != 0) {
     if (err == kHostReplaced) return "it was replaced while it was opened";
     return "it is not empty and cannot be read to see what it holds: " + HostErrorText(err);
   }
-  if (start.empty() || start == header) return {};
+  if (start.empty() || BeginsAsOneOf(start, starts)) return {};
   return "it is not empty and does not begin with the " + std::string(kind) + "'s header";
 }
 
@@ -129,7 +142,7 @@ std::string ReplaceRefusal(const CsvOutputFile& file) {
   if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
     return HostErrorText(err);
   }
-  return RefusalOf(file, status, file.kind, file.header);
+  return RefusalOf(file, status, file.kind, file.starts);
 }
 
 }  // namespace
@@ -152,11 +165,14 @@ std::vector<BoardFile> BoardConfigurationFiles() {
 }
 
 std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
-                              std::string_view header, CsvOutputFile& file) {
+                              std::string_view header, CsvOutputFile& file,
+                              std::vector<std::string> starts) {
   file = CsvOutputFile{};
   file.path = path;
   file.kind = std::string(kind);
   file.header = std::string(header);
+  file.starts = std::move(starts);
+  file.starts.push_back(file.header);
   bool created = false;
   int openError = 0;
   file.handle.reset(OpenForWriting(path, created, openError));
@@ -192,7 +208,7 @@ std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files) {
   // None is refused: only now is any of them emptied.
   for (CsvOutputFile* file : files) {
     int err = PrepareForRows(*file);
-    if (err == 0) err = WriteCsvRow(*file, file->header);
+    if (err == 0 && !file->header.empty()) err = WriteCsvRow(*file, file->header);
     if (err != 0) return RefusalLine(file->path, file->kind, HostErrorText(err));
   }
   return {};
@@ -210,7 +226,7 @@ namespace {
 
 constexpr std::size_t kHeldBlock = std::size_t{64} * 1024;
 
-// Writes `rows` (whole rows, each ending in CR LF) as WriteCsvRow writes
+// Writes `rows` (whole rows, each ending in a line feed) as WriteCsvRow writes
 // one; when only part of them went out, what went out of the last of them
 // is cut off again.
 int WriteRows(CsvOutputFile& file, std::string_view rows) {
@@ -241,9 +257,11 @@ int WriteRows(CsvOutputFile& file, std::string_view rows) {
   }
   // The bytes of a row that went out only in part are cut off again, so
   // the file holds whole rows only; the next row goes where that one began.
+  // Every row ends in a line feed (CR LF, or LF in JSON Lines) and holds
+  // none before it.
   if (file.regular && done > 0) {
-    const std::size_t lastEnd = rows.substr(0, done).rfind("\r\n");
-    file.wholeLength += static_cast<int64_t>(lastEnd == std::string_view::npos ? 0 : lastEnd + 2);
+    const std::size_t lastEnd = rows.substr(0, done).rfind('\n');
+    file.wholeLength += static_cast<int64_t>(lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
     if (CutFile(fd, file.wholeLength) == 0) {
       (void)SetWritePosition(fd, file.wholeLength);
     }

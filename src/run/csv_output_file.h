@@ -46,10 +46,13 @@ struct BoardFile {
 std::vector<BoardFile> BoardConfigurationFiles();
 
 struct CsvOutputFile {
-  FileHandle handle;        // open for writing; not open before the open
-  std::string path;         // as the user gave it
-  std::string kind;         // "report", "audit"
-  std::string header;       // its first line, with the line end
+  FileHandle handle;   // open for writing; not open before the open
+  std::string path;    // as the user gave it
+  std::string kind;    // "report", "audit"
+  std::string header;  // its first line, with the line end (none: empty)
+  // How a file that may be replaced begins (an earlier output of the kind,
+  // in either format): the header among them.
+  std::vector<std::string> starts;
   FileIdentity identity;    // of the file opened
   bool created = false;     // the open made the file
   bool regular = false;     // a regular file, whose torn row can be cut off
@@ -59,11 +62,15 @@ struct CsvOutputFile {
 
 // Opens `path` as a CSV file of the kind `kind` ("report", "audit") whose
 // first line is `header`, without following a link, waiting or emptying
-// it; StartCsvOutputFiles checks it and writes the header. Gives the line
-// for standard error that says why it could not be opened, or an empty
-// text when `file` is open.
+// it; StartCsvOutputFiles checks it and writes the header. A file that is
+// not empty may be replaced when it begins with `header` or with one of
+// `starts` (an earlier output of the kind in the other format). Gives the
+// line for standard error that says why it could not be opened, or an
+// empty text when `file` is open. The rows of a file in JSON Lines go
+// through the same steps: only the header differs (it has none).
 std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
-                              std::string_view header, CsvOutputFile& file);
+                              std::string_view header, CsvOutputFile& file,
+                              std::vector<std::string> starts = {});
 
 // The outputs of the run, each opened by OpenCsvOutputFile: refuses two
 // that are the same file, then any that may not be replaced (the rules
@@ -78,7 +85,7 @@ std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files);
 // meanwhile stays under its new name).
 void AbandonCsvOutputFile(CsvOutputFile& file);
 
-// Writes `row` (a header or a row with its line end) whole. Gives 0 or the
+// Writes `row` (a header or a row with its line end, CR LF or LF) whole. Gives 0 or the
 // host error that refused it; a regular file then holds only what it held
 // before the row. Once a terminating signal is pending, a row that does not
 // go forward is dropped whole (signals.h), and that is no failure.

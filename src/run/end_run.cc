@@ -5,11 +5,14 @@
 #include "console/redirected_output.h"
 #include "dos/host_file_system.h"
 #include "dos/path_facts.h"
+#include "host/clock.h"
 #include "host/environment.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "run/csv_output_file.h"
 #include "run/ending_notice.h"
+#include "run/long_options.h"
+#include "run/metrics_text.h"
 
 namespace faprobe {
 
@@ -45,6 +48,48 @@ std::vector<std::string> WithHeldNotices(const RunSettings& settings,
   return all;
 }
 
+// How the run ended, as the metrics file names it.
+std::string_view EndingWord(RunEndKind kind) {
+  switch (kind) {
+    case RunEndKind::kCompleted:
+      return "completed";
+    case RunEndKind::kEscape:
+      return "escape";
+    case RunEndKind::kInputEnded:
+      return "input_ended";
+    case RunEndKind::kSignal:
+      return "signal";
+    case RunEndKind::kBreak:
+      return "break";
+    case RunEndKind::kConfigMissing:
+      return "config_missing";
+    case RunEndKind::kOutputIsDatabase:
+      return "output_is_database";
+    case RunEndKind::kAreasNeeded:
+      return "areas_needed";
+  }
+  return "completed";
+}
+
+// Writes the metrics file of --metrics=FILE, when there is one, with the
+// run's figures, how it ended and its exit code; a line for standard error
+// when it could not be written.
+void WriteMetrics(const RunSettings& settings, std::string_view ending, int exitCode,
+                  std::vector<std::string>& lines) {
+  if (settings.metrics == nullptr) return;
+  MetricsReport report;
+  (void)ReadWorkingDirectory(report.board);
+  report.figures = settings.figures;
+  if (settings.audit != nullptr) report.audit = &settings.audit->Counts();
+  report.durationSeconds = static_cast<double>(MonotonicNanoseconds() - settings.startedNs) / 1e9;
+  report.exitCode = exitCode;
+  report.ending = ending;
+  report.endTimeSeconds = WallClockNanoseconds() / 1'000'000'000;
+  if (std::string failure = settings.metrics->Write(report); !failure.empty()) {
+    lines.push_back(std::move(failure));
+  }
+}
+
 // A terminating signal that came after the run's last safe point decides
 // how a completed, stopped or unconfigured run ended.
 RunEnding DecidedEnding(const RunEnding& ending) {
@@ -52,6 +97,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
     case RunEndKind::kCompleted:
     case RunEndKind::kEscape:
     case RunEndKind::kConfigMissing:
+    case RunEndKind::kAreasNeeded:
       if (const int signalNumber = PendingSignal(); signalNumber != 0) {
         RunEnding signalled = SignalEnding(signalNumber);
         signalled.counters = ending.counters;
@@ -93,6 +139,9 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
       return strict ? kStrictStoppedEarly : 0;
     case RunEndKind::kOutputIsDatabase:
       return kExitCannotCreate;
+    case RunEndKind::kAreasNeeded:
+      // As for an argument refused: what the command line lacks.
+      return kExitUsage;
   }
   return 0;
 }
@@ -111,7 +160,7 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
       lines.push_back(EscapeNotice(done, written));
       break;
     case RunEndKind::kInputEnded:
-      lines.push_back(InputEndedNotice(done));
+      lines.push_back(InputEndedNotice(done, kEndlessInputRedirection));
       break;
     case RunEndKind::kSignal:
       lines.push_back(SignalNotice(ending.signalNumber, done, written));
@@ -125,11 +174,14 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
     case RunEndKind::kOutputIsDatabase:
       lines.push_back(ending.notice);
       break;
+    case RunEndKind::kAreasNeeded:
+      lines.push_back(AreasNeededNotice());
+      break;
   }
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
   if (!WritesBoard(settings)) {
-    lines.push_back(
-        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
+    lines.push_back(NothingWrittenNotice(settings.readOnly, ReportPathOf(settings),
+                                         AuditPathOf(settings), MetricsPathOf(settings)));
   }
   return lines;
 }
@@ -150,8 +202,8 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   std::vector<std::string> lines{ErrorNotice(error.number, concern)};
   if (settings.audit != nullptr) lines.push_back(settings.audit->EndLine());
   if (!WritesBoard(settings)) {
-    lines.push_back(
-        NothingWrittenNotice(settings.readOnly, ReportPathOf(settings), AuditPathOf(settings)));
+    lines.push_back(NothingWrittenNotice(settings.readOnly, ReportPathOf(settings),
+                                         AuditPathOf(settings), MetricsPathOf(settings)));
   }
   return lines;
 }
@@ -171,14 +223,21 @@ int EndRun(const RunEnding& ending, const RunSettings& settings) {
     finished = FinishProgram(exitCode);
     cursorInLine = !ConsoleAtLineStart();
   }
-  WriteNotices(WithHeldNotices(settings, EndingNotices(decided, settings)), cursorInLine);
+  std::vector<std::string> lines = EndingNotices(decided, settings);
+  const std::size_t before = lines.size();
+  WriteMetrics(settings, finished == 255 ? "error" : EndingWord(decided.kind), finished, lines);
+  // Metrics not written are a warning's worth to --strict.
+  if (lines.size() != before && settings.strict && finished == 0) finished = kStrictFilesMissing;
+  WriteNotices(WithHeldNotices(settings, lines), cursorInLine);
   return finished;
 }
 
 int EndRunOnError(const RunError& error, const RunSettings& settings) {
   const int exitCode = FinishAbort(error);
+  std::vector<std::string> lines = ErrorNotices(error, settings);
+  WriteMetrics(settings, "error", exitCode, lines);
   // The report ended its line.
-  WriteNotices(WithHeldNotices(settings, ErrorNotices(error, settings)), false);
+  WriteNotices(WithHeldNotices(settings, lines), false);
   return exitCode;
 }
 

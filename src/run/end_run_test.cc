@@ -27,6 +27,9 @@ TEST(EndRunTest, EachEndingHasItsLastStepsAndExitCode) {
       {SignalEnding(15), "", 143},
       {SignalEnding(1), "", 129},
       {EndingOf(RunEndKind::kBreak), "*Break*", 0},
+      // --no-input and no areas: what the command line lacks, as a refused
+      // argument is.
+      {EndingOf(RunEndKind::kAreasNeeded), "", 64},
   };
   for (const Case& c : cases) {
     auto console = test::StartRedirectedConsole("");
@@ -36,6 +39,9 @@ TEST(EndRunTest, EachEndingHasItsLastStepsAndExitCode) {
         << static_cast<int>(c.ending.kind);
     test::StopRedirectedConsole(console);
   }
+  // --strict tells the early endings apart, and leaves 64 as it is.
+  EXPECT_EQ(ExitCodeFor(EndingOf(RunEndKind::kAreasNeeded), true), 64);
+  EXPECT_EQ(ExitCodeFor(EndingOf(RunEndKind::kInputEnded), true), 3);
 }
 
 TEST(EndRunTest, AFailureEndsWithItsReportAnd255) {

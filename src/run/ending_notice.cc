@@ -51,9 +51,15 @@ std::string EscapeNotice(int64_t filesDone, bool written) {
          std::string(DoneAndRest(written));
 }
 
-std::string InputEndedNotice(int64_t filesDone) {
-  return std::string(kProgram) + "standard input ended at a key poll after " + Files(filesDone) +
-         ", so the run stopped early; give it an endless input, as in faprobe </dev/zero\n";
+std::string InputEndedNotice(int64_t filesDone, std::string_view endlessInput) {
+  std::string line = std::string(kProgram) + "standard input ended at a key poll after " +
+                     Files(filesDone) +
+                     ", so the run stopped early; to run without a keyboard, give --no-input";
+  if (!endlessInput.empty()) {
+    line += " (or an endless input, as in faprobe " + std::string(endlessInput) + ")";
+  }
+  line += "\n";
+  return line;
 }
 
 std::string SignalNotice(int signalNumber, int64_t filesDone, bool written) {
@@ -64,6 +70,13 @@ std::string SignalNotice(int signalNumber, int64_t filesDone, bool written) {
 std::string BreakAtPromptNotice() {
   return std::string(kProgram) +
          "stopped with Ctrl+C at the area prompt; no area was checked and nothing was written\n";
+}
+
+std::string AreasNeededNotice() {
+  return std::string(kProgram) +
+         "--no-input, and nothing chooses the areas to check: DBGROUP.CFG has no file-area "
+         "group and the command line no area list; give the areas in parentheses, as in (FG), "
+         "or an F group in DBGROUP.CFG; no area was checked and nothing was written\n";
 }
 
 std::string ConfigNotFoundNotice(std::string_view fileName, std::string_view directory) {
@@ -132,7 +145,7 @@ std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath
 }
 
 std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
-                                 std::string_view auditPath) {
+                                 std::string_view auditPath, std::string_view metricsPath) {
   std::string line =
       std::string(kProgram) + (readOnly ? "read-only run: no board file was written or created"
                                         : "dry run: no file was written or created");
@@ -140,6 +153,10 @@ std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
   if (!auditPath.empty()) {
     line += reportPath.empty() ? " but the audit " : " and the audit ";
     line += VisibleHostText(auditPath);
+  }
+  if (!metricsPath.empty()) {
+    line += reportPath.empty() && auditPath.empty() ? " but the metrics " : " and the metrics ";
+    line += VisibleHostText(metricsPath);
   }
   line += "\n";
   return line;
@@ -153,7 +170,7 @@ namespace {
 
 // "DBGROUP.CFG (host path ...)".
 std::string GroupFileText(std::string_view hostPath) {
-  return "DBGROUP.CFG (" + VisibleHostText(hostPath) + ")";
+  return "DBGROUP.CFG (" + VisibleHostPath(hostPath) + ")";
 }
 
 std::string HolderText(int64_t holder) {

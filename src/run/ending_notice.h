@@ -15,9 +15,13 @@ namespace faprobe {
 // `written` tells whether the records of the files done were written back
 // (not so in a dry run).
 std::string EscapeNotice(int64_t filesDone, bool written = true);
-std::string InputEndedNotice(int64_t filesDone);
+// `endlessInput` is the host's way to give a program an input that never
+// ends ("</dev/zero"), empty where there is none.
+std::string InputEndedNotice(int64_t filesDone, std::string_view endlessInput);
 std::string SignalNotice(int signalNumber, int64_t filesDone, bool written = true);
 std::string BreakAtPromptNotice();
+// --no-input, and the run would have had to ask for the areas.
+std::string AreasNeededNotice();
 // `fileName` is the configuration file, `directory` the host's working
 // directory where it was looked for.
 std::string ConfigNotFoundNotice(std::string_view fileName, std::string_view directory);
@@ -50,9 +54,10 @@ std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
 // and the audit (empty when there is none).
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath = {});
 // The same for a dry run (`readOnly` false) or a read-only run: "read-only
-// run: no board file was written or created", with the files it did write.
+// run: no board file was written or created", with the files it did write
+// (the metrics file of --metrics=FILE among them).
 std::string NothingWrittenNotice(bool readOnly, std::string_view reportPath,
-                                 std::string_view auditPath);
+                                 std::string_view auditPath, std::string_view metricsPath = {});
 
 }  // namespace faprobe
 

@@ -8,6 +8,7 @@
 
 #include "host/host_error.h"
 #include "host/path_form.h"
+#include "host/standard_streams.h"
 
 namespace faprobe {
 namespace {
@@ -31,9 +32,18 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
       {EscapeNotice(3),
        "faprobe: stopped with ESC after 3 files; their records are written, the rest were not "
        "checked\n"},
-      {InputEndedNotice(1),
+      {InputEndedNotice(1, "</dev/zero"),
        "faprobe: standard input ended at a key poll after 1 file, so the run stopped early; "
-       "give it an endless input, as in faprobe </dev/zero\n"},
+       "to run without a keyboard, give --no-input (or an endless input, as in faprobe "
+       "</dev/zero)\n"},
+      // A host with no endless input names only the option.
+      {InputEndedNotice(2, ""),
+       "faprobe: standard input ended at a key poll after 2 files, so the run stopped early; "
+       "to run without a keyboard, give --no-input\n"},
+      {AreasNeededNotice(),
+       "faprobe: --no-input, and nothing chooses the areas to check: DBGROUP.CFG has no "
+       "file-area group and the command line no area list; give the areas in parentheses, as "
+       "in (FG), or an F group in DBGROUP.CFG; no area was checked and nothing was written\n"},
       {SignalNotice(SIGTERM, 0),
        "faprobe: ended by SIGTERM after 0 files; their records are written, the rest were not "
        "checked\n"},
@@ -59,6 +69,18 @@ TEST(EndingNoticeTest, EndingsSayWhatHappenedAndWhatToDo) {
     EXPECT_EQ(c.line, c.expected);
     ExpectOnePlainLine(c.line);
   }
+}
+
+// The end line names this host's own way to run without a keyboard: the
+// option everywhere, and /dev/zero only where the host has it.
+TEST(EndingNoticeTest, InputEndedNamesTheHostsWayToRunWithoutAKeyboard) {
+  const std::string line = InputEndedNotice(0, kEndlessInputRedirection);
+  EXPECT_NE(line.find("give --no-input"), std::string::npos) << line;
+#ifdef _WIN32
+  EXPECT_EQ(line.find("/dev/zero"), std::string::npos) << line;
+#else
+  EXPECT_NE(line.find("faprobe </dev/zero"), std::string::npos) << line;
+#endif
 }
 
 TEST(EndingNoticeTest, ErrorsNameThePathTheHostPathTheDriveAndTheSystemText) {
@@ -144,23 +166,33 @@ TEST(EndingNoticeTest, TheLinesOfTheBoardsLockNameTheHolderAndTheWait) {
   const Case cases[] = {
       {BoardInUseNotice(4242, "/srv/bbs/DBGROUP.CFG", 0),
        "faprobe: the board is in use by another run: process 4242 holds the lock on DBGROUP.CFG "
-       "(/srv/bbs/DBGROUP.CFG); nothing was read or written; --wait-lock=SECONDS waits for it\n"},
+       "(" +
+           ShownPath("/srv/bbs/DBGROUP.CFG") +
+           "); nothing was read or written; --wait-lock=SECONDS waits for it\n"},
       {BoardInUseNotice(0, "/srv/bbs/DBGROUP.CFG", 0),
        "faprobe: the board is in use by another run: a process that cannot be told holds the "
-       "lock on DBGROUP.CFG (/srv/bbs/DBGROUP.CFG); nothing was read or written; "
-       "--wait-lock=SECONDS waits for it\n"},
+       "lock on DBGROUP.CFG (" +
+           ShownPath("/srv/bbs/DBGROUP.CFG") +
+           "); nothing was read or written; "
+           "--wait-lock=SECONDS waits for it\n"},
       {BoardInUseNotice(7, "/b\x1b[2J/DBGROUP.CFG", 1),
        "faprobe: the board is in use by another run: process 7 still held the lock on "
-       "DBGROUP.CFG (/b\\x1B[2J/DBGROUP.CFG) after 1 second of waiting; nothing was read or "
-       "written\n"},
+       "DBGROUP.CFG (" +
+           ShownPath("/b\\x1B[2J/DBGROUP.CFG") +
+           ") after 1 second of waiting; nothing was read or "
+           "written\n"},
       {BoardInUseNotice(7, "/b/DBGROUP.CFG", 600),
        "faprobe: the board is in use by another run: process 7 still held the lock on "
-       "DBGROUP.CFG (/b/DBGROUP.CFG) after 600 seconds of waiting; nothing was read or "
-       "written\n"},
+       "DBGROUP.CFG (" +
+           ShownPath("/b/DBGROUP.CFG") +
+           ") after 600 seconds of waiting; nothing was read or "
+           "written\n"},
       {LockWaitSignalNotice(SIGINT, 0, "/b/DBGROUP.CFG"),
        "faprobe: ended by SIGINT (Ctrl+C) while waiting for the board's lock on DBGROUP.CFG "
-       "(/b/DBGROUP.CFG), which a process that cannot be told holds; nothing was read or "
-       "written\n"},
+       "(" +
+           ShownPath("/b/DBGROUP.CFG") +
+           "), which a process that cannot be told holds; nothing was read or "
+           "written\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.line, c.expected);

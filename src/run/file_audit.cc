@@ -12,6 +12,7 @@
 #include "hostdata/record_layout.h"
 #include "hostdata/records.h"
 #include "run/audit_rows.h"
+#include "run/byte_size_text.h"
 #include "run/scan_report.h"
 #include "run/visible_text.h"
 
@@ -64,8 +65,11 @@ std::string AreaWord(std::size_t count) { return count == 1 ? "area " : "areas "
 
 }  // namespace
 
-std::string FileAudit::Open(const std::string& path) {
-  return OpenCsvOutputFile(path, "audit", AuditHeader(), file_);
+std::string FileAudit::Open(const std::string& path, OutputFormat format) {
+  format_ = format;
+  const std::string header = AuditHeader();
+  return OpenCsvOutputFile(path, "audit", format == OutputFormat::kCsv ? header : std::string(),
+                           file_, {header, std::string(kAuditJsonStart)});
 }
 
 void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,
@@ -244,6 +248,7 @@ void FileAudit::RecordFound(int64_t recordNumber, std::string_view fileName,
   row.note = note;
   WriteRow(row);
   ++counts_.duplicates;
+  ++areas_[current_].found.duplicates;
 }
 
 // Record `recordNumber` found a file that is entry `name` of the audited
@@ -347,15 +352,41 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
       if (kind == EntryKind::kRegular) row.size = status.size;
     }
     WriteRow(row);
-    ++(unmatchable.empty() ? counts_.orphans : counts_.unmatchable);
+    AuditCounts& ofArea = areas_[directory.areas.front()].found;
+    if (unmatchable.empty()) {
+      ++counts_.orphans;
+      ++ofArea.orphans;
+      counts_.orphanBytes += row.size.value_or(0);
+      ofArea.orphanBytes += row.size.value_or(0);
+    } else {
+      ++counts_.unmatchable;
+      ++ofArea.unmatchable;
+    }
   }
   ++counts_.directories;
 }
 
 void FileAudit::WriteRow(const AuditRow& row) {
-  if (const int err = WriteCsvRow(file_, AuditLine(row)); err != 0) {
+  if (const int err = WriteCsvRow(file_, AuditLine(row, format_)); err != 0) {
     RaiseReportError(err, file_.path);
   }
+}
+
+void FileAudit::WriteTotals() {
+  if (format_ != OutputFormat::kJsonLines) return;
+  std::string rows;
+  for (const Area& area : areas_) {
+    AuditAreaTotals totals;
+    totals.areaId = area.id;
+    totals.title = area.title;
+    totals.directory = area.directory;
+    totals.orphans = area.found.orphans;
+    totals.orphanBytes = area.found.orphanBytes;
+    totals.duplicates = area.found.duplicates;
+    totals.unmatchable = area.found.unmatchable;
+    rows += AuditTotalLine(totals);
+  }
+  if (const int err = WriteCsvRow(file_, rows); err != 0) RaiseReportError(err, file_.path);
 }
 
 std::string FileAudit::EndLine() const {
@@ -364,8 +395,8 @@ std::string FileAudit::EndLine() const {
   const auto counted = [](int64_t count, std::string_view one, std::string_view more) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : more);
   };
-  line += counted(counts_.orphans, "orphan", "orphans") + ", " +
-          counted(counts_.duplicates, "duplicate", "duplicates") + ", " +
+  line += counted(counts_.orphans, "orphan", "orphans") + " (" + ByteSizeText(counts_.orphanBytes) +
+          "), " + counted(counts_.duplicates, "duplicate", "duplicates") + ", " +
           std::to_string(counts_.unmatchable) + " unmatchable in " +
           counted(counts_.directories, "directory", "directories");
   if (!complete_) line += " so far";

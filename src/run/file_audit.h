@@ -24,6 +24,7 @@
 #include "dos/find_file.h"
 #include "run/csv_output_file.h"
 #include "run/first_finds.h"
+#include "run/output_row.h"
 
 namespace faprobe {
 
@@ -33,6 +34,7 @@ struct DatabaseRecord;
 
 struct AuditCounts {
   int64_t orphans = 0;
+  int64_t orphanBytes = 0;  // the orphans' sizes, whole
   int64_t duplicates = 0;
   int64_t unmatchable = 0;
   int64_t directories = 0;  // directories judged
@@ -44,11 +46,12 @@ class FileAudit {
   FileAudit(const FileAudit&) = delete;
   FileAudit& operator=(const FileAudit&) = delete;
 
-  // Opens `path` as the audit's file (by the rules of csv_output_file.h);
-  // StartCsvOutputFiles checks it and writes the header row. Gives an
-  // empty text, or the line for standard error that says why it could not
-  // be opened (the run then ends with kExitCannotCreate).
-  std::string Open(const std::string& path);
+  // Opens `path` as the audit's file in `format` (by the rules of
+  // csv_output_file.h); StartCsvOutputFiles checks it and writes the
+  // header row. An earlier audit in either format may be replaced. Gives
+  // an empty text, or the line for standard error that says why it could
+  // not be opened (the run then ends with kExitCannotCreate).
+  std::string Open(const std::string& path, OutputFormat format = OutputFormat::kCsv);
   const std::string& Path() const { return file_.path; }
   // The open file, to tell it apart from the board's files.
   const CsvOutputFile& File() const { return file_; }
@@ -76,11 +79,14 @@ class FileAudit {
   std::vector<std::string> EndArea();
   // The scan went through every area: every directory has been judged.
   void Complete() { complete_ = true; }
+  // However the scan ended: in JSON Lines, a row with the totals of each
+  // audited area (what was found so far when the scan ended early).
+  void WriteTotals();
 
   const AuditCounts& Counts() const { return counts_; }
   int64_t Findings() const { return counts_.orphans + counts_.duplicates + counts_.unmatchable; }
-  // The audit's last line on standard error: its counts, and whether it is
-  // partial.
+  // The audit's last line on standard error: its counts, the orphans'
+  // size, and whether it is partial.
   std::string EndLine() const;
 
  private:
@@ -90,6 +96,7 @@ class FileAudit {
     std::string title;      // as stored
     std::string directory;  // the DOS directory, trimmed
     std::size_t group = 0;
+    AuditCounts found;  // the rows that name the area
   };
   struct Directory {
     std::string hostPath;
@@ -127,6 +134,7 @@ class FileAudit {
   void WriteRow(const AuditRow& row);
 
   CsvOutputFile file_;
+  OutputFormat format_ = OutputFormat::kCsv;
   bool complete_ = false;
   AuditCounts counts_;
   std::vector<Area> areas_;

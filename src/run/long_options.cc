@@ -28,6 +28,13 @@ constexpr std::string_view kWaitLockWord = "--wait-lock";
 // The option that takes a percent, with and without its "=".
 constexpr std::string_view kMaxMissingPrefix = "--max-missing=";
 constexpr std::string_view kMaxMissingWord = "--max-missing";
+// The format of the report and the audit.
+constexpr std::string_view kFormatPrefix = "--format=";
+constexpr std::string_view kFormatWord = "--format";
+// The metrics file.
+constexpr std::string_view kMetricsPrefix = "--metrics=";
+constexpr std::string_view kMetricsDash = "--metrics=-";
+constexpr std::string_view kMetricsWord = "--metrics";
 // The exit code of a run that an error ends, a failed write of standard
 // output among them.
 constexpr int kExitError = 255;
@@ -145,11 +152,36 @@ void TakeMaxMissing(std::string_view argument, LongOptions& options) {
   }
 }
 
+// Takes --format=csv or --format=jsonl; any other value, or a second
+// --format=, is refused.
+void TakeFormatOption(std::string_view text, LongOptions& options) {
+  const std::string_view value = text.substr(kFormatPrefix.size());
+  if ((value != "csv" && value != "jsonl") || options.format) {
+    if (options.refused.empty()) {
+      options.refused = std::string(text);
+      options.formatTwice = options.format && (value == "csv" || value == "jsonl");
+    }
+    return;
+  }
+  options.format = true;
+  options.jsonLines = value == "jsonl";
+  options.formatText = std::string(text);
+}
+
+// Whether an argument that takes a value ("--report" and the like) was
+// written with its value after a blank.
+bool TakesAValue(std::string_view text) {
+  return text == kReportWord || text == kAuditWord || text == kMetricsWord || text == kFormatWord ||
+         text == kWaitLockWord || text == kMaxMissingWord;
+}
+
 bool IsLongOption(std::string_view word) {
   return word == "--help" || word == "-h" || word == "--version" || word == "--dry-run" ||
-         word == "--read-only" || word == "--strict" || word == "--log" ||
+         word == "--read-only" || word == "--strict" || word == "--no-input" || word == "--log" ||
+         word == "--format=csv" || word == "--format=jsonl" ||
          (word.starts_with(kReportPrefix) && word.size() > kReportPrefix.size()) ||
          (word.starts_with(kAuditPrefix) && word.size() > kAuditPrefix.size()) ||
+         (word.starts_with(kMetricsPrefix) && word.size() > kMetricsPrefix.size()) ||
          (word.starts_with(kWaitLockPrefix) && word.size() > kWaitLockPrefix.size()) ||
          (word.starts_with(kMaxMissingPrefix) &&
           PercentOf(word.substr(kMaxMissingPrefix.size())) >= 0);
@@ -168,6 +200,15 @@ int AnswerOnStandardOutput(std::string_view text) {
   concern.hostError = err;
   (void)WriteAllBytes(kStandardError, ErrorNotice(ErrorNumberForHostError(err), concern));
   return kExitError;
+}
+
+// Without a keyboard, --no-input; the host's endless input is the older way.
+std::string UnattendedUsage(std::string_view endlessInput) {
+  if (endlessInput.empty()) {
+    return "terminal, give --no-input, or the run stops at the first key poll.\n";
+  }
+  return "terminal, give --no-input (or the key polls " + std::string(endlessInput) +
+         "), or the run stops at\nthe first key poll.\n";
 }
 
 }  // namespace
@@ -190,6 +231,8 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       options.readOnly = true;
     } else if (IsExactly(text, bytes, "--strict")) {
       options.strict = true;
+    } else if (IsExactly(text, bytes, "--no-input")) {
+      options.noInput = true;
     } else if (IsExactly(text, bytes, "--log")) {
       options.log = true;
     } else if (HasFileAfter(text, bytes, kReportPrefix)) {
@@ -201,6 +244,12 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
       // As for the report: "-" is no file, and one audit is all there is.
       TakeFileOption(text, kAuditPrefix, {options.audit, options.auditPath, options.auditTwice},
                      options);
+    } else if (HasFileAfter(text, bytes, kMetricsPrefix)) {
+      // As for the report: "-" is no file, and one metrics file is all.
+      TakeFileOption(text, kMetricsPrefix,
+                     {options.metrics, options.metricsPath, options.metricsTwice}, options);
+    } else if (text.starts_with(kFormatPrefix) && bytes == text) {
+      TakeFormatOption(text, options);
     } else if (HasFileAfter(text, bytes, kWaitLockPrefix)) {
       TakeWaitLock(text, options);
     } else if (text.starts_with(kMaxMissingPrefix) && text == bytes) {
@@ -210,9 +259,7 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
         options.refused = std::string(text);
         // "--report FILE": the file comes as the next argument (and the
         // seconds of "--wait-lock 600", the percent of "--max-missing 50").
-        if ((text == kReportWord || text == kAuditWord || text == kWaitLockWord ||
-             text == kMaxMissingWord) &&
-            i + 1 < argc) {
+        if (TakesAValue(text) && i + 1 < argc) {
           options.refusedFile = texts[static_cast<std::size_t>(i) + 1];
         }
       }
@@ -232,6 +279,34 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv) {
   return ExtractLongOptions(argc, argv, std::vector<std::string>(argv, argv + argc));
 }
 
+namespace {
+
+// The line for a second --format=: `first` the one given before.
+std::string SecondFormatText(const std::string& first, const std::string& argument) {
+  std::string text = "faprobe: one format only: " + first + " was given, and then '";
+  AppendVisibleHostText(argument, text);
+  text += "'; see faprobe --help\n";
+  return text;
+}
+
+// The line for a metrics file named as the report's or the audit's file,
+// or an empty text.
+std::string SameMetricsFileText(const LongOptions& options) {
+  if (!options.metrics) return {};
+  std::string_view other;
+  if (options.report && options.reportPath == options.metricsPath) other = "--report=";
+  if (options.audit && options.auditPath == options.metricsPath) other = "--audit=";
+  if (other.empty()) return {};
+  std::string text = "faprobe: " + std::string(other);
+  AppendVisibleHostText(options.metricsPath, text);
+  text += " and --metrics=";
+  AppendVisibleHostText(options.metricsPath, text);
+  text += " name the same file: the metrics need a file of their own; see faprobe --help\n";
+  return text;
+}
+
+}  // namespace
+
 std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
   if (!options.refused.empty()) {
     std::string text;
@@ -246,6 +321,14 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
              std::to_string(options.maxMissingPercent) + " was given, and then '";
       AppendVisibleHostText(options.refused, text);
       text += "'; see faprobe --help\n";
+    } else if (options.metricsTwice) {
+      text = "faprobe: one metrics file only: --metrics=";
+      AppendVisibleHostText(options.metricsPath, text);
+      text += " was given, and then '";
+      AppendVisibleHostText(options.refused, text);
+      text += "'; see faprobe --help\n";
+    } else if (options.formatTwice) {
+      text = SecondFormatText(options.formatText, options.refused);
     } else {
       text = RefusedOptionText(options.refused, options.refusedIn, options.refusedFile);
     }
@@ -261,6 +344,10 @@ std::optional<int> AnswerWithoutRunning(const LongOptions& options) {
     AppendVisibleHostText(options.auditPath, text);
     text += " name the same file: the report and the audit need a file each; see faprobe --help\n";
     (void)WriteAllBytes(kStandardError, text);
+    return kExitUsage;
+  }
+  if (const std::string same = SameMetricsFileText(options); !same.empty()) {
+    (void)WriteAllBytes(kStandardError, same);
     return kExitUsage;
   }
   // A read-only run writes no board file either: the two together ask for
@@ -287,7 +374,9 @@ std::string LogOnTerminalText() {
          "it (as in >>faprobe.log) or leave --log out; see faprobe --help\n";
 }
 
-std::string UsageText() {
+std::string UsageText() { return UsageTextFor(kEndlessInputRedirection); }
+
+std::string UsageTextFor(std::string_view endlessInput) {
   return "Usage: faprobe [DOS options] [(areas)] [long options]\n"
          "Checks the file areas of a ZORV board against the disk: reads DBGROUP.CFG,\n"
          "SYSPATHS.CFG and DATABASE.CFG from the current directory, looks up every file\n"
@@ -317,9 +406,16 @@ std::string UsageText() {
          "                   write no record of an area in which more than PERCENT\n"
          "                   (0 to 100) of the records would be newly marked missing,\n"
          "                   as when its share is not mounted; warn of it instead\n"
+         "  --format=jsonl   write the report and the audit as JSON Lines, one object\n"
+         "                   per row with each area's totals (--format=csv: the default)\n"
+         "  --metrics=FILE   write the run's figures into FILE in the Prometheus text\n"
+         "                   format (node_exporter's textfile collector) at its end\n"
          "  --strict         exit codes for scripts: 0 nothing missing, 1 files missing\n"
          "                   (or audit findings, or a warning), 2 a configuration file\n"
          "                   not found, 3 stopped early\n"
+         "  --no-input       never read standard input: no key poll sees a key (nor\n"
+         "                   ESC); Ctrl+C still ends the run. The areas must come from\n"
+         "                   DBGROUP.CFG or (areas); else the run ends with exit code 64\n"
          "  --log            standard output as a log for today's tools: UTF-8, the\n"
          "                   host's line ends, no NUL or control byte, and a first line\n"
          "                   with the date, time and version (refused on a terminal)\n"
@@ -333,36 +429,44 @@ std::string UsageText() {
          "FAPROBE_LOOKAHEAD=N: lookups made ahead of the scan on slow storage (default\n"
          "32); 0 looks files up one at a time.\n"
          "\n"
-         "Press ESC during the scan to stop; the records shown are written. Without a\n"
-         "terminal, give the key polls </dev/zero, or the run stops at the first one.\n"
+         "Press ESC during the scan to stop; the records shown are written. Without a\n" +
+         UnattendedUsage(endlessInput) +
          "kill -USR1 writes a line of progress on standard error; the run goes on.\n"
          "\n"
          "Exit codes: 0 ended, 255 an error (the report is on standard output),\n"
-         "128 + n ended by signal n, 64 a refused argument, 73 a report or audit that\n"
-         "cannot be made, 75 another run holds the board's lock. Every end but a clean\n"
-         "completion says why on standard error.\n"
+         "128 + n ended by signal n, 64 a refused argument (or, with --no-input, no\n"
+         "area list to scan), 73 a report or audit that cannot be made, 75 another run\n"
+         "holds the board's lock. Every end but a clean completion says why on standard\n"
+         "error.\n"
          "\n"
          "The manual: man faprobe (in a checkout: man -l doc/faprobe.1).\n";
 }
 
 std::string VersionText() { return "faprobe " + std::string(kVersionText) + "\n"; }
 
-std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
-                              const std::string& file) {
+namespace {
+
+// The line for an option that takes a value, written with a blank in place
+// of its "=" (`file` the argument after it) or with a value it refuses;
+// empty for any other argument.
+std::string ValueOptionText(const std::string& argument, const std::string& file) {
   std::string text;
-  const std::string plain = WithPlainDashes(argument);
-  if ((argument == kReportWord || argument == kAuditWord) && inArgument.empty()) {
+  if (argument == kFormatWord) {
+    text = "faprobe: --format takes its value after an equals sign, with no blank: write ";
+    AppendVisibleHostText(
+        argument + "=" + (file == "csv" || file == "jsonl" ? file : std::string("jsonl")), text);
+  } else if (TakesAValue(argument) && argument != kWaitLockWord && argument != kMaxMissingWord) {
     text = "faprobe: " + argument + " takes its file after an equals sign, with no blank: write ";
     AppendVisibleHostText(argument + "=" + (file.empty() || file.starts_with('-') ? "FILE" : file),
                           text);
-  } else if (argument == kWaitLockWord && inArgument.empty()) {
+  } else if (argument == kWaitLockWord) {
     // The seconds are ASCII digits, or the placeholder.
     int64_t seconds = 0;
     text =
         "faprobe: --wait-lock takes its seconds after an equals sign, with no blank: write "
         "--wait-lock=" +
         (ParseWaitSeconds(file, seconds) ? file : std::string("SECONDS"));
-  } else if (argument.starts_with(kWaitLockPrefix) && inArgument.empty()) {
+  } else if (argument.starts_with(kWaitLockPrefix)) {
     text = "faprobe: --wait-lock= takes a whole number of seconds from 0 to " +
            std::to_string(kLongestLockWait) + ", as in --wait-lock=600";
     if (argument.size() > kWaitLockPrefix.size()) {
@@ -370,28 +474,59 @@ std::string RefusedOptionText(const std::string& argument, const std::string& in
       AppendVisibleHostText(argument.substr(kWaitLockPrefix.size()), text);
       text += "'";
     }
-  } else if (argument == kMaxMissingWord && inArgument.empty()) {
+  } else if (argument == kMaxMissingWord) {
     text =
         "faprobe: --max-missing takes its percent after an equals sign, with no blank: write "
         "--max-missing=";
     text += PercentOf(file) >= 0 ? file : std::string("PERCENT");
-  } else if (argument.starts_with(kMaxMissingPrefix) && inArgument.empty() &&
+  } else if (argument.starts_with(kMaxMissingPrefix) &&
              PercentOf(argument.substr(kMaxMissingPrefix.size())) < 0) {
     text = "faprobe: ";
     AppendVisibleHostText(argument, text);
     text += " is refused: PERCENT is a whole number from 0 to 100, as in --max-missing=50";
-  } else if (argument == kReportPrefix) {
-    text = "faprobe: --report= needs a file name, as in --report=check.csv";
-  } else if (argument == kAuditPrefix) {
-    text = "faprobe: --audit= needs a file name, as in --audit=audit.csv";
-  } else if (argument == kReportDash && inArgument.empty()) {
-    text =
-        "faprobe: --report=- is refused: the report is written to a named file, as in "
-        "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
-  } else if (argument == kAuditDash && inArgument.empty()) {
-    text =
-        "faprobe: --audit=- is refused: the audit is written to a named file, as in "
-        "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
+  }
+  return text;
+}
+
+// The line for an option that names a file, given none or "-"; empty for
+// any other argument.
+std::string FileOptionText(const std::string& argument, bool alone) {
+  if (argument == kReportPrefix)
+    return "faprobe: --report= needs a file name, as in --report=check.csv";
+  if (argument == kAuditPrefix)
+    return "faprobe: --audit= needs a file name, as in --audit=audit.csv";
+  if (argument == kMetricsPrefix) {
+    return "faprobe: --metrics= needs a file name, as in --metrics=faprobe.prom";
+  }
+  if (!alone) return {};
+  if (argument == kMetricsDash) {
+    return "faprobe: --metrics=- is refused: the metrics are written to a named file, as in "
+           "--metrics=/var/lib/node_exporter/textfile/faprobe.prom";
+  }
+  if (argument.starts_with(kFormatPrefix)) {
+    return "faprobe: " + VisibleHostText(argument) +
+           " is refused: the formats are --format=csv and --format=jsonl";
+  }
+  if (argument == kReportDash) {
+    return "faprobe: --report=- is refused: the report is written to a named file, as in "
+           "--report=check.csv (for a pipe, a FIFO made by mkfifo)";
+  }
+  if (argument == kAuditDash) {
+    return "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+           "--audit=audit.csv (for a pipe, a FIFO made by mkfifo)";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string RefusedOptionText(const std::string& argument, const std::string& inArgument,
+                              const std::string& file) {
+  std::string text = inArgument.empty() ? ValueOptionText(argument, file) : std::string();
+  if (text.empty()) text = FileOptionText(argument, inArgument.empty());
+  const std::string plain = WithPlainDashes(argument);
+  if (!text.empty()) {
+    // Told above.
   } else if (plain != argument) {
     text = "faprobe: unknown option '";
     AppendVisibleHostText(argument, text);

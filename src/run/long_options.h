@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace faprobe {
@@ -16,6 +17,7 @@ struct LongOptions {
   bool dryRun = false;    // --dry-run
   bool readOnly = false;  // --read-only
   bool strict = false;    // --strict
+  bool noInput = false;   // --no-input
   bool log = false;       // --log
   bool report = false;    // --report=FILE
   std::string reportPath;
@@ -27,6 +29,14 @@ struct LongOptions {
   int64_t waitLockSeconds = 0;
   // --max-missing=PERCENT: a whole number from 0 to 100; -1 without it.
   int maxMissingPercent = -1;
+  // --format=csv or --format=jsonl: how the report and the audit are
+  // written (CSV when not given).
+  bool format = false;
+  bool jsonLines = false;
+  std::string formatText;  // as given, for the line of a second one
+  // --metrics=FILE: the run's figures for a monitoring system's collector.
+  bool metrics = false;
+  std::string metricsPath;
   // The first argument that begins with "--" and is none of the above
   // (or --report= or --audit= without a file, --report=- or --audit=-, a
   // second --report=FILE or --audit=FILE, a --max-missing= without a whole
@@ -45,6 +55,8 @@ struct LongOptions {
   bool auditTwice = false;       // `refused` is a second --audit=FILE
   bool waitLockTwice = false;    // `refused` is a second --wait-lock=SECONDS
   bool maxMissingTwice = false;  // `refused` is a second --max-missing=PERCENT
+  bool formatTwice = false;      // `refused` is a second --format=
+  bool metricsTwice = false;     // `refused` is a second --metrics=FILE
   // Every other argument, in order, byte for byte: what the command text
   // is joined from (argv[0] first, as the program was started).
   std::vector<const char*> remaining;
@@ -71,6 +83,9 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv);
 
 // What --help writes on standard output.
 std::string UsageText();
+// The usage for a host whose way to give a program an endless input is
+// `endlessInput` ("</dev/zero"; empty where there is none).
+std::string UsageTextFor(std::string_view endlessInput);
 // What --version writes on standard output.
 std::string VersionText();
 // The line on standard error for a refused argument (or a refused word

@@ -24,10 +24,11 @@ std::string CommandTextLeft(const LongOptions& options) {
 }
 
 TEST(LongOptionsTest, ExactWordsAreTakenOutBeforeTheCommandTextIsJoined) {
-  const LongOptions options = Extract(
-      {"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv", "/D", "--audit=a.csv", ""});
+  const LongOptions options = Extract({"/S", "--dry-run", "--strict", "(fg)", "--report=out.csv",
+                                       "/D", "--no-input", "--audit=a.csv", ""});
   EXPECT_TRUE(options.dryRun);
   EXPECT_TRUE(options.strict);
+  EXPECT_TRUE(options.noInput);
   EXPECT_TRUE(options.report);
   EXPECT_EQ(options.reportPath, "out.csv");
   EXPECT_TRUE(options.audit);
@@ -66,6 +67,8 @@ TEST(LongOptionsTest, OnlyTheExactWordsCount) {
       {{"--audit"}, false, false, "--audit", ""},
       {{"--audit="}, false, false, "--audit=", ""},
       {{"--dry-run=yes"}, false, false, "--dry-run=yes", ""},
+      {{"--No-Input"}, false, false, "--No-Input", ""},
+      {{"--noinput", "--no-input"}, false, false, "--noinput", ""},
   };
   for (const Case& c : cases) {
     const LongOptions options = Extract(c.arguments);
@@ -172,6 +175,14 @@ TEST(LongOptionsTest, ARefusedWordIsNamedWithWhatToDo) {
   EXPECT_EQ(RefusedOptionText("--report=x.csv", "/S --report=x.csv"),
             "faprobe: give --report=x.csv as its own argument, not inside '/S --report=x.csv'; "
             "see faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("--no-input", "/M --no-input"),
+            "faprobe: give --no-input as its own argument, not inside '/M --no-input'; see "
+            "faprobe --help\n");
+  EXPECT_EQ(RefusedOptionText("\xE2\x80\x94"
+                              "no-input"),
+            "faprobe: unknown option '\xE2\x80\x94"
+            "no-input': it begins with a dash that is not "
+            "'-'; type it as --no-input; see faprobe --help\n");
   EXPECT_EQ(RefusedOptionText("-n"), "faprobe: unknown option '-n'; see faprobe --help\n");
   EXPECT_EQ(RefusedOptionText("-q", "/S -q"), "faprobe: unknown option '-q'; see faprobe --help\n");
   EXPECT_EQ(RefusedOptionText("\xE2\x80\x94"
@@ -328,15 +339,27 @@ TEST(LongOptionsTest, UsageNamesEveryOptionTheDrivesEscapeAndTheManual) {
                            "--audit=FILE",
                            "--max-missing=PERCENT",
                            "--strict",
+                           "--no-input",
                            "--wait-lock=SECONDS",
                            "FAPROBE_DRIVE_X",
                            "ESC",
                            "NO_COLOR",
                            "FAPROBE_LOOKAHEAD",
-                           "man faprobe",
-                           "</dev/zero"}) {
+                           "man faprobe"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
+  // How to run without a terminal: the option, and the host's endless
+  // input only where there is one.
+  EXPECT_NE(usage.find("Without a\nterminal, give --no-input"), std::string::npos);
+#ifdef _WIN32
+  EXPECT_EQ(usage.find("/dev/zero"), std::string::npos);
+#else
+  EXPECT_NE(usage.find("(or the key polls </dev/zero)"), std::string::npos);
+#endif
+  EXPECT_EQ(UsageTextFor("").find("/dev/zero"), std::string::npos);
+  EXPECT_NE(UsageTextFor("").find("terminal, give --no-input, or the run stops at the first key "
+                                  "poll.\n"),
+            std::string::npos);
   for (const char c : usage) {
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
   }

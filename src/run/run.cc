@@ -4,6 +4,7 @@
 
 #include "run/area_scan.h"
 #include "run/area_selection.h"
+#include "run/run_figures.h"
 #include "run/run_state.h"
 #include "run/run_stop.h"
 #include "run/run_summary.h"
@@ -28,6 +29,8 @@ RunEnding RunSteps(RunState& state, std::string_view commandText) {
 RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) {
   RunState state;
   state.settings = settings;
+  RunFigures ownFigures;
+  if (state.settings.figures == nullptr) state.settings.figures = &ownFigures;
   RunEnding ending = RunSteps(state, commandText);
   ending.counters = state.counters;
   ending.warnings = std::move(state.warnings);

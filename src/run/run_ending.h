@@ -22,6 +22,9 @@ enum class RunEndKind {
   kBreak,             // Ctrl+C or Ctrl+Break at the area prompt
   kConfigMissing,     // DBGROUP.CFG or SYSPATHS.CFG not in the current directory
   kOutputIsDatabase,  // an area database is a CSV file that the run writes
+  // --no-input and nothing that chooses the areas (no file-area group, no
+  // list in parentheses): the run would have had to ask for them.
+  kAreasNeeded,
 };
 
 struct RunEnding {

@@ -2,11 +2,14 @@
 // options of the command text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "run/file_audit.h"
 #include "run/held_notices.h"
+#include "run/metrics_file.h"
+#include "run/run_figures.h"
 #include "run/scan_report.h"
 #include "run/warning_text.h"
 
@@ -17,7 +20,10 @@ struct RunSettings {
   // --read-only: no board file is opened for writing or created, and the
   // rights to write one are not looked at.
   bool readOnly = false;
-  bool strict = false;   // --strict: exit codes that tell the endings apart
+  bool strict = false;  // --strict: exit codes that tell the endings apart
+  // --no-input: standard input is never read; every key poll sees no key,
+  // and a run that would ask for the areas ends instead.
+  bool noInput = false;
   bool noColor = false;  // NO_COLOR set and not empty: drawn as with /M
   // --log: redirected output in the log form, its first line the time of
   // the start and the version.
@@ -32,6 +38,15 @@ struct RunSettings {
   // Every CSV file the run writes (the report among them), so that no
   // area database of the run is written while it is one of them.
   std::vector<const CsvOutputFile*> csvOutputs;
+  // The run's figures area by area, kept where the run's end still sees
+  // them; RunFaprobe gives a run without them figures of its own.
+  RunFigures* figures = nullptr;
+  // --metrics=FILE: the metrics file, checked before the run and written
+  // at its end; null without one.
+  MetricsFile* metrics = nullptr;
+  // When the program started, on the host's monotonic clock: the run's
+  // duration in the metrics.
+  int64_t startedNs = 0;
   // Lines for standard error that came up during the run while standard
   // error is the terminal the screen is drawn on: they wait for the end of
   // the run and come first below the screen's last output. Null: each
@@ -53,6 +68,11 @@ inline BoardWrites BoardWritesOf(const RunSettings& settings) {
 // The report's file name, empty without a report.
 inline std::string ReportPathOf(const RunSettings& settings) {
   return settings.report == nullptr ? std::string() : settings.report->Path();
+}
+
+// The metrics file's name, empty without one.
+inline std::string MetricsPathOf(const RunSettings& settings) {
+  return settings.metrics == nullptr ? std::string() : settings.metrics->Path();
 }
 
 // The audit's file name, empty without an audit.

@@ -35,6 +35,10 @@ struct RunState {
   uint16_t lookupAttribute = 0;  // ordinary files; nothing changes it
   FindResult findResult;
   std::string reportHostPath;  // the host path of a found file's report row
+  // The record being scanned as it was read, and as it is read again for
+  // its write-back: kept here so that no record is made afresh per record.
+  FileRecord recordAsRead;
+  FileRecord recordNow;
   std::string foundAreas;
   std::string areaList;
   bool areaListGiven = false;

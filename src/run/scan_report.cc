@@ -1,19 +1,15 @@
 #include "run/scan_report.h"
 
-#include <charconv>
-#include <iterator>
+#include <utility>
 
 #include "base/error.h"
 #include "host/host_error.h"
-#include "host/path_form.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
 namespace faprobe {
 
 namespace {
-
-constexpr std::string_view kCsvLineEnd = "\r\n";
 
 std::string_view OutcomeWord(ReportOutcome outcome) {
   switch (outcome) {
@@ -27,87 +23,81 @@ std::string_view OutcomeWord(ReportOutcome outcome) {
   return "missing";
 }
 
-// Whether `text` goes into a row as it is: printable ASCII only, which
-// neither the visible form nor the CSV quoting changes.
-bool IsPlainField(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte >= 0x7F || c == ',' || c == '"') return false;
-  }
-  return true;
-}
+// The columns, in order: those of the first reports, then what changed.
+constexpr std::string_view kColumns[] = {
+    "area",     "title",     "record", "path", "outcome",     "size",
+    "modified", "host_path", "note",   "was",  "stored_size", "change",
+};
 
-enum class TextKind { kCp437, kHost };
-
-// `text` made visible as its kind says, then as a CSV text field.
-void AppendTextField(std::string_view text, TextKind kind, std::string& scratch, std::string& out) {
-  if (IsPlainField(text) && !NeedsTextMark(text)) {
-    out += text;
-    return;
-  }
-  scratch.clear();
-  if (kind == TextKind::kCp437) {
-    AppendVisibleCp437(text, scratch);
-  } else {
-    AppendVisibleHostText(text, scratch);
-  }
-  AppendCsvTextField(scratch, out);
-}
-
-void AppendNumber(int64_t number, std::string& out) {
-  char digits[24];
-  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
-  out.append(digits, end.ptr);
+// The note of a row, with the missing flag as read when the rules never
+// write that value.
+std::string_view NoteOf(const ReportRow& row, std::string& note) {
+  if (IsRuleFlag(row.missingFlag)) return row.note;
+  note.assign(row.note);
+  if (!note.empty()) note += "; ";
+  note += "missing flag was " + std::to_string(row.missingFlag);
+  return note;
 }
 
 }  // namespace
 
-std::string ReportHeader() {
-  return "area,title,record,path,outcome,size,modified,host_path,note" + std::string(kCsvLineEnd);
-}
+std::string ReportHeader() { return CsvHeader(kColumns); }
 
-std::string ReportLine(const ReportRow& row) {
+std::string ReportLine(const ReportRow& row, OutputFormat format) {
   ReportLineParts parts;
+  parts.format = format;
   std::string line;
   AppendReportLine(row, parts, line);
   return line;
 }
 
 void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string& out) {
-  std::string& field = parts.scratch;
-  AppendTextField(std::string_view(&row.areaId, 1), TextKind::kCp437, field, out);
-  out += ',';
+  OutputRow cells(parts.format, out, parts.scratch);
+  cells.Text(kColumns[0], std::string_view(&row.areaId, 1), CellText::kCp437);
   const std::string_view title = DropTrailingBlanksAndNuls(row.title);
   if (title != parts.rawTitle || parts.titleField.empty()) {
     parts.rawTitle.assign(title);
     parts.titleField.clear();
-    AppendTextField(title, TextKind::kCp437, field, parts.titleField);
+    OutputRow::MakeTextCell(parts.format, title, CellText::kCp437, parts.scratch, parts.titleField);
   }
-  out += parts.titleField;
-  out += ',';
-  AppendNumber(row.record, out);
-  out += ',';
-  AppendTextField(row.path, TextKind::kCp437, field, out);
-  out += ',';
-  out += OutcomeWord(row.outcome);
-  out += ',';
-  if (row.size) AppendNumber(*row.size, out);
-  out += ',';
-  if (row.modified) {
-    if (!parts.hasMoment || parts.moment != *row.modified) {
-      parts.hasMoment = true;
-      parts.moment = *row.modified;
-      parts.momentText = LocalIso8601(*row.modified);
-    }
-    out += parts.momentText;
+  cells.Cell(kColumns[1], parts.titleField);
+  cells.Number(kColumns[2], row.record);
+  cells.Text(kColumns[3], row.path, CellText::kCp437);
+  cells.Text(kColumns[4], OutcomeWord(row.outcome), CellText::kWord);
+  cells.Number(kColumns[5], row.size);
+  if (row.modified && (!parts.hasMoment || parts.moment != *row.modified)) {
+    parts.hasMoment = true;
+    parts.moment = *row.modified;
+    parts.momentText = LocalIso8601(*row.modified);
   }
-  out += ',';
-  parts.shownPath.clear();
-  AppendShownPath(row.hostPath, parts.shownPath);
-  AppendTextField(parts.shownPath, TextKind::kHost, field, out);
-  out += ',';
-  AppendTextField(row.note, TextKind::kHost, field, out);
-  out += kCsvLineEnd;
+  cells.TextOrNull(kColumns[6], row.modified ? std::string_view(parts.momentText) : "",
+                   CellText::kWord);
+  cells.TextOrNull(kColumns[7], row.hostPath, CellText::kHostName);
+  cells.TextOrNull(kColumns[8], NoteOf(row, parts.note), CellText::kHostText);
+  cells.Text(kColumns[9], ReadsAsMissing(row.missingFlag) ? "missing" : "found", CellText::kWord);
+  // The field read as the unsigned number it holds: 4294967295 is what /S
+  // stores for a file of 4 GiB or more.
+  cells.Number(kColumns[10], static_cast<uint32_t>(row.storedSize));
+  cells.TextOrNull(kColumns[11], ChangeWord(row.change), CellText::kWord);
+  cells.End();
+}
+
+std::string ReportTotalLine(const AreaFigures& area) {
+  std::string line;
+  std::string scratch;
+  OutputRow cells(OutputFormat::kJsonLines, line, scratch);
+  cells.Text("area", std::string_view(&area.id, 1), CellText::kCp437);
+  cells.Text("title", DropTrailingBlanksAndNuls(area.title), CellText::kCp437);
+  cells.Text("kind", "total", CellText::kWord);
+  cells.Number("found", area.found);
+  cells.Number("missing", area.missing);
+  cells.Number("skipped", area.skipped);
+  cells.Number("found_bytes", area.foundBytes);
+  cells.Number("newly_missing", area.newlyMissing);
+  cells.Number("back", area.back);
+  cells.Number("size_differs", area.sizeDiffers);
+  cells.End();
+  return line;
 }
 
 void RaiseReportError(int err, const std::string& path, std::source_location where) {
@@ -116,14 +106,26 @@ void RaiseReportError(int err, const std::string& path, std::source_location whe
   throw error;
 }
 
-std::string ScanReport::Open(const std::string& path) {
-  return OpenCsvOutputFile(path, "report", ReportHeader(), file_);
+std::string ScanReport::Open(const std::string& path, OutputFormat format) {
+  parts_ = ReportLineParts{};
+  parts_.format = format;
+  const std::string header = ReportHeader();
+  // The header of the reports before the columns of what changed, so that
+  // a nightly report made before is replaced too.
+  std::string earlier = header.substr(0, header.find(",was,")) + "\r\n";
+  return OpenCsvOutputFile(path, "report", format == OutputFormat::kCsv ? header : std::string(),
+                           file_, {std::move(earlier), std::string(kReportJsonStart)});
 }
 
 int ScanReport::Add(const ReportRow& row) {
   line_.clear();
   AppendReportLine(row, parts_, line_);
   return AddCsvRow(file_, line_);
+}
+
+int ScanReport::AddTotal(const AreaFigures& area) {
+  if (parts_.format != OutputFormat::kJsonLines) return 0;
+  return AddCsvRow(file_, ReportTotalLine(area));
 }
 
 }  // namespace faprobe

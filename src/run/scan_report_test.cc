@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "run/csv_cell.h"
 #include "run/local_time_text.h"
 #include "run/visible_text.h"
 
@@ -86,6 +88,12 @@ TEST(LocalIso8601Test, LocalTimeWithItsOffset) {
     TimeZone zone("IST-5:30");
     EXPECT_EQ(LocalIso8601(moment), "2001-09-09T07:16:40+05:30");
   }
+  {
+    // A year of five digits, and one before the common era, in full.
+    TimeZone zone("UTC");
+    EXPECT_EQ(LocalIso8601(253'402'300'800), "10000-01-01T00:00:00+00:00");
+    EXPECT_EQ(LocalIso8601(-62'198'755'200), "-001-01-01T00:00:00+00:00");
+  }
 }
 
 TEST(ScanReportTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
@@ -98,7 +106,9 @@ TEST(ScanReportTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
 
 TEST(ScanReportTest, RowsInColumnOrder) {
   TimeZone zone("UTC");
-  EXPECT_EQ(ReportHeader(), "area,title,record,path,outcome,size,modified,host_path,note\r\n");
+  EXPECT_EQ(
+      ReportHeader(),
+      "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n");
 
   ReportRow found;
   found.areaId = 'A';
@@ -111,7 +121,7 @@ TEST(ScanReportTest, RowsInColumnOrder) {
   found.hostPath = "/srv/c/FILES/UTILS/tool.zip";
   EXPECT_EQ(ReportLine(found),
             "A,\"Utilities, \"\"best\"\"\",3,C:\\FILES\\UTILS\\TOOL.ZIP,found,6000000000,"
-            "2001-09-09T01:46:40+00:00,/srv/c/FILES/UTILS/tool.zip,\r\n");
+            "2001-09-09T01:46:40+00:00,/srv/c/FILES/UTILS/tool.zip,,found,0,\r\n");
 
   ReportRow missing;
   missing.areaId = '\x84';
@@ -121,7 +131,7 @@ TEST(ScanReportTest, RowsInColumnOrder) {
   missing.outcome = ReportOutcome::kMissing;
   missing.note = "no such directory";
   EXPECT_EQ(ReportLine(missing),
-            "ä,T\\x1B[31m,1,C:\\NEW\\Ä\\x1B.TXT,missing,,,,no such directory\r\n");
+            "ä,T\\x1B[31m,1,C:\\NEW\\Ä\\x1B.TXT,missing,,,,no such directory,found,0,\r\n");
 
   ReportRow skipped;
   skipped.areaId = 'D';
@@ -130,7 +140,135 @@ TEST(ScanReportTest, RowsInColumnOrder) {
   skipped.path = "D:\\CDROM";
   skipped.outcome = ReportOutcome::kSkipped;
   skipped.note = "excluded by /E";
-  EXPECT_EQ(ReportLine(skipped), "D,CD,1,D:\\CDROM,skipped,,,,excluded by /E\r\n");
+  EXPECT_EQ(ReportLine(skipped), "D,CD,1,D:\\CDROM,skipped,,,,excluded by /E,found,0,\r\n");
+}
+
+// The last three columns: the record as read (its missing flag and size
+// field) and what changed; a flag that the rules never write is noted.
+TEST(ScanReportTest, TheRecordAsReadAndWhatChanged) {
+  struct Case {
+    ReportOutcome outcome;
+    int16_t flag;
+    int32_t stored;
+    RecordChange change;
+    const char* note;
+    const char* end;  // the row from the note on
+  } cases[] = {
+      {ReportOutcome::kFound, 0, 4, RecordChange::kNone, "", ",found,4,\r\n"},
+      {ReportOutcome::kFound, 1, 4, RecordChange::kBack, "", ",missing,4,back\r\n"},
+      {ReportOutcome::kFound, 0, 3, RecordChange::kSizeDiffers, "", ",found,3,size differs\r\n"},
+      {ReportOutcome::kMissing, 0, 4, RecordChange::kNewlyMissing, "no such file",
+       "no such file,found,4,newly missing\r\n"},
+      {ReportOutcome::kMissing, 7, 4, RecordChange::kNewlyMissing, "no such file",
+       "no such file; missing flag was 7,found,4,newly missing\r\n"},
+      {ReportOutcome::kFound, -2, 4, RecordChange::kNone, "", "missing flag was -2,found,4,\r\n"},
+      {ReportOutcome::kSkipped, 1, 0, RecordChange::kNone, "excluded by /E",
+       "excluded by /E,missing,0,\r\n"},
+      // The field as the unsigned number it holds: what /S stores for 4 GiB
+      // and more, and a size from 2 GiB to 4 GiB - 1.
+      {ReportOutcome::kFound, 0, -1, RecordChange::kNone, "", ",found,4294967295,\r\n"},
+      {ReportOutcome::kFound, 0, -1073741824, RecordChange::kNone, "", ",found,3221225472,\r\n"},
+  };
+  for (const Case& c : cases) {
+    ReportRow row;
+    row.areaId = 'A';
+    row.title = "T";
+    row.record = 1;
+    row.path = "C:\\A.ZIP";
+    row.outcome = c.outcome;
+    row.note = c.note;
+    row.missingFlag = c.flag;
+    row.storedSize = c.stored;
+    row.change = c.change;
+    const std::string line = ReportLine(row);
+    EXPECT_TRUE(line.ends_with(c.end)) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 11) << line;
+  }
+}
+
+// JSON Lines: the same columns as members, numbers as numbers, absent
+// values as null, a host path that had to escape something followed by its
+// bytes.
+TEST(ScanReportTest, JsonLinesRowsHoldTheColumnsAsMembers) {
+  TimeZone zone("UTC");
+  ReportRow found;
+  found.areaId = 'A';
+  found.title = "Caf\x82 \"best\"  ";
+  found.record = 3;
+  found.path = "C:\\FILES\\ORF\x82.ZIP";
+  found.outcome = ReportOutcome::kFound;
+  found.size = 6'000'000'000;
+  found.modified = 1'000'000'000;
+  found.hostPath = "/srv/c/ORF\x82.ZIP";
+  found.storedSize = -1;
+  found.change = RecordChange::kSizeDiffers;
+  EXPECT_EQ(ReportLine(found, OutputFormat::kJsonLines),
+            "{\"area\":\"A\",\"title\":\"Café \\\"best\\\"\",\"record\":3,"
+            "\"path\":\"C:\\\\FILES\\\\ORFé.ZIP\",\"outcome\":\"found\",\"size\":6000000000,"
+            "\"modified\":\"2001-09-09T01:46:40+00:00\",\"host_path\":\"/srv/c/ORF\\\\x82.ZIP\","
+            "\"host_path_hex\":\"2f7372762f632f4f5246822e5a4950\",\"note\":null,\"was\":\"found\","
+            "\"stored_size\":4294967295,\"change\":\"size differs\"}\n");
+  ReportRow missing;
+  missing.areaId = 'B';
+  missing.record = 1;
+  missing.path = "C:\\B.ZIP";
+  missing.outcome = ReportOutcome::kMissing;
+  missing.note = "no such file";
+  missing.missingFlag = 1;
+  EXPECT_EQ(ReportLine(missing, OutputFormat::kJsonLines),
+            "{\"area\":\"B\",\"title\":\"\",\"record\":1,\"path\":\"C:\\\\B.ZIP\","
+            "\"outcome\":\"missing\",\"size\":null,\"modified\":null,\"host_path\":null,"
+            "\"note\":\"no such file\",\"was\":\"missing\",\"stored_size\":0,\"change\":null}\n");
+  AreaFigures area;
+  area.id = 'B';
+  area.title = "Games                           ";
+  area.found = 2;
+  area.missing = 1;
+  area.foundBytes = 5000000000;
+  area.newlyMissing = 1;
+  area.sizeDiffers = 2;
+  EXPECT_EQ(ReportTotalLine(area),
+            "{\"area\":\"B\",\"title\":\"Games\",\"kind\":\"total\",\"found\":2,\"missing\":1,"
+            "\"skipped\":0,\"found_bytes\":5000000000,\"newly_missing\":1,\"back\":0,"
+            "\"size_differs\":2}\n");
+  // Every row of the report begins as an earlier report in JSON Lines is
+  // known by.
+  EXPECT_TRUE(ReportLine(missing, OutputFormat::kJsonLines).starts_with(kReportJsonStart));
+  EXPECT_TRUE(ReportTotalLine(area).starts_with(kReportJsonStart));
+}
+
+// A path goes into its row as it is only when every byte is printable
+// ASCII other than the comma and the double quote; one other byte, at any
+// place of the path (the bytes are judged eight at a time), gives the
+// visible and quoted field instead.
+TEST(ScanReportTest, OneBytePastPrintableAsciiAnywhereMakesTheFieldVisibleAndQuoted) {
+  const std::string plain = "C:\\FILES\\UTILS\\TOOL.ZIP";
+  for (const char unplain : {'\x00', '\x09', '\x1F', ',', '"', '\x7F', '\x80', '\xFF'}) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string path = plain;
+      path[at] = unplain;
+      ReportRow row;
+      row.areaId = 'A';
+      row.title = "T";
+      row.record = 1;
+      row.path = path;
+      row.outcome = ReportOutcome::kMissing;
+      EXPECT_EQ(ReportLine(row),
+                "A,T,1," + CsvTextField(VisibleCp437(path)) + ",missing,,,,,found,0,\r\n")
+          << "byte " << static_cast<int>(static_cast<uint8_t>(unplain)) << " at " << at;
+    }
+  }
+  for (const char printable : {' ', '!', '#', '+', '~', 'a'}) {
+    std::string path = plain;
+    path[9] = printable;
+    ReportRow row;
+    row.areaId = 'A';
+    row.title = "T";
+    row.record = 1;
+    row.path = path;
+    row.outcome = ReportOutcome::kMissing;
+    EXPECT_EQ(ReportLine(row), "A,T,1," + path + ",missing,,,,,found,0,\r\n");
+  }
 }
 
 // The title and time kept from the row before are used only for a row

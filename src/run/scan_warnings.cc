@@ -69,6 +69,13 @@ void AddCompletionWarnings(RunState& state) {
                                                  state.areasWithMissing,
                                                  ReportPathOf(state.settings)));
   }
+  // Files back alone are good news: a clean night leaves standard error
+  // empty.
+  const RunFigures& figures = *state.settings.figures;
+  if (figures.newlyMissing != 0 || figures.sizeDiffers != 0) {
+    state.warnings.push_back(ChangesWarning(figures.newlyMissing, figures.back, figures.sizeDiffers,
+                                            ReportPathOf(state.settings)));
+  }
 }
 
 }  // namespace faprobe

@@ -34,7 +34,9 @@ void CheckAreaDatabase(RunState& state, const DatabaseRecord& area, std::string_
 void CheckChosenIdentifiers(RunState& state);
 
 // A completed run's last warnings, for the end of the run: no file
-// processed at all, and how many files were missing.
+// processed at all, how many files were missing, and what changed since
+// the last run that wrote the records (files newly missing, sizes that
+// differ; files back only alongside those).
 void AddCompletionWarnings(RunState& state);
 
 }  // namespace faprobe

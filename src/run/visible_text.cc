@@ -1,6 +1,7 @@
 #include "run/visible_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
@@ -45,6 +46,28 @@ std::size_t SequenceLength(std::string_view bytes) {
   return length;
 }
 
+// The host's bytes made visible; `doubleBackslash`: a backslash is written
+// twice.
+void AppendVisibleHost(std::string_view bytes, bool doubleBackslash, std::string& out) {
+  while (!bytes.empty()) {
+    const auto byte = static_cast<uint8_t>(bytes[0]);
+    std::size_t take = 1;
+    if (byte < 0x20 || byte == 0x7F) {
+      AppendHexEscape(byte, out);
+    } else if (byte == '\\' && doubleBackslash) {
+      out += "\\\\";
+    } else if (byte < 0x80) {
+      out += bytes[0];
+    } else if ((take = SequenceLength(bytes)) > 0) {
+      out.append(bytes.substr(0, take));
+    } else {
+      take = 1;
+      AppendHexEscape(byte, out);
+    }
+    bytes.remove_prefix(take);
+  }
+}
+
 }  // namespace
 
 void AppendVisibleCp437(std::string_view cp437, std::string& out) {
@@ -67,21 +90,14 @@ std::string VisibleCp437(std::string_view cp437) {
 }
 
 void AppendVisibleHostText(std::string_view bytes, std::string& out) {
-  while (!bytes.empty()) {
-    const auto byte = static_cast<uint8_t>(bytes[0]);
-    std::size_t take = 1;
-    if (byte < 0x20 || byte == 0x7F) {
-      AppendHexEscape(byte, out);
-    } else if (byte < 0x80) {
-      out += bytes[0];
-    } else if ((take = SequenceLength(bytes)) > 0) {
-      out.append(bytes.substr(0, take));
-    } else {
-      take = 1;
-      AppendHexEscape(byte, out);
-    }
-    bytes.remove_prefix(take);
-  }
+  AppendVisibleHost(bytes, false, out);
+}
+
+bool AppendVisibleHostName(std::string_view bytes, std::string& out) {
+  const std::size_t before = out.size();
+  AppendVisibleHost(bytes, true, out);
+  // Every escape is longer than what it stands for.
+  return out.size() - before != bytes.size();
 }
 
 std::string VisibleHostText(std::string_view bytes) {
@@ -101,6 +117,15 @@ std::string VisibleHostPath(std::string_view path) {
 }
 
 std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
+  // Eight at a time while every byte is a blank or a NUL: no bit but 0x20
+  // set in any of them.
+  constexpr uint64_t kNotBlankBits = ~(~uint64_t{0} / 255 * 0x20);
+  while (field.size() >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, field.data() + field.size() - sizeof word, sizeof word);
+    if ((word & kNotBlankBits) != 0) break;
+    field.remove_suffix(sizeof word);
+  }
   while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
   return field;
 }

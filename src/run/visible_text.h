@@ -27,6 +27,13 @@ std::string VisibleHostText(std::string_view bytes);
 void AppendVisibleHostPath(std::string_view path, std::string& out);
 std::string VisibleHostPath(std::string_view path);
 
+// A host path or name in the outputs of the run: as AppendVisibleHostText,
+// and a backslash of the name is written "\\", so that the text is
+// unambiguous: a name that holds the four characters \x82 is written
+// \\x82, the byte 0x82 \x82. Gives whether anything was escaped (the text
+// then differs from the bytes).
+bool AppendVisibleHostName(std::string_view bytes, std::string& out);
+
 // A fixed-width field of a record without the blanks and NULs that fill it.
 std::string_view DropTrailingBlanksAndNuls(std::string_view field);
 

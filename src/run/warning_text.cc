@@ -130,6 +130,21 @@ std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas
   return line;
 }
 
+std::string ChangesWarning(int64_t newlyMissing, int64_t back, int64_t sizesDiffer,
+                           std::string_view reportPath) {
+  std::string line = std::string(kWarning) + "since the last run that wrote these records: " +
+                     std::to_string(newlyMissing) + " newly missing, " + std::to_string(back) +
+                     " back, " + std::to_string(sizesDiffer) +
+                     (sizesDiffer == 1 ? " size differs; " : " sizes differ; ");
+  if (reportPath.empty()) {
+    line += "--report=FILE lists them";
+  } else {
+    line += "see " + VisibleHostText(reportPath);
+  }
+  line += "\n";
+  return line;
+}
+
 std::string OptionWithoutBlankWarning(std::string_view option, std::string_view commandText) {
   std::string line = std::string(kWarning) + VisibleCp437(option) +
                      " ends the command line with no blank after it, so it is not read; give "

@@ -62,6 +62,12 @@ std::string NothingProcessedWarning(int64_t areasChosen, std::string_view select
 std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas,
                                 std::string_view reportPath);
 
+// A completed run's changes since the last run that wrote the records:
+// files newly missing, files back and sizes that differ, and where the
+// list is (`reportPath`, empty without a report).
+std::string ChangesWarning(int64_t newlyMissing, int64_t back, int64_t sizesDiffer,
+                           std::string_view reportPath);
+
 // "/S" or "/D" ends the command line with no blank after it, so it is not
 // read; `commandText` is the whole line, shown with the blank it needs.
 std::string OptionWithoutBlankWarning(std::string_view option, std::string_view commandText);

@@ -123,6 +123,7 @@ std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int 
   std::string bytes = Pattern(layout::kFileRecord, seed);
   Place(bytes, layout::kFileName, Padded(fileName, layout::kFileNameWidth));
   PutLe32(bytes, layout::kRaisedValue, static_cast<uint32_t>(raisedValue));
+  PutLe16(bytes, layout::kMissingFlag, 1);
   return bytes;
 }
 

@@ -29,7 +29,10 @@ std::string GroupRecordBytes(char groupType, char groupId);
 std::string SysPathsRecordBytes(std::string_view dataPath);
 std::string DatabaseRecordBytes(std::string_view baseName, std::string_view filePath,
                                 std::string_view title, char areaId);
-// `seed` varies the pattern from record to record.
+// `seed` varies the pattern from record to record. The missing flag is 1,
+// as a run that found the file missing left it, so a board of these
+// records changed nothing since that run but the files found again (the
+// records' changes are tested on boards built for them).
 std::string FileRecordBytes(std::string_view fileName, int32_t raisedValue, int seed);
 
 struct Board {

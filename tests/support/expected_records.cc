@@ -60,3 +60,19 @@ std::string EachAfterMissing(std::string_view database) {
 }
 
 }  // namespace faprobe::test
+
+namespace faprobe::test {
+
+std::string AsReadCells(std::string_view database, int recordNumber) {
+  const std::string_view record = database.substr(
+      static_cast<std::size_t>(recordNumber - 1) * layout::kFileRecord, layout::kFileRecord);
+  const auto byte = [&record](std::size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(record[at]));
+  };
+  const uint32_t flag = byte(layout::kMissingFlag) | byte(layout::kMissingFlag + 1) << 8;
+  uint32_t size = 0;
+  for (std::size_t i = 0; i < 4; ++i) size |= byte(layout::kSize + i) << (8 * i);
+  return std::string(flag == 1 ? "missing" : "found") + "," + std::to_string(size);
+}
+
+}  // namespace faprobe::test

@@ -21,3 +21,12 @@ std::string EachAfterFound(std::string_view database);
 std::string EachAfterMissing(std::string_view database);
 
 }  // namespace faprobe::test
+
+namespace faprobe::test {
+
+// The report's cells of the record as read for record `recordNumber` (from
+// 1) of an area database's bytes before the run: "was,stored_size", as in
+// "missing,2879692182".
+std::string AsReadCells(std::string_view database, int recordNumber);
+
+}  // namespace faprobe::test

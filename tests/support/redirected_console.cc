@@ -10,7 +10,7 @@
 
 namespace faprobe::test {
 
-RedirectedConsole StartRedirectedConsole(std::string_view input, OutputForm form) {
+RedirectedConsole StartRedirectedConsole(std::string_view input, OutputForm form, KeyInput keys) {
   RedirectedConsole console;
   console.directory = std::make_unique<TempDir>();
   const std::filesystem::path inputPath = console.directory->path / "input";
@@ -24,7 +24,7 @@ RedirectedConsole StartRedirectedConsole(std::string_view input, OutputForm form
   console.inputFd = OpenFile(inputPath.string(), FileAccess::kRead, err);
   console.outputFd = OpenFile(outputPath.string(), FileAccess::kReadWrite, err);
   if (console.inputFd < 0 || console.outputFd < 0) throw std::runtime_error("open");
-  ConsoleStartOn(console.inputFd, console.outputFd, {}, form);
+  ConsoleStartOn(console.inputFd, console.outputFd, {}, form, keys);
   return console;
 }
 

@@ -18,7 +18,8 @@ struct RedirectedConsole {
 };
 
 RedirectedConsole StartRedirectedConsole(std::string_view input,
-                                         OutputForm form = OutputForm::kScreenText);
+                                         OutputForm form = OutputForm::kScreenText,
+                                         KeyInput keys = KeyInput::kRead);
 // Flushes the console and gives everything written to standard output.
 std::string RedirectedOutputOf(const RedirectedConsole& console);
 // Closes the files and removes their directory.

@@ -107,10 +107,15 @@ turn_windows_paths() {
       status=1
     fi
     # A host path of the board: its directory as shown, up to the end of
-    # the CSV field or of the parenthesis it stands in.
+    # the CSV field or of the parenthesis it stands in. In a CSV file a
+    # backslash of a host path is written twice, each separator too.
     perl -e 'my ($shown, $file) = @ARGV;
       open(my $in, "<", $file) or die "$file: $!"; local $/; my $text = <$in>; close $in;
       my $mixed = 0;
+      if ($file =~ m{\.csv$}) {
+        (my $doubled = $shown) =~ s{\\}{\\\\}g;
+        $text =~ s{(\Q$doubled\E[^,"\r\n)]*)}{my $p = $1; $mixed = 1 if $p =~ m{/}; $p =~ s{\\\\}{/}g; $p}ge;
+      }
       $text =~ s{(\Q$shown\E[^,"\r\n)]*)}{my $p = $1; $mixed = 1 if $p =~ m{/}; $p =~ tr{\\}{/}; $p}ge;
       open(my $out, ">", $file) or die "$file: $!"; print $out $text; close $out;
       exit($mixed ? 3 : 0);' "$shown" "$file" || {
@@ -133,6 +138,10 @@ run() {
   if [[ "$out" == *.windows ]] && ! turn_windows_paths "$out"; then
     failures=$((failures + 1))
   fi
+  # The usage names each host's own way to run without a keyboard: the
+  # Linux one names /dev/zero too, which Windows does not have.
+  sed -z -i 's| (or the key polls </dev/zero), or the run stops at\nthe first key poll\.|, or the run stops at the first key poll.|' \
+    "$out.stdout"
   (cd "$board" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$out.files"
 }
 
@@ -172,6 +181,8 @@ check report /dev/zero --report=report.csv /S /D /E D
 check audit /dev/zero --audit=audit.csv /S /E D
 check dry-run /dev/zero --dry-run /S /D /E D
 check strict /dev/zero --strict /S /D /E D
+# Standard input never read: the null device's end is not seen.
+check no-input /dev/null --no-input --strict /S /D /E D
 check help /dev/null --help
 # The help words of DOS and Windows, each an argument of its own.
 check help-slash-question /dev/null '/?'
