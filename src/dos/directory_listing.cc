@@ -77,6 +77,7 @@ int DirectoryListing::List(const std::string& hostPath) {
 bool DirectoryListing::Status(const std::string& name, EntryStatus& status) const {
   FileStatus host;
   if (fd_ < 0 || StatusInDirectory(fd_, name, host) != 0) return false;
+  status.kind = KindOfStatus(host.kind);
   status.size = host.size;
   status.modified = WholeSeconds(host.modifiedNs);
   status.identity = host.identity;

@@ -32,6 +32,7 @@ struct ListedEntry {
 
 // What a stat of an entry (following symbolic links) tells.
 struct EntryStatus {
+  EntryKind kind = EntryKind::kOther;  // never kBrokenLink: the stat found it
   int64_t size = 0;
   std::time_t modified = 0;
   FileIdentity identity;

@@ -62,9 +62,12 @@ bool DirectoryReader::Next(std::string_view& name, std::optional<FileKind>& kind
     name = s.name;
     const DWORD attributes = s.data.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      kind = std::nullopt;  // a link: what it leads to tells
+      // A link, or a FIFO or device of another system: a stat tells.
+      kind = std::nullopt;
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       kind = FileKind::kDirectory;
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+      kind = FileKind::kOther;
     } else {
       kind = FileKind::kRegular;
     }

@@ -8,7 +8,8 @@
 
 namespace faprobe {
 
-// The environment's entries, each "NAME=value", up to a null entry.
+// The environment's entries, each "NAME=value" (UTF-8 on Windows), up to a
+// null entry; they hold until the next call or change.
 char** EnvironmentEntries();
 
 // Sets variable `name` to `value`, or removes it for no value; a change of

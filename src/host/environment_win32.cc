@@ -2,17 +2,48 @@
 #include <time.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <string_view>
+#include <vector>
 
 #include "host/environment.h"
 #include "host/path_win32.h"
 
 namespace faprobe {
 
-char** EnvironmentEntries() { return _environ; }
+namespace {
+
+// The entries of the last EnvironmentEntries, in UTF-8, and pointers to them.
+struct EntryTexts {
+  std::vector<std::string> texts;
+  std::vector<char*> pointers;
+};
+
+}  // namespace
+
+// Read from the system's wide block, so that a value holds the characters
+// set (a directory "E:\Boards\Zoë"), not the ANSI code page's bytes of them.
+char** EnvironmentEntries() {
+  static EntryTexts entries;
+  entries.texts.clear();
+  entries.pointers.clear();
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+      // "=C:=C:\..." and its kind are the drives' working directories.
+      if (entry[0] != L'=') entries.texts.push_back(NarrowText(entry));
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (std::string& text : entries.texts) entries.pointers.push_back(text.data());
+  entries.pointers.push_back(nullptr);
+  return entries.pointers.data();
+}
 
 void SetEnvironmentValue(const std::string& name, const std::optional<std::string>& value) {
-  _putenv_s(name.c_str(), value ? value->c_str() : "");
+  const std::wstring wideName = WideText(name);
+  SetEnvironmentVariableW(wideName.c_str(), value ? WideText(*value).c_str() : nullptr);
+  // The C library keeps a copy of its own, which getenv and the time zone read.
+  _wputenv_s(wideName.c_str(), value ? WideText(*value).c_str() : L"");
   if (name == "TZ") _tzset();
 }
 

@@ -12,15 +12,27 @@ int64_t Ticks(const FILETIME& time) {
                               time.dwLowDateTime);
 }
 
-int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
+// The status of the file open as `handle`; `path`, when there is one, is
+// the path it was opened by.
+int FromHandle(HANDLE handle, FileStatus& status, bool ofLink, const std::wstring* path = nullptr) {
   const DWORD type = GetFileType(handle);
-  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
-    // A device or a pipe that the user named (NUL, CON): the system keeps
-    // no size, times or identity for it, and every such one counts as the
-    // same file.
+  if (type != FILE_TYPE_DISK) {
+    // A device or a pipe: one that the user named (NUL, CON), or a FIFO in
+    // a directory of the board, which wine opens as a pipe. The handle
+    // tells no size, times or identity, and every such one counts as the
+    // same file; the directory's entry of a FIFO still tells its times.
     status = FileStatus{};
     status.kind = type == FILE_TYPE_PIPE ? FileKind::kFifo : FileKind::kOther;
     status.ownerWritable = true;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = path == nullptr ? INVALID_HANDLE_VALUE
+                                        : FindFirstFileExW(path->c_str(), FindExInfoBasic, &entry,
+                                                           FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      status.modifiedNs = NanosecondsSince1970(Ticks(entry.ftLastWriteTime));
+      status.changedNs = status.modifiedNs;
+    }
     return 0;
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -34,7 +46,7 @@ int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     status.kind = FileKind::kDirectory;
   } else {
-    status.kind = type == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
+    status.kind = (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::kOther : FileKind::kRegular;
   }
   status.ownerWritable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   status.size =
@@ -47,13 +59,32 @@ int FromHandle(HANDLE handle, FileStatus& status, bool ofLink) {
   return 0;
 }
 
-int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
+HANDLE OpenForAttributes(const std::wstring& path, bool ofLink) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  const int err = FromHandle(handle, status, ofLink);
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     flags, nullptr);
+}
+
+int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
+  const std::wstring systemPath = SystemPath(path);
+  HANDLE handle = OpenForAttributes(systemPath, ofLink);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    // A reparse point that the system cannot follow: a FIFO, socket or
+    // device that another system made (the Linux subsystem, a client of
+    // a network file system). It is there, and it is no regular file.
+    if (err != ERROR_CANT_ACCESS_FILE || ofLink) return static_cast<int>(err);
+    handle = OpenForAttributes(systemPath, true);
+    if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(err);
+    const int entryError = FromHandle(handle, status, true);
+    CloseHandle(handle);
+    if (entryError != 0) return entryError;
+    if (status.kind != FileKind::kLink) return static_cast<int>(err);
+    status.kind = FileKind::kOther;
+    return 0;
+  }
+  const int err = FromHandle(handle, status, ofLink, &systemPath);
   CloseHandle(handle);
   return err;
 }

@@ -77,6 +77,46 @@ TEST(HostFileWin32Test, ANameKeptForADeviceIsAFileOfTheBoardLikeAnyOther) {
   }
 }
 
+bool SystemHolds(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(HostFileWin32Test, NamesAreTheCharactersOfTheBoardsCodePageAndOfTheSystemsUtf16) {
+  test::TempDir dir;
+  const std::string directory = dir.path.string();
+  const std::wstring wideDirectory = dir.path.wstring() + L"\\";
+  // A record's name in code page 437 makes the file its characters name.
+  int err = 0;
+  int fd = CreateNewFile(directory + "/CAF\x82.ZIP", err);
+  ASSERT_GE(fd, 0) << HostErrorText(err);
+  CloseDescriptor(fd);
+  EXPECT_TRUE(SystemHolds(wideDirectory + L"CAF\u00E9.ZIP"));
+  // A file the user names (the report) is the characters typed, in UTF-8.
+  fd = OpenOutputFile(directory + "/rapport-\xC3\xA9-\xCE\xA9.csv", true, err);
+  ASSERT_GE(fd, 0) << HostErrorText(err);
+  CloseDescriptor(fd);
+  EXPECT_TRUE(SystemHolds(wideDirectory + L"rapport-\u00E9-\u03A9.csv"));
+  // Names the system holds, one with characters no code page 437 has,
+  // come from the listing in UTF-8 and reach their files so.
+  const HANDLE made = CreateFileW((wideDirectory + L"Zo\u00EB\u20AC.txt").c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  DirectoryReader reader;
+  ASSERT_EQ(reader.Open(directory), 0);
+  std::set<std::string> listed;
+  std::string_view entry;
+  std::optional<FileKind> kind;
+  while (reader.Next(entry, kind, err)) listed.emplace(entry);
+  EXPECT_EQ(listed, (std::set<std::string>{"CAF\xC3\xA9.ZIP", "Zo\xC3\xAB\xE2\x82\xAC.txt",
+                                           "rapport-\xC3\xA9-\xCE\xA9.csv"}));
+  for (const std::string& name : listed) {
+    FileStatus status;
+    EXPECT_EQ(StatusOfPath(directory + "/" + name, status), 0) << name;
+    EXPECT_EQ(status.kind, FileKind::kRegular) << name;
+  }
+}
+
 TEST(HostFileWin32Test, TheUsersNulIsTheNullDevice) {
   // --report=NUL: the user's own output, which stays Windows' device.
   int err = 0;

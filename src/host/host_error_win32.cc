@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "host/host_error.h"
+#include "host/system_text_win32.h"
 
 namespace faprobe {
 
@@ -85,11 +86,13 @@ bool IsAccessRefusal(int err) {
 }
 
 std::string HostErrorText(int err) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  // In wide characters, given as UTF-8 as every host text is.
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(err), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string words = length != 0 ? std::string(text, length) : "error " + std::to_string(err);
+      nullptr, static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words =
+      length != 0 ? NarrowText(std::wstring_view(text, length)) : "error " + std::to_string(err);
   LocalFree(text);
   // The system's messages end with a full stop and a line end; the line on
   // standard error goes on after them.

@@ -1,21 +1,19 @@
 #include "host/path_form.h"
-#include "host/path_win32.h"
 
 namespace faprobe {
 
+// A path's bytes are UTF-8 or code page 437, neither of which has the byte
+// of "\" or "/" inside a longer character: each is turned where it stands.
+
 std::string ProgramFormOfPath(std::string_view written) {
-  if (written.find('\\') == std::string_view::npos) return std::string(written);
-  // Turned in wide characters: in a double-byte code page the second byte
-  // of a character may be the byte of "\".
-  std::wstring wide = WideText(written);
-  for (wchar_t& c : wide) {
-    if (c == L'\\') c = L'/';
+  std::string path(written);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
   }
-  return NarrowText(wide);
+  return path;
 }
 
 void AppendShownPath(std::string_view path, std::string& out) {
-  // No code page of the system has "/" as a byte of a longer character.
   const std::size_t start = out.size();
   out.append(path);
   for (std::size_t i = start; i < out.size(); ++i) {

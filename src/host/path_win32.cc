@@ -88,25 +88,6 @@ void AppendNames(std::wstring_view rest, std::size_t keep, std::wstring& out) {
 
 }  // namespace
 
-std::wstring WideText(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string NarrowText(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
 std::wstring SystemPath(const std::string& path) {
   std::wstring wide = WideText(path);
   if (IsSystemForm(wide)) {
@@ -141,8 +122,6 @@ std::string ProgramPath(std::wstring_view path) {
     path.remove_prefix(4);
   }
   wide.append(path);
-  // Turned in wide characters: in a double-byte code page the second byte
-  // of a character may be the byte of "\".
   for (wchar_t& c : wide) {
     if (c == L'\\') c = L'/';
   }

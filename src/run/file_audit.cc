@@ -24,8 +24,8 @@ constexpr std::string_view kAuditLine = "faprobe: audit: ";
 
 // Why an entry that is no file a record can name is listed; empty for a
 // regular file that some record's name could reach.
-std::string_view UnmatchableNote(const ListedEntry& entry) {
-  switch (entry.kind) {
+std::string_view UnmatchableNote(const std::string& name, EntryKind kind) {
+  switch (kind) {
     case EntryKind::kDirectory:
       return "subdirectory";
     case EntryKind::kBrokenLink:
@@ -35,7 +35,7 @@ std::string_view UnmatchableNote(const ListedEntry& entry) {
     case EntryKind::kRegular:
       break;
   }
-  switch (WhyNoRecordNames(entry.name, layout::file::kFileNameWidth)) {
+  switch (WhyNoRecordNames(name, layout::file::kFileNameWidth)) {
     case UnnameableReason::kNone:
       return {};
     case UnnameableReason::kHidden:
@@ -49,7 +49,7 @@ std::string_view UnmatchableNote(const ListedEntry& entry) {
     case UnnameableReason::kBadName:
       break;
   }
-  switch (FindNameFault(entry.name)) {
+  switch (FindNameFault(name)) {
     case NameFault::kSeveralDots:
       return "not a DOS name: more than one dot";
     case NameFault::kNoBase:
@@ -328,7 +328,16 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
         std::binary_search(named.begin(), named.end(), entry.name)) {
       continue;
     }
-    const std::string_view unmatchable = UnmatchableNote(entry);
+    EntryStatus status;
+    const bool stated = listing.Status(entry.name, status);
+    if (stated &&
+        std::find(passedOver_.begin(), passedOver_.end(), status.identity) != passedOver_.end()) {
+      continue;
+    }
+    // What a listing calls a regular file may be none: wine lists a FIFO of
+    // a Linux directory as one. The stat tells.
+    const EntryKind kind = stated && entry.kind == EntryKind::kRegular ? status.kind : entry.kind;
+    const std::string_view unmatchable = UnmatchableNote(entry.name, kind);
     JoinHostPath(directory.hostPath, entry.name, hostPath);
     AuditRow row;
     row.kind = unmatchable.empty() ? AuditKind::kOrphan : AuditKind::kUnmatchable;
@@ -338,12 +347,9 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
     row.hostPath = hostPath;
     row.name = entry.name;
     row.note = unmatchable.empty() ? std::string_view(orphanNote) : unmatchable;
-    if (EntryStatus status; listing.Status(entry.name, status)) {
-      if (std::find(passedOver_.begin(), passedOver_.end(), status.identity) != passedOver_.end()) {
-        continue;
-      }
+    if (stated) {
       row.modified = status.modified;
-      if (entry.kind == EntryKind::kRegular) row.size = status.size;
+      if (kind == EntryKind::kRegular) row.size = status.size;
     }
     WriteRow(row);
     AuditCounts& ofArea = areas_[directory.areas.front()].found;

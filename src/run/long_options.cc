@@ -84,9 +84,10 @@ struct FileOption {
 };
 
 // Takes the file of `prefix` FILE, or refuses "-" (no file) and a second
-// one. The path is the argument's bytes, as the host opens them.
-void TakeFileOption(std::string_view text, std::string_view bytes, std::string_view prefix,
-                    FileOption option, LongOptions& options) {
+// one. The path is the argument's text, the characters typed, which is
+// how the host layer takes a host path (on POSIX the argument's bytes).
+void TakeFileOption(std::string_view text, std::string_view prefix, FileOption option,
+                    LongOptions& options) {
   const bool dash = text.size() == prefix.size() + 1 && text.back() == '-';
   if (dash || option.given) {
     if (options.refused.empty()) {
@@ -96,7 +97,7 @@ void TakeFileOption(std::string_view text, std::string_view bytes, std::string_v
     return;
   }
   option.given = true;
-  option.path = std::string(bytes.substr(prefix.size()));
+  option.path = std::string(text.substr(prefix.size()));
 }
 
 // The seconds of --wait-lock=SECONDS: digits only, up to kLongestLockWait.
@@ -237,15 +238,15 @@ LongOptions ExtractLongOptions(int argc, const char* const* argv,
     } else if (HasFileAfter(text, bytes, kReportPrefix)) {
       // "-" names no standard handle here, and a second report is a
       // mistake, not a choice between two files.
-      TakeFileOption(text, bytes, kReportPrefix,
-                     {options.report, options.reportPath, options.reportTwice}, options);
+      TakeFileOption(text, kReportPrefix, {options.report, options.reportPath, options.reportTwice},
+                     options);
     } else if (HasFileAfter(text, bytes, kAuditPrefix)) {
       // As for the report: "-" is no file, and one audit is all there is.
-      TakeFileOption(text, bytes, kAuditPrefix,
-                     {options.audit, options.auditPath, options.auditTwice}, options);
+      TakeFileOption(text, kAuditPrefix, {options.audit, options.auditPath, options.auditTwice},
+                     options);
     } else if (HasFileAfter(text, bytes, kMetricsPrefix)) {
       // As for the report: "-" is no file, and one metrics file is all.
-      TakeFileOption(text, bytes, kMetricsPrefix,
+      TakeFileOption(text, kMetricsPrefix,
                      {options.metrics, options.metricsPath, options.metricsTwice}, options);
     } else if (text.starts_with(kFormatPrefix) && bytes == text) {
       TakeFormatOption(text, options);

@@ -72,9 +72,10 @@ struct LongOptions {
 // while DOS text such as "/--help", "(A-C)" and "/E -" is not.
 //
 // `texts` holds each argument as UTF-8 (ArgumentTexts): what the checks
-// read. What the run keeps (the remaining arguments, the files of
-// --report= and --audit=) is argv's bytes. An argument counts as a long
-// option only when its text and its bytes both are the word.
+// read, and the files of --report= and --audit=, host paths as the host
+// layer takes them. The remaining arguments, the DOS command line, are
+// argv's bytes. An argument counts as a long option only when its text and
+// its bytes both are the word.
 LongOptions ExtractLongOptions(int argc, const char* const* argv,
                                const std::vector<std::string>& texts);
 // The same, with argv's bytes as the texts.

@@ -160,7 +160,9 @@ TEST(LongOptionsTest, TheChecksReadTheTextsAndTheRunKeepsTheBytes) {
   const LongOptions options = ExtractLongOptions(
       4, argv.data(), {"faprobe", "--report=na\xC3\xAFve.csv", "x\xE2\x80\x94y", "/S "});
   EXPECT_EQ(options.refused, "");
-  EXPECT_EQ(options.reportPath, "na\xEFve.csv");
+  // The report's file is a host path: the characters typed; the DOS text
+  // stays argv's bytes.
+  EXPECT_EQ(options.reportPath, "na\xC3\xAFve.csv");
   EXPECT_EQ(options.remaining, (std::vector<const char*>{argv[0], argv[2], argv[3]}));
   // Texts that are not one for each argument are not read.
   EXPECT_EQ(ExtractLongOptions(2, argv.data(), {"faprobe"}).reportPath, "na\xEFve.csv");

@@ -22,6 +22,8 @@ failures=0
 removed=()   # board files that the next checks take away first
 replaced=()  # board files that the next checks make directories in their place
 devices=()   # names that Windows keeps for devices, made files of the board
+fifos=()     # board files that the next checks make FIFOs in their place
+high_names=no  # whether the next checks' board has names with bytes above 127
 
 prepare() {
   rm -rf "$board"
@@ -37,7 +39,18 @@ prepare() {
   local file
   for file in "${removed[@]}"; do rm -f "$board/$file"; done
   for file in "${replaced[@]}"; do rm -f "$board/$file" && mkdir "$board/$file"; done
+  for file in "${fifos[@]}"; do rm -f "$board/$file" && mkfifo "$board/$file"; done
   ((${#devices[@]} == 0)) || add_device_names
+  [[ "$high_names" == no ]] || add_high_names
+}
+
+# append_record AREA NAME: a copy of the area database's first record with
+# the file name NAME (bytes of code page 437) put in, appended to it.
+append_record() {
+  local record="$work/record"
+  head -c 582 "$repo/sample/board/c/BBS/DATA/$1.DAT" >"$record"
+  printf '%-12s' "$2" | dd of="$record" bs=1 seek=382 conv=notrunc status=none
+  cat "$record" >>"$board/c/BBS/DATA/$1.DAT"
 }
 
 # Files named as Windows' devices, made from the Linux side as a share or an
@@ -48,11 +61,9 @@ prepare() {
 # with two whose names end in a dot and a blank, which Windows' own path
 # rules would cut off.
 add_device_names() {
-  local record="$work/record" name
+  local name
   for name in "${devices[@]}" PRN; do
-    head -c 582 "$repo/sample/board/c/BBS/DATA/UTILS.DAT" >"$record"
-    printf '%-12s' "$name" | dd of="$record" bs=1 seek=382 conv=notrunc status=none
-    cat "$record" >>"$board/c/BBS/DATA/UTILS.DAT"
+    append_record UTILS "$name"
     [[ "$name" == PRN ]] && continue
     printf 'the file %s\r\n' "$name" >"$board/c/FILES/UTILS/$name"
     touch -d '1995-05-05 12:00:00' "$board/c/FILES/UTILS/$name"
@@ -60,6 +71,26 @@ add_device_names() {
   for name in NUL LPT1.TXT 'CONOUT$' COM9 TRAIL. 'BLANK '; do
     printf 'no record names %s\r\n' "$name" >"$board/c/FILES/GAMES/$name"
     touch -d '1996-06-06 18:00:00' "$board/c/FILES/GAMES/$name"
+  done
+}
+
+# Names with bytes above 127, in C:\FILES\UTILS: records in code page 437
+# and files named in UTF-8, as a board copied onto Linux has them. A record
+# finds the file spelt as its code page 437 form, or as that form in
+# another case of the letters A to Z alone: CAF\x82.ZIP and caf\x82.zip
+# find Café.zip, \x84RGER.TXT finds ärger.txt, and \x8ERGER.TXT (Ä) and
+# CAF\x90.ZIP (É) find nothing, though Windows itself would open ärger.txt
+# and Café.zip by those names. Files that no record names, one of them with
+# a character that code page 437 has not, are for the audit.
+add_high_names() {
+  local name
+  for name in $'CAF\x82.ZIP' $'caf\x82.zip' $'\x84RGER.TXT' $'\x8eRGER.TXT' $'CAF\x90.ZIP' \
+    $'NA\xa5A.TXT' MIXED.ZIP; do
+    append_record UTILS "$name"
+  done
+  for name in Café.zip ärger.txt NAÑA.TXT Mixed.Zip Zoë€.txt ÉTÉ.TXT; do
+    printf 'the file %s\r\n' "$name" >"$board/c/FILES/UTILS/$name"
+    touch -d '1997-07-07 07:00:00' "$board/c/FILES/UTILS/$name"
   done
 }
 
@@ -223,6 +254,25 @@ devices=(NUL.ZIP CON COM1.ZIP AUX 'CONIN$')
 parts=(stdout status files stderr)
 check device-names /dev/zero --report=report.csv --audit=audit.csv /S /D /E D
 devices=()
+parts=(stdout status files)
+# Names with bytes above 127 (add_high_names), on a board in a directory
+# whose name no ANSI code page holds whole (ó with Ω, μ, έ, γ), named by
+# FAPROBE_DRIVE_C; the report and the audit are named with such characters
+# too. wine hands a program the host's names and its arguments as the
+# locale's encoding has them: the runs are made in a UTF-8 locale.
+high_names=yes
+parts=(stdout status files stderr)
+board_as_ever="$board"
+board="$work/bóard-Ωμέγα"
+LC_ALL=C.UTF-8 check high-names /dev/zero --report=rapport-é.csv --audit=Prüfung-Ω.csv /S /D /E D
+board="$board_as_ever"
+high_names=no
+# FIFOs where a record names a file (VIEWER.ZIP) and where none does: the
+# first is missing, "not a regular file" in the report, the second is
+# unmatchable in the audit, for the same reason.
+fifos=(c/FILES/UTILS/VIEWER.ZIP c/FILES/GAMES/PIPE.ZIP)
+check fifos /dev/zero --report=report.csv --audit=audit.csv /S /D /E D
+fifos=()
 parts=(stdout status files)
 # The user's --report=NUL is Windows' null device: the run is the one
 # without a report, and no file is made.
