@@ -15,6 +15,10 @@ namespace faprobe {
 // may be part of a name, it stays as it is.
 std::string ProgramFormOfPath(std::string_view written);
 
+// Whether the host spells a path as the program holds it (so that
+// AppendShownPath only copies it): true where "/" is the host's separator.
+extern const bool kPathsShownAsHeld;
+
 // Appends a host path of the program's form as the host spells it: on
 // Windows with "\" between names ("E:\Boards\C\FILES\A.ZIP"); elsewhere as
 // it is.

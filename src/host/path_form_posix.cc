@@ -2,6 +2,8 @@
 
 namespace faprobe {
 
+const bool kPathsShownAsHeld = true;
+
 // "/" is the only separator of a POSIX path, and the program's own.
 std::string ProgramFormOfPath(std::string_view written) { return std::string(written); }
 

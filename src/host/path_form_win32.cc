@@ -2,6 +2,8 @@
 
 namespace faprobe {
 
+const bool kPathsShownAsHeld = false;
+
 // A path's bytes are UTF-8 or code page 437, neither of which has the byte
 // of "\" or "/" inside a longer character: each is turned where it stands.
 

@@ -1,5 +1,7 @@
 #include "run/csv_cell.h"
 
+#include "base/byte_scan.h"
+
 namespace faprobe {
 
 namespace {
@@ -9,8 +11,14 @@ constexpr char kTextMark = '\'';
 }  // namespace
 
 void AppendCsvField(std::string_view text, std::string& out) {
-  bool quoted = false;
-  for (const char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  using namespace byte_scan;
+  const bool quoted = !HoldsNone(
+      text,
+      [](uint64_t word) {
+        return BytesEqual(word, ',') | BytesEqual(word, '"') | BytesEqual(word, '\r') |
+               BytesEqual(word, '\n');
+      },
+      [](uint8_t c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
   if (!quoted) {
     out += text;
     return;

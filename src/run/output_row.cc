@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "base/byte_scan.h"
 #include "host/name_hex.h"
 #include "host/path_form.h"
 #include "run/csv_cell.h"
@@ -16,13 +17,15 @@ namespace {
 // Whether `text` is visible as it is: printable ASCII, and for a host name
 // no backslash.
 bool IsVisibleAsItIs(std::string_view text, CellText kind) {
+  using namespace byte_scan;
   if (kind == CellText::kWord) return true;
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte >= 0x7F) return false;
-    if (c == '\\' && kind == CellText::kHostName) return false;
-  }
-  return true;
+  const bool name = kind == CellText::kHostName;
+  return HoldsNone(
+      text,
+      [name](uint64_t word) {
+        return BytesNotPrintable(word) | (name ? BytesEqual(word, '\\') : 0);
+      },
+      [name](uint8_t byte) { return byte < 0x20 || byte >= 0x7F || (name && byte == '\\'); });
 }
 
 // `text` made visible as its kind says: `text` itself, or `scratch`. A
@@ -30,7 +33,7 @@ bool IsVisibleAsItIs(std::string_view text, CellText kind) {
 // with "\" between names).
 std::string_view Visible(std::string_view text, CellText kind, std::string& scratch) {
   thread_local std::string shown;
-  if (kind == CellText::kHostName) {
+  if (kind == CellText::kHostName && !kPathsShownAsHeld) {
     shown.clear();
     AppendShownPath(text, shown);
     text = shown;
