@@ -102,16 +102,19 @@ struct WorkerStart {
 };
 
 bool CanTake(const Shared& shared) {  // with shared.mutex held
-  if (!shared.working.load(std::memory_order_relaxed) || shared.batch == nullptr ||
-      shared.batch->stop.load(std::memory_order_relaxed)) {
-    return false;
-  }
-  const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
+  LookaheadTakeState state;
+  state.working = shared.working.load(std::memory_order_relaxed);
+  state.inBatch = shared.batch != nullptr && !shared.batch->stop.load(std::memory_order_relaxed);
+  state.next = shared.next;
+  state.position = shared.position.load(std::memory_order_relaxed);
+  state.limit = shared.limit;
+  state.count = shared.batch != nullptr ? shared.batch->count : 0;
+  state.busy = shared.busy;
+  state.atOnce = shared.atOnce;
   // A round is its items alone: none more until it is over.
-  const bool roundTaken = shared.probing && shared.probe.stage == Probe::kRound &&
-                          shared.probe.roundTaken >= kRoundItems;
-  return !roundTaken && shared.busy < shared.atOnce &&
-         item <= std::min(shared.limit, shared.batch->count);
+  state.roundTaken = shared.probing && shared.probe.stage == Probe::kRound &&
+                     shared.probe.roundTaken >= kRoundItems;
+  return MayTakeLookaheadItem(state);
 }
 
 // With shared.mutex held: an item of the current batch has ended.
@@ -187,7 +190,8 @@ void WorkerLoop(Shared& shared, std::size_t index) {
       return;
     }
     std::shared_ptr<Batch> batch = shared.batch;
-    const int64_t item = std::max(shared.next, shared.position.load(std::memory_order_relaxed) + 1);
+    const int64_t item =
+        NextLookaheadItem(shared.next, shared.position.load(std::memory_order_relaxed));
     shared.next = item + 1;
     shared.inItem[index] = 1;
     ++shared.busy;
@@ -241,6 +245,7 @@ LookaheadPool::LookaheadPool(int workers, int64_t window, Concurrency concurrenc
       window_(std::max<int64_t>(window, 1)),
       shared_(std::make_shared<Shared>(window_)) {
   shared_->workers = workers_;
+  windowState_.window = window_;
   shared_->probing = concurrency == Concurrency::kProbed;
   shared_->atOnce = shared_->probing ? 1 : std::max(workers_, 1);
 }
@@ -325,7 +330,7 @@ void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
     shared_->batch->work = std::move(work);
     shared_->next = 1;
     shared_->position.store(0, std::memory_order_relaxed);
-    shared_->limit = window_;
+    shared_->limit = BeginLookaheadWindow(windowState_, std::chrono::steady_clock::now());
     // Items of an ended batch that are still in work are not counted, and
     // what the storage of this batch does is found afresh.
     shared_->busy = 0;
@@ -333,11 +338,6 @@ void LookaheadPool::BeginBatch(int64_t count, LookaheadWork work) {
     shared_->atOnce = shared_->probing ? 1 : workers_;
     wake = shared_->working.load(std::memory_order_relaxed) && shared_->sleeping > 0;
   }
-  moveAt_ = std::max<int64_t>(window_ / 2, 1);
-  lead_ = window_;
-  movedFrom_ = 0;
-  lastAdvance_ = movedAt_ = std::chrono::steady_clock::now();
-  slowInARow_ = 0;
   if (wake) {
     shared_->wake.notify_all();
   }
@@ -350,17 +350,16 @@ void LookaheadPool::StartWorking() {
   if (threads_.empty()) {
     MakeThreads();
   }
+  const int64_t limit =
+      StartLookaheadWindow(windowState_, shared_->position.load(std::memory_order_relaxed),
+                           std::chrono::steady_clock::now());
   {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->working.store(true, std::memory_order_relaxed);
     shared_->fastInARow = 0;
     shared_->metSlowStorage = false;
-    shared_->limit = shared_->position.load(std::memory_order_relaxed) + window_;
+    shared_->limit = limit;
   }
-  moveAt_ = shared_->position.load(std::memory_order_relaxed) + std::max<int64_t>(window_ / 2, 1);
-  lead_ = window_;
-  movedFrom_ = shared_->position.load(std::memory_order_relaxed);
-  movedAt_ = std::chrono::steady_clock::now();
   shared_->wake.notify_all();
 }
 
@@ -370,47 +369,27 @@ void LookaheadPool::Advance(int64_t position) {
   }
   Shared& shared = *shared_;
   shared.position.store(position, std::memory_order_relaxed);
-  if (!shared.working.load(std::memory_order_relaxed)) {
-    // Resting: the scan's own pace tells when the storage has turned slow.
-    const auto now = std::chrono::steady_clock::now();
-    slowInARow_ = now - lastAdvance_ >= kSlowItem ? slowInARow_ + 1 : 0;
-    lastAdvance_ = now;
-    if (slowInARow_ >= shared.slowItemsToStart.load(std::memory_order_relaxed)) {
-      slowInARow_ = 0;
-      StartWorking();
-    }
-    return;
+  const LookaheadStep step = AdvanceLookaheadWindow(
+      windowState_, position, shared.working.load(std::memory_order_relaxed),
+      shared.slowItemsToStart.load(std::memory_order_relaxed), std::chrono::steady_clock::now());
+  if (step.kind == LookaheadStep::kStartWorking) {
+    StartWorking();
+  } else if (step.kind == LookaheadStep::kMoveWindow) {
+    MoveLimit(step.limit);
   }
-  if (position < moveAt_) {
-    return;
-  }
-  MoveWindow(position, std::chrono::steady_clock::now());
 }
 
-void LookaheadPool::MoveWindow(int64_t position, std::chrono::steady_clock::time_point now) {
+void LookaheadPool::MoveLimit(int64_t limit) {
   Shared& shared = *shared_;
-  // The scan's pace since the last move: the lead is what it covers in
-  // kLeadTime, within kLeastLead and the window.
-  const auto took = now - movedAt_;
-  const int64_t items = std::max<int64_t>(position - movedFrom_, 1);
-  const int64_t covered = took.count() <= 0 ? window_ : items * kLeadTime / took;
-  lead_ = std::min(window_, std::max(kLeastLead, covered));
-  movedFrom_ = position;
-  movedAt_ = now;
-  // Half the lead has been used: move the window, and wake a worker if one
-  // waits.
-  moveAt_ = position + std::max<int64_t>(lead_ / 2, 1);
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.limit = position + lead_;
+    shared.limit = limit;
     wake = shared.sleeping > 0;
   }
   if (wake) {
     shared.wake.notify_one();
   }
-  // When the workers come to rest, the scan's pace is measured from here.
-  lastAdvance_ = now;
 }
 
 void LookaheadPool::EndBatch() {

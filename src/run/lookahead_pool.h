@@ -35,6 +35,10 @@
 // done long before the scan gets there, and the scan would wait for the
 // lookup again, more slowly still behind the workers' lookups further on.
 //
+// Which item a worker takes, whether it may take one, and where the window
+// reaches as the scan moves are decided by run/lookahead_policy.h, given
+// the pool's state and the time; the pool keeps the state and the threads.
+//
 // The pool is used from one thread only (the scan's). Ending a batch, and
 // destroying the pool, never wait for a worker that is in an item: no new
 // item is started, and an item in work stops at its next look at the flag,
@@ -54,6 +58,7 @@
 #include <vector>
 
 #include "host/thread.h"
+#include "run/lookahead_policy.h"
 
 namespace faprobe {
 
@@ -67,12 +72,12 @@ class LookaheadPool {
   // The name each worker thread gets, as ps and top show it.
   static constexpr const char* kThreadName = "faprobe-ahead";
   // An item that takes this long has waited for the storage.
-  static constexpr std::chrono::microseconds kSlowItem{100};
+  static constexpr std::chrono::microseconds kSlowItem = kLookaheadSlowItem;
   // How far ahead of the scan, in the time the scan takes to get there,
   // items may be started; but always kLeastLead items, or the window when
   // it is smaller.
-  static constexpr std::chrono::milliseconds kLeadTime{10};
-  static constexpr int64_t kLeastLead = 8;
+  static constexpr std::chrono::milliseconds kLeadTime = kLookaheadLeadTime;
+  static constexpr int64_t kLeastLead = kLookaheadLeastLead;
 
   // How many items may be in work at once.
   enum class Concurrency {
@@ -133,16 +138,10 @@ class LookaheadPool {
   std::vector<WorkerThread> threads_;
   std::shared_ptr<Shared> shared_;
 
-  // Moves the window to `position`, at `now`.
-  void MoveWindow(int64_t position, std::chrono::steady_clock::time_point now);
+  // Lets items up to `limit` be started, and wakes a worker if one waits.
+  void MoveLimit(int64_t limit);
 
-  // Kept by the scan's thread only.
-  int64_t moveAt_ = 0;     // the position at which the window is moved next
-  int64_t lead_ = 0;       // how far ahead of the scan items may be started now
-  int64_t movedFrom_ = 0;  // the position at which the window was moved last
-  std::chrono::steady_clock::time_point movedAt_{};  // and when
-  std::chrono::steady_clock::time_point lastAdvance_{};
-  int slowInARow_ = 0;  // scan items in a row that took kSlowItem or longer
+  LookaheadWindow windowState_;  // kept by the scan's thread only
 };
 
 }  // namespace faprobe
