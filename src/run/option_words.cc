@@ -2,7 +2,7 @@
 
 #include "base/ascii_text.h"
 #include "base/unicode_classes.h"
-#include "base/utf8_decode.h"
+#include "base/utf8.h"
 
 namespace faprobe {
 

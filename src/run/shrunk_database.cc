@@ -9,15 +9,12 @@ namespace {
 
 // The path's bytes, those that are not printable ASCII as \xNN.
 void AppendEscapedPath(std::string_view dosPath, std::string& line) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : dosPath) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F) {
       line += c;
     } else {
-      line += "\\x";
-      line += kHex[byte >> 4];
-      line += kHex[byte & 0x0F];
+      AppendHexEscape(byte, line);
     }
   }
 }

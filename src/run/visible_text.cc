@@ -5,7 +5,7 @@
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
-#include "base/utf8_decode.h"
+#include "base/utf8.h"
 #include "host/path_form.h"
 
 namespace faprobe {

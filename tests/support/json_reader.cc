@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace faprobe::test {
 
 namespace {
@@ -90,24 +92,6 @@ class Reader {
     return value;
   }
 
-  static void AppendUtf8(uint32_t code, std::string& out) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   bool Hex4(uint32_t& code) {
     code = 0;
     for (int i = 0; i < 4; ++i) {
@@ -163,7 +147,7 @@ class Reader {
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
           return false;
         }
-        AppendUtf8(code, out);
+        AppendUtf8(static_cast<char32_t>(code), out);
         return true;
       }
       default:

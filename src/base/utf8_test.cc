@@ -1,7 +1,8 @@
-#include "base/utf8_decode.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace faprobe {
@@ -53,6 +54,32 @@ TEST(Utf8DecodeTest, WellFormedSequencesAreCharactersAndEverythingElseOneByte) {
     if (c.wellFormed) {
       EXPECT_EQ(static_cast<uint32_t>(character.code), static_cast<uint32_t>(c.code));
     }
+  }
+}
+
+// The form of a host name whose UTF-16 holds a surrogate that pairs with
+// none: its number written as UTF-8 writes others, which only a reader that
+// takes surrogates reads back. And what AppendUtf8 writes reads back as the
+// same character, at every length.
+TEST(Utf8DecodeTest, SurrogatesAreTakenOnlyWhenAskedAndWrittenCharactersReadBack) {
+  for (const std::string_view bytes : {"\xED\xA0\x80", "\xED\xBF\xBF"}) {
+    EXPECT_FALSE(DecodeUtf8(bytes).wellFormed);
+    const Utf8Character taken = DecodeUtf8(bytes, Utf8Surrogates::kTaken);
+    EXPECT_TRUE(taken.wellFormed);
+    EXPECT_EQ(taken.length, 3u);
+  }
+  // Overlong forms and numbers past U+10FFFF stay refused either way.
+  EXPECT_FALSE(DecodeUtf8("\xE0\x9F\xBF", Utf8Surrogates::kTaken).wellFormed);
+  EXPECT_FALSE(DecodeUtf8("\xF4\x90\x80\x80", Utf8Surrogates::kTaken).wellFormed);
+  for (const char32_t code :
+       {U'A', char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800}, char32_t{0xD800},
+        char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
+    std::string bytes;
+    AppendUtf8(code, bytes);
+    const Utf8Character back = DecodeUtf8(bytes, Utf8Surrogates::kTaken);
+    EXPECT_TRUE(back.wellFormed) << static_cast<uint32_t>(code);
+    EXPECT_EQ(back.length, bytes.size());
+    EXPECT_EQ(static_cast<uint32_t>(back.code), static_cast<uint32_t>(code));
   }
 }
 
