@@ -190,5 +190,30 @@ TEST(MetricsRunTest, AFileThatMayNotBeReplacedIsRefusedAndAnEarlierOneIsReplaced
   }
 }
 
+// An empty area database passes the checks made before the run, but the
+// run opens it: the metrics are then not written, and the database is left
+// as it was, never replaced by the rename.
+TEST(MetricsRunTest, AnAreaDatabaseNamedAsTheMetricsFileIsNeverReplaced) {
+  AreaBoard board;
+  const fs::path database = board.bbs / "DATA" / "EMPTY.DAT";
+  board.Write({{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}},
+               {'B', "EMPTY", "C:\\FILES\\EMPTY", "Nothing yet", {}}});
+  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
+  WriteFile(database, "");
+  struct stat before {};
+  ASSERT_EQ(stat(database.c_str(), &before), 0);
+  const ProgramRun run = board.Run({"--strict", "--metrics=DATA/EMPTY.DAT"}, NoEscapeKeys());
+  ExpectNoTemporaryFile(board);
+  struct stat after {};
+  ASSERT_EQ(stat(database.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, 0);
+  EXPECT_NE(run.errors.find("the metrics were not written to DATA/EMPTY.DAT: it is an area "
+                            "database of the board"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.exitCode, 1);
+}
+
 }  // namespace
 }  // namespace faprobe::test

@@ -13,6 +13,7 @@
 #include "dos/dos_path.h"
 #include "dos/find_file.h"
 #include "dos/path_facts.h"
+#include "host/file_status.h"
 #include "host/signals.h"
 #include "hostdata/record_counts.h"
 #include "hostdata/record_file.h"
@@ -255,6 +256,18 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
   return opened;
 }
 
+// The metrics file is renamed over its name at the end of the run: the
+// area database just opened is noted, so that the rename never replaces
+// it (an empty database passes the checks the metrics file had before the
+// run). One status of the open file per area, with --metrics only.
+void NoteForMetrics(RunState& state) {
+  if (state.settings.metrics == nullptr || !state.areaFile.handle.isOpen()) return;
+  FileStatus status;
+  if (StatusOfOpenFile(state.areaFile.handle.get(), status) == 0) {
+    state.settings.metrics->NoteBoardFile(status.identity);
+  }
+}
+
 // Opens the area's database for the scan. An error of the open says where
 // its path came from: SYSPATHS.CFG's data path and the base name of the
 // area's record of DATABASE.CFG, the fields to correct when the path is
@@ -451,6 +464,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
   const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
   const AreaDatabaseGuard closing(state.areaFile);
+  NoteForMetrics(state);
   if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;

@@ -35,7 +35,8 @@ int ReadFirstLine(const std::string& path, std::string& start) {
 
 // Why `path` may not be replaced by a metrics file, or an empty text when
 // it may (it is not there, is empty, or is an earlier metrics file).
-std::string RefusalOf(const std::string& path, const std::vector<FileIdentity>& others) {
+std::string RefusalOf(const std::string& path, const std::vector<FileIdentity>& others,
+                      const std::vector<FileIdentity>& boardFiles = {}) {
   FileStatus status;
   const int statusError = StatusOfLink(path, status);
   if (statusError == kHostNoSuchEntry) return {};
@@ -49,6 +50,9 @@ std::string RefusalOf(const std::string& path, const std::vector<FileIdentity>& 
   }
   if (std::find(others.begin(), others.end(), status.identity) != others.end()) {
     return "it is another output of this run";
+  }
+  if (std::find(boardFiles.begin(), boardFiles.end(), status.identity) != boardFiles.end()) {
+    return "it is an area database of the board";
   }
   if (status.size == 0) return {};
   std::string start;
@@ -114,7 +118,7 @@ std::string MetricsFile::Write(const MetricsReport& report) {
   if (!handle_.isOpen()) return {};
   int err = WriteAll(handle_.get(), MetricsText(report));
   if (err == 0) err = FlushToDisk(handle_.get());
-  std::string reason = err != 0 ? HostErrorText(err) : RefusalOf(path_, others_);
+  std::string reason = err != 0 ? HostErrorText(err) : RefusalOf(path_, others_, boardFiles_);
   if (reason.empty()) {
     handle_.reset();  // Windows renames no file that is open
     err = RenameOver(temporary_, path_);

@@ -8,8 +8,9 @@
 // (not followed), one of the board's configuration files, the file of
 // another output of the run, anything but a regular file, and a file that is
 // not empty and does not begin with "# faprobe metrics". The same checks
-// are made again just before the rename, which never replaces anything
-// else: a board file never begins so.
+// are made again just before the rename, with the area databases the run
+// opened among the files refused (an empty one passes the first checks),
+// so the rename never replaces a board file.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +45,16 @@ class MetricsFile {
   // Removes the temporary file, when the run does not go on to write it.
   void Abandon();
 
+  // Notes an area database that the run opened: an empty one passes the
+  // checks of Open, and the rename must never replace it.
+  void NoteBoardFile(const FileIdentity& identity) { boardFiles_.push_back(identity); }
+
  private:
   std::string path_;
   std::string temporary_;
   FileHandle handle_;
-  std::vector<FileIdentity> others_;  // the run's other outputs
+  std::vector<FileIdentity> others_;      // the run's other outputs
+  std::vector<FileIdentity> boardFiles_;  // the area databases the run opened
 };
 
 }  // namespace faprobe
