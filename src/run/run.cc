@@ -1,25 +1,26 @@
 #include "run/run.h"
 
-#include <utility>
-
+#include "cli/run_request.h"
 #include "outputs/run_figures.h"
 #include "run/run_summary.h"
+#include "run/standard_error_outlet.h"
 #include "run/start_up.h"
 #include "scan/area_scan.h"
 #include "scan/area_selection.h"
 #include "scan/run_state.h"
 #include "scan/run_stop.h"
 #include "scan/scan_warnings.h"
+#include "texts/notice_sink.h"
 
 namespace faprobe {
 
 namespace {
 
-RunEnding RunSteps(RunState& state, std::string_view commandText) {
-  StartUp(state, commandText);
+RunEnding RunSteps(RunState& state) {
+  const int32_t startTime = StartUp(state.asked, state.notices);
   if (RunStop stop = SelectAreas(state)) return *stop;
   if (RunStop stop = ScanAreas(state)) return *stop;
-  ShowSummary(state);
+  ShowSummary(state.asked, state.found.counters, startTime);
   AddCompletionWarnings(state);
   return EndingOf(RunEndKind::kCompleted);
 }
@@ -27,16 +28,17 @@ RunEnding RunSteps(RunState& state, std::string_view commandText) {
 }  // namespace
 
 RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) {
-  RunState state;
-  state.settings = settings;
+  RunSettings given = settings;
   RunFigures ownFigures;
-  if (state.settings.figures == nullptr) state.settings.figures = &ownFigures;
-  RunEnding ending = RunSteps(state, commandText);
-  ending.counters = state.counters;
-  ending.warnings = std::move(state.warnings);
-  ending.warned = state.warned;
-  ending.areaCutShort = state.areaCutShort;
-  ending.shownNotWritten = state.shownNotWritten;
+  if (given.figures == nullptr) given.figures = &ownFigures;
+  NoticeSink ownNotices;
+  ownNotices.outlet = StandardErrorOutletHoldingNothing();
+  NoticeSink& notices = given.notices != nullptr ? *given.notices : ownNotices;
+  RunState state(RequestFor(commandText, given), notices);
+  RunEnding ending = RunSteps(state);
+  ending.counters = state.found.counters;
+  ending.areaCutShort = state.found.areaCutShort;
+  ending.shownNotWritten = state.found.shownNotWritten;
   if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }

@@ -26,8 +26,8 @@
 #include "scan/progress_line.h"
 #include "scan/scan_warnings.h"
 #include "scan/shrunk_database.h"
-#include "scan/stderr_line.h"
 #include "texts/ending_notice.h"
+#include "texts/notice_sink.h"
 #include "texts/visible_text.h"
 #include "texts/warning_text.h"
 
@@ -73,42 +73,42 @@ void BuildStamp(const FindResult& found, std::string& stamp) {
 // The found line; with /S and /D the size and the stamp go into `update`
 // for the record.
 void ShowFound(RunState& state, RecordUpdate& update) {
-  const ColorScheme& colors = state.colors;
+  const ColorScheme& colors = state.asked.colors;
   update.found = true;
   SetColor(colors.colorFound, 0);
   WriteText("  Found    ", false);
   SetColor(kColorPlain, 0);
-  WriteFormatted(kFoundPathFormat, std::string_view(state.lookupPath), false);
+  WriteFormatted(kFoundPathFormat, std::string_view(state.scan.lookupPath), false);
   SetColor(colors.colorAlert, 0);
-  if (state.options.showSize) {
-    WriteFormatted(kSizeFormat, state.findResult.size, false);
+  if (state.asked.options.showSize) {
+    WriteFormatted(kSizeFormat, state.scan.findResult.size, false);
     update.storeSize = true;
-    update.size = state.findResult.size;
+    update.size = state.scan.findResult.size;
   }
-  if (state.options.stampDate) {
-    BuildStamp(state.findResult, state.fileStamp);
+  if (state.asked.options.stampDate) {
+    BuildStamp(state.scan.findResult, state.scan.fileStamp);
     update.storeStamp = true;
-    update.stamp = state.fileStamp;
+    update.stamp = state.scan.fileStamp;
   }
   SetColor(colors.colorNotice);
-  WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
-  CountOne(state.counters.found);
+  WriteFormatted(kStampFormat, std::string_view(state.scan.fileStamp), true);
+  CountOne(state.found.counters.found);
 }
 
 void ShowMissing(RunState& state) {
-  SetColor(state.colors.colorAlert, 0);
+  SetColor(state.asked.colors.colorAlert, 0);
   WriteText("  Missing  ", false);
   SetColor(kColorPlain, 0);
-  WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
+  WriteFormatted(kMissingPathFormat, std::string_view(state.scan.lookupPath), false);
   WriteText("", true);
-  CountOne(state.counters.missing);
+  CountOne(state.found.counters.missing);
 }
 
 // The report's row for the record just shown, when there is a report:
 // `asRead` is the record as the scan read it, before any rule.
 void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                   ReportOutcome outcome, const FileRecord& asRead, RecordChange change) {
-  ScanReport* report = state.settings.report;
+  ScanReport* report = state.asked.settings.report;
   if (report == nullptr) return;
   ReportRow row;
   row.areaId = static_cast<char>(areaId(area));
@@ -118,29 +118,29 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.missingFlag = missingFlag(asRead);
   row.storedSize = fileSize(asRead);
   row.change = change;
-  const std::string_view path = state.lookupPath;
+  const std::string_view path = state.scan.lookupPath;
   row.path = path.substr(0, path.find('\0'));
   // The facts are the scan's own lookup's: the row tells what decided the
   // record's outcome, never what a later look would see.
-  const FileLookup& lookup = state.hostFiles.lookup;
+  const FileLookup& lookup = state.scan.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
   } else if (outcome == ReportOutcome::kFound) {
     const FoundHostFile& found = lookup.LastFound();
     row.size = found.size;
     row.modified = found.modified;
-    JoinHostPath(found.directory, found.name, state.reportHostPath);
-    row.hostPath = state.reportHostPath;
+    JoinHostPath(found.directory, found.name, state.scan.reportHostPath);
+    row.hostPath = state.scan.reportHostPath;
   } else if (lookup.LastMiss() == MissReason::kNotDosName) {
-    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
+    row.note = MissReasonText(ReasonForNotDosName(state.scan.hostFiles, state.scan.lookupPath));
   } else {
     row.note = MissReasonText(lookup.LastMiss());
   }
-  if (state.areaRefused) {
-    state.reportNote.assign(row.note);
-    if (!state.reportNote.empty()) state.reportNote += "; ";
-    state.reportNote += kNotWrittenNote;
-    row.note = state.reportNote;
+  if (state.scan.areaRefused) {
+    state.scan.reportNote.assign(row.note);
+    if (!state.scan.reportNote.empty()) state.scan.reportNote += "; ";
+    state.scan.reportNote += kNotWrittenNote;
+    row.note = state.scan.reportNote;
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -151,10 +151,10 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
 // report named after it that was empty or an earlier report) ends the run
 // before anything of the area is written or reported.
 RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
-  for (const CsvOutputFile* output : state.settings.csvOutputs) {
-    if (!IsSameFile(*output, state.areaFile.handle.get())) continue;
+  for (const CsvOutputFile* output : state.asked.settings.csvOutputs) {
+    if (!IsSameFile(*output, state.scan.areaFile.handle.get())) continue;
     std::string line = "faprobe: the area database ";
-    AppendVisibleCp437(state.areaFile.path, line);
+    AppendVisibleCp437(state.scan.areaFile.path, line);
     line += " of area ";
     const char id = static_cast<char>(areaId(area));
     AppendVisibleCp437(std::string_view(&id, 1), line);
@@ -173,23 +173,24 @@ DosPathFacts AreaDirectoryFacts(RunState& state, const DatabaseRecord& area,
   directory.assign(trimBlanks(filePath(area)));
   std::string asDirectory = directory;
   AppendToDirectory(asDirectory, {});
-  return DescribeDosPath(state.hostFiles, asDirectory);
+  return DescribeDosPath(state.scan.hostFiles, asDirectory);
 }
 
 // A completed run's warning when the area's directory is not there, or is
 // there with no entry at all (a mount point whose share did not mount):
 // every file of it was counted missing for that reason alone.
 void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
-  if (state.areaMissing == 0) return;
+  if (state.scan.areaMissing == 0) return;
   std::string directory;
   const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
   const char id = static_cast<char>(areaId(area));
   if (!facts.directoryExists) {
-    state.warnings.push_back(
-        AreaDirectoryWarning(id, title(area), directory, facts, state.areaMissing));
-  } else if (HoldsNoEntry(state.hostFiles, facts.hostPath)) {
-    state.warnings.push_back(
-        EmptyAreaDirectoryWarning(id, title(area), directory, facts.hostPath, state.areaMissing));
+    WarnAtCompletion(state.notices, AreaDirectoryWarning(id, title(area), directory, facts,
+                                                         state.scan.areaMissing));
+  } else if (HoldsNoEntry(state.scan.hostFiles, facts.hostPath)) {
+    WarnAtCompletion(state.notices,
+                     EmptyAreaDirectoryWarning(id, title(area), directory, facts.hostPath,
+                                               state.scan.areaMissing));
   }
 }
 
@@ -200,18 +201,19 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // them (a dry run checks no write of it: the real run makes none).
 RunStop DecideAreaWrites(RunState& state, const DatabaseRecord& area, int64_t recordCount,
                          Lookahead& lookahead, bool excluded) {
-  state.areaRefused = false;
-  const int percent = state.settings.maxMissingPercent;
+  state.scan.areaRefused = false;
+  const int percent = state.asked.settings.maxMissingPercent;
   if (percent < 0 || excluded || recordCount == 0) return std::nullopt;
   MissingShare share;
   if (RunStop stop = CountNewlyMissing(state, area, recordCount, lookahead, share)) return stop;
   if (!ExceedsPercent(share, percent)) return std::nullopt;
-  state.areaRefused = true;
+  state.scan.areaRefused = true;
   std::string directory;
   const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
-  Warn(state, MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
-                                facts.hostPath, share.newlyMissing, share.records,
-                                PercentRoundedUp(share), percent, !WritesBoard(state.settings)));
+  Warn(state.notices,
+       MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
+                         facts.hostPath, share.newlyMissing, share.records, PercentRoundedUp(share),
+                         percent, !WritesBoard(state.asked.settings)));
   return std::nullopt;
 }
 
@@ -225,30 +227,30 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
                            uint16_t recordLength, bool configuration = false) {
   const std::source_location where = std::source_location::current();
   OpenedDatabase opened;
-  if (state.settings.readOnly) {
+  if (state.asked.settings.readOnly) {
     // A read-only run neither creates a missing file nor asks whether it
     // could: the file counts as empty.
-    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
+    if (openIfPresent(state.scan.hostFiles, file, path, recordLength, where)) {
       opened.length = lengthInBytes(file);
     } else {
       opened.created = true;
-      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+      opened.hostPath = ResolveRecordFilePath(state.scan.hostFiles, path).path;
     }
     return opened;
   }
-  if (state.settings.dryRun) {
-    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
+  if (state.asked.settings.dryRun) {
+    if (openForDryRun(state.scan.hostFiles, file, path, recordLength, !configuration, where)) {
       opened.length = lengthInBytes(file);
     } else {
       opened.created = true;
-      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+      opened.hostPath = ResolveRecordFilePath(state.scan.hostFiles, path).path;
     }
     return opened;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength, where);
+    openForReading(state.scan.hostFiles, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength, where);
+    open(state.scan.hostFiles, file, path, recordLength, where);
   }
   opened.length = lengthInBytes(file);
   opened.created = file.created;
@@ -261,10 +263,10 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
 // it (an empty database passes the checks the metrics file had before the
 // run). One status of the open file per area, with --metrics only.
 void NoteForMetrics(RunState& state) {
-  if (state.settings.metrics == nullptr || !state.areaFile.handle.isOpen()) return;
+  if (state.asked.settings.metrics == nullptr || !state.scan.areaFile.handle.isOpen()) return;
   FileStatus status;
-  if (StatusOfOpenFile(state.areaFile.handle.get(), status) == 0) {
-    state.settings.metrics->NoteBoardFile(status.identity);
+  if (StatusOfOpenFile(state.scan.areaFile.handle.get(), status) == 0) {
+    state.asked.settings.metrics->NoteBoardFile(status.identity);
   }
 }
 
@@ -275,14 +277,14 @@ void NoteForMetrics(RunState& state) {
 OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
                                 std::string_view databasePath) {
   try {
-    return OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+    return OpenForScan(state, state.scan.areaFile, databasePath, kFileRecordLength);
   } catch (RunError& error) {
     if (error.origin.empty()) {
       const char id = static_cast<char>(areaId(area));
       error.origin = "the path is SYSPATHS.CFG's data path '" +
-                     VisibleCp437(trimBlanks(dataPath(state.sysPaths))) + "' with the base name '" +
-                     VisibleCp437(baseName(area)) + "' of DATABASE.CFG record " +
-                     std::to_string(areaNumber) + " (area " +
+                     VisibleCp437(trimBlanks(dataPath(state.areas.sysPaths))) +
+                     "' with the base name '" + VisibleCp437(baseName(area)) +
+                     "' of DATABASE.CFG record " + std::to_string(areaNumber) + " (area " +
                      VisibleCp437(std::string_view(&id, 1)) + ")";
     }
     throw;
@@ -307,16 +309,18 @@ enum class RecordOutcome {
 RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
                         const FileRecord& asRead, const RecordUpdate& update,
                         std::source_location where) {
-  FileRecord& record = state.recordNow;
-  if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
+  FileRecord& record = state.scan.recordNow;
+  if (!rereadForWriteBack(state.scan.areaFile, n, record.bytes, where))
+    return RecordOutcome::kCutShort;
   if (fileName(record) != fileName(asRead)) {
-    Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
-                                  n, fileName(asRead), fileName(record)));
+    Warn(state.notices,
+         RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.scan.areaFile.path,
+                           n, fileName(asRead), fileName(record)));
     return RecordOutcome::kDone;
   }
   const RecordSpan span = ChangedSpan(record, update);
   ApplyUpdate(record, update);
-  writeRecordSpan(state.areaFile, n, record.bytes, span.first, span.last, where);
+  writeRecordSpan(state.scan.areaFile, n, record.bytes, span.first, span.last, where);
   return RecordOutcome::kDone;
 }
 
@@ -325,16 +329,16 @@ RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
 // read, before any rule, so a dry run, a read-only run and a real run judge
 // it alike.
 RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) {
-  AreaFigures& figures = state.settings.figures->areas.back();
+  AreaFigures& figures = state.asked.settings.figures->areas.back();
   if (found) {
     ++figures.found;
-    figures.foundBytes += state.hostFiles.lookup.LastFound().size;
+    figures.foundBytes += state.scan.hostFiles.lookup.LastFound().size;
   } else {
     ++figures.missing;
   }
   const RecordChange change =
-      ChangeOf(missingFlag(asRead), fileSize(asRead), found, state.findResult.size);
-  state.settings.figures->CountChange(change);
+      ChangeOf(missingFlag(asRead), fileSize(asRead), found, state.scan.findResult.size);
+  state.asked.settings.figures->CountChange(change);
   return change;
 }
 
@@ -344,37 +348,38 @@ RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) 
 // the board never had); one cut off after it was shown is not written.
 RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
-  FileRecord& record = state.recordAsRead;
-  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
-  CountOne(state.counters.processed);
+  FileRecord& record = state.scan.recordAsRead;
+  if (!readWholeRecord(state.scan.areaFile, recordNumber, record.bytes))
+    return RecordOutcome::kCutShort;
+  CountOne(state.found.counters.processed);
 
   const std::string_view areaPath = trimBlanks(filePath(area));
-  if (IsExcluded(areaPath, state.options.excludedDrives)) {
-    state.lookupPath.assign(areaPath);
-    SetColor(state.colors.colorNotice, 0);
+  if (IsExcluded(areaPath, state.asked.options.excludedDrives)) {
+    state.scan.lookupPath.assign(areaPath);
+    SetColor(state.asked.colors.colorNotice, 0);
     WriteText("  Skipped  ", false);
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
-    WriteText(state.lookupPath, true);
-    ++state.settings.figures->areas.back().skipped;
+    WriteText(state.scan.lookupPath, true);
+    ++state.asked.settings.figures->areas.back().skipped;
     ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped, record, RecordChange::kNone);
     return RecordOutcome::kExcluded;
   }
-  BuildLookupPath(state.lookupPath, area, record);
+  BuildLookupPath(state.scan.lookupPath, area, record);
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
-  const bool found =
-      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
-  if (found && state.settings.audit != nullptr) {
-    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
-                                      state.hostFiles.lookup.LastFound());
+  const bool found = FindFile(state.scan.hostFiles, state.scan.lookupPath,
+                              state.scan.lookupAttribute, state.scan.findResult) == 0;
+  if (found && state.asked.settings.audit != nullptr) {
+    state.asked.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                            state.scan.hostFiles.lookup.LastFound());
   }
   RecordUpdate update;
   if (found) {
     ShowFound(state, update);
   } else {
     ShowMissing(state);
-    ++state.areaMissing;
+    ++state.scan.areaMissing;
   }
   const RecordChange change = CountRecord(state, record, found);
   // A dry run writes nothing back, but ends where the write would fail; a
@@ -382,11 +387,11 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   // is not written at all.
   const std::source_location writeBack = std::source_location::current();
   RecordOutcome outcome = RecordOutcome::kDone;
-  if (state.areaRefused) {
-    state.shownNotWritten = true;
-  } else if (state.settings.dryRun) {
-    checkWriteInPlace(state.areaFile, writeBack);
-  } else if (!state.settings.readOnly) {
+  if (state.scan.areaRefused) {
+    state.found.shownNotWritten = true;
+  } else if (state.asked.settings.dryRun) {
+    checkWriteInPlace(state.scan.areaFile, writeBack);
+  } else if (!state.asked.settings.readOnly) {
     outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
   }
   ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing,
@@ -403,14 +408,15 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // longer reaches) is told with the lengths at the open and now.
 void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
   CutAfterWrite late;
-  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
+  if (WritesBoard(state.asked.settings)) late = finishWrites(state.scan.areaFile);
   if (late.mayHaveGrown()) {
-    state.areaCutShort = true;
-    Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));
+    state.found.areaCutShort = true;
+    Warn(state.notices,
+         CutAfterWriteLine(state.scan.areaFile.path, late.record, late.proved, late.now));
   } else if (cutSeen || late.record != 0) {
-    state.areaCutShort = true;
-    Warn(state,
-         ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
+    state.found.areaCutShort = true;
+    Warn(state.notices, ShrunkDatabaseLine(state.scan.areaFile.path, openedLength,
+                                           lengthInBytes(state.scan.areaFile)));
   }
 }
 
@@ -428,54 +434,58 @@ struct AreaDatabaseGuard {
 // directory, read before the scan so that a directory can be judged once
 // its last area is done. A terminating signal ends the walk at once.
 RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
-  for (const CsvOutputFile* output : state.settings.csvOutputs) audit.PassOver(output->identity);
+  for (const CsvOutputFile* output : state.asked.settings.csvOutputs)
+    audit.PassOver(output->identity);
   DatabaseRecord area;
   for (int64_t n = 1; n < areaCount; ++n) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
       return SignalEnding(signalNumber);
     }
-    readRecord(state.configFile, n, area.bytes);
-    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
-    audit.PlanArea(state.hostFiles, n, area,
-                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+    readRecord(state.scan.configFile, n, area.bytes);
+    if (state.areas.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos)
+      continue;
+    audit.PlanArea(state.scan.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.asked.options.excludedDrives));
   }
-  for (std::string& note : audit.FinishPlan()) NoteDuringRun(state, note);
+  for (std::string& note : audit.FinishPlan()) Note(state.notices, note);
   return std::nullopt;
 }
 
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
   WriteProgressIfAsked(state);
   DatabaseRecord area;
-  readRecord(state.configFile, areaNumber, area.bytes);
-  state.areaIdsSeen[areaId(area)] = true;
-  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+  readRecord(state.scan.configFile, areaNumber, area.bytes);
+  state.found.areaIdsSeen[areaId(area)] = true;
+  if (state.areas.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
     return CheckWhilePassingOver(poll);
   }
-  state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
-  SetColor(state.colors.colorLabel, 0);
+  state.scan.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
+  SetColor(state.asked.colors.colorLabel, 0);
   WriteText("Working on: ", false);
-  SetColor(state.colors.colorMain, 0);
+  SetColor(state.asked.colors.colorMain, 0);
   WriteText(title(area), true);
-  CountOne(state.counters.directories);
-  state.settings.figures->BeginArea(static_cast<char>(areaId(area)), std::string(title(area)));
+  CountOne(state.found.counters.directories);
+  state.asked.settings.figures->BeginArea(static_cast<char>(areaId(area)),
+                                          std::string(title(area)));
 
   if (RunStop stop = CheckEscape()) return stop;
-  state.areaMissing = 0;
-  const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+  state.scan.areaMissing = 0;
+  const std::string databasePath = areaDatabasePath(dataDir(state.areas.sysPaths), area);
   const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
-  const AreaDatabaseGuard closing(state.areaFile);
+  const AreaDatabaseGuard closing(state.scan.areaFile);
   NoteForMetrics(state);
   if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
   const int64_t recordCount = FileRecordCount(openedLength);
-  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.asked.options.excludedDrives);
   if (RunStop stop = DecideAreaWrites(state, area, recordCount, lookahead, excluded)) return stop;
-  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
+  if (state.asked.settings.audit != nullptr)
+    state.asked.settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
-  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
-                            excluded ? 0 : recordCount);
+  const AreaLookahead ahead(lookahead, state.scan.hostFiles.drives, state.scan.areaFile,
+                            filePath(area), excluded ? 0 : recordCount);
   RunStop stop;
   bool cutSeen = false;
   for (int64_t n = 1; n <= recordCount; ++n) {
@@ -486,16 +496,16 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
     if (outcome != RecordOutcome::kDone) break;
   }
   EndAreaWrites(state, openedLength, cutSeen);
-  if (ScanReport* report = state.settings.report) {
-    if (const int err = report->AddTotal(state.settings.figures->areas.back()); err != 0) {
+  if (ScanReport* report = state.asked.settings.report) {
+    if (const int err = report->AddTotal(state.asked.settings.figures->areas.back()); err != 0) {
       RaiseReportError(err, report->Path());
     }
   }
   if (stop) return stop;
   CheckAreaDirectory(state, area);
-  if (state.areaMissing != 0) ++state.areasWithMissing;
-  if (state.settings.audit != nullptr) {
-    for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
+  if (state.scan.areaMissing != 0) ++state.found.areasWithMissing;
+  if (state.asked.settings.audit != nullptr) {
+    for (std::string& note : state.asked.settings.audit->EndArea()) Note(state.notices, note);
   }
   return std::nullopt;
 }
@@ -531,13 +541,14 @@ RunStop CheckWhilePassingOver(PassOverPoll& poll) {
 
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
-      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
+      OpenForScan(state, state.scan.configFile, "DATABASE.CFG", kDatabaseRecordLength, true)
+          .length);
   CheckLastDatabaseRecord(state, areaCount);
-  if (FileAudit* audit = state.settings.audit) {
+  if (FileAudit* audit = state.asked.settings.audit) {
     if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
   }
   // Only a stamp on the screen needs the found files' packed times.
-  state.hostFiles.lookup.PackStamps(state.options.stampDate);
+  state.scan.hostFiles.lookup.PackStamps(state.asked.options.stampDate);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -546,15 +557,15 @@ RunStop ScanAreas(RunState& state) {
   PassOverPoll poll;
   RunStop stop;
   for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
-  if (FileAudit* audit = state.settings.audit) audit->WriteTotals();
+  if (FileAudit* audit = state.asked.settings.audit) audit->WriteTotals();
   // The report's rows held back go out on every end of the scan (after an
   // error report, main writes them).
-  if (ScanReport* report = state.settings.report) {
+  if (ScanReport* report = state.asked.settings.report) {
     if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
   }
   if (stop) return stop;
   CheckChosenIdentifiers(state);
-  if (state.settings.audit != nullptr) state.settings.audit->Complete();
+  if (state.asked.settings.audit != nullptr) state.asked.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

@@ -14,7 +14,7 @@
 #include "records/record_file.h"
 #include "records/records.h"
 #include "scan/area_scan.h"
-#include "scan/stderr_line.h"
+#include "texts/notice_sink.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {
@@ -24,23 +24,22 @@ namespace {
 constexpr uint8_t kFileAreaGroup = 'F';
 
 // Reads every group record and collects the identifiers of the file-area
-// groups. Record 1 is read even when the count is 0: the test follows the
-// read. A signal, or ESC on a terminal, stops the walk as it stops the scan.
-RunStop ReadFileAreaGroups(RunState& state) {
-  openForReading(state.hostFiles, state.configFile, "DBGROUP.CFG", kGroupRecordLength);
-  state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
+// groups in `foundAreas`. Record 1 is read even when the count is 0: the
+// test follows the read. A signal, or ESC on a terminal, stops the walk as
+// it stops the scan.
+RunStop ReadFileAreaGroups(RunState& state, std::string& foundAreas) {
+  openForReading(state.scan.hostFiles, state.scan.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  const int64_t groupCount = GroupRecordCount(lengthInBytes(state.scan.configFile));
   GroupRecord group;
   PassOverPoll poll;
+  int64_t groupCounter = 0;
   do {
-    ++state.groupCounter;
-    readRecord(state.configFile, state.groupCounter, group.bytes);
-    if (groupType(group) == kFileAreaGroup) {
-      state.foundAreas += static_cast<char>(groupId(group));
-      state.areaListGiven = true;
-    }
+    ++groupCounter;
+    readRecord(state.scan.configFile, groupCounter, group.bytes);
+    if (groupType(group) == kFileAreaGroup) foundAreas += static_cast<char>(groupId(group));
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
-  } while (state.groupCount > state.groupCounter);
-  close(state.configFile);
+  } while (groupCount > groupCounter);
+  close(state.scan.configFile);
   return std::nullopt;
 }
 
@@ -53,18 +52,17 @@ std::optional<std::string> CommandLineList(std::string_view commandText) {
   return std::string(commandText.substr(open + 1, shut - open - 1));
 }
 
-// The list that decides: the file-area groups, else the command line's.
-void ChooseAreaList(RunState& state) {
-  const std::optional<std::string> commandList = CommandLineList(state.commandText);
-  if (!state.foundAreas.empty()) {
-    state.areaList = state.foundAreas;
-    state.areaSource = AreaSource::kGroups;
-    if (commandList) Warn(state, OverriddenListWarning(*commandList, state.foundAreas));
-  } else if (commandList) {
-    state.areaList = *commandList;
-    state.areaListGiven = true;
-    state.areaSource = AreaSource::kCommandLine;
+// The list that decides: the file-area groups, else the command line's;
+// none, and the operator is asked.
+std::optional<std::string> ChooseAreaList(RunState& state, const std::string& foundAreas) {
+  std::optional<std::string> commandList = CommandLineList(state.asked.commandText);
+  if (!foundAreas.empty()) {
+    state.areas.source = AreaSource::kGroups;
+    if (commandList) Warn(state.notices, OverriddenListWarning(*commandList, foundAreas));
+    return foundAreas;
   }
+  if (commandList) state.areas.source = AreaSource::kCommandLine;
+  return commandList;
 }
 
 }  // namespace
@@ -86,54 +84,57 @@ void RequireNameableWorkingDirectory() {
 }
 
 RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
-  state.lookupPath = std::string(fileName);
-  state.lookupPath += '\0';
-  if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
+  state.scan.lookupPath = std::string(fileName);
+  state.scan.lookupPath += '\0';
+  if (FindFile(state.scan.hostFiles, state.scan.lookupPath, state.scan.lookupAttribute,
+               state.scan.findResult) != 0) {
     RequireNameableWorkingDirectory();
-    SetColor(state.colors.colorAlert, 0);
+    SetColor(state.asked.colors.colorAlert, 0);
     WriteText("ERROR: ", false);
-    WriteText(state.lookupPath, false);
+    WriteText(state.scan.lookupPath, false);
     WriteText(" not found", true);
     SetColor(kColorPlain, 0);
     return ConfigMissingEnding(fileName);
   }
-  SetColor(state.colors.colorNotice);
+  SetColor(state.asked.colors.colorNotice);
   WriteText("Found: ", false);
-  WriteText(state.lookupPath, true);
+  WriteText(state.scan.lookupPath, true);
   return std::nullopt;
 }
 
 RunStop SelectAreas(RunState& state) {
   if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
-  if (RunStop stop = ReadFileAreaGroups(state)) return stop;
+  std::string foundAreas;
+  if (RunStop stop = ReadFileAreaGroups(state, foundAreas)) return stop;
 
-  SetColor(state.colors.colorLabel);
+  SetColor(state.asked.colors.colorLabel);
   WriteText("Found file areas :", false);
-  WriteText(state.foundAreas, true);
-  SetColor(state.colors.colorMain);
+  WriteText(foundAreas, true);
+  SetColor(state.asked.colors.colorMain);
 
-  ChooseAreaList(state);
+  const std::optional<std::string> areaList = ChooseAreaList(state, foundAreas);
 
   if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
-  SetColor(state.colors.colorMain);
-  openForReading(state.hostFiles, state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
-  readRecord(state.configFile, 1, state.sysPaths.bytes);
+  SetColor(state.asked.colors.colorMain);
+  openForReading(state.scan.hostFiles, state.scan.configFile, "SYSPATHS.CFG",
+                 kSysPathsRecordLength);
+  readRecord(state.scan.configFile, 1, state.areas.sysPaths.bytes);
 
-  if (state.areaListGiven) {
-    state.selectedAreas = AsciiUpper(state.areaList);
-  } else if (state.settings.noInput) {
+  if (areaList) {
+    state.areas.selectedAreas = AsciiUpper(*areaList);
+  } else if (state.asked.settings.noInput) {
     // Nobody is there to answer: the run ends before any board file is
     // written, and says how to give the areas.
-    close(state.configFile);
+    close(state.scan.configFile);
     return EndingOf(RunEndKind::kAreasNeeded);
   } else {
-    SetColor(state.colors.colorNotice);
+    SetColor(state.asked.colors.colorNotice);
     WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);
     const LineInput answer = ReadLine();
     if (RunStop stop = StopFor(answer.stop)) return stop;
-    state.selectedAreas = AsciiUpper(answer.answer);
+    state.areas.selectedAreas = AsciiUpper(answer.answer);
   }
-  close(state.configFile);
+  close(state.scan.configFile);
   return std::nullopt;
 }
 
