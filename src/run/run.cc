@@ -16,11 +16,14 @@ namespace faprobe {
 
 namespace {
 
-RunEnding RunSteps(RunState& state) {
-  const int32_t startTime = StartUp(state.asked, state.notices);
-  if (RunStop stop = SelectAreas(state)) return *stop;
+RunEnding RunSteps(const RunRequest& asked, ScanWork& scan, ScanFindings& found,
+                   NoticeSink& notices) {
+  const int32_t startTime = StartUp(asked, notices);
+  AreaChoice areas;
+  if (RunStop stop = SelectAreas(asked, scan, notices, areas)) return *stop;
+  RunState state{asked, areas, scan, found, notices};
   if (RunStop stop = ScanAreas(state)) return *stop;
-  ShowSummary(state.asked, state.found.counters, startTime);
+  ShowSummary(asked, found.counters, startTime);
   AddCompletionWarnings(state);
   return EndingOf(RunEndKind::kCompleted);
 }
@@ -34,11 +37,16 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   NoticeSink ownNotices;
   ownNotices.outlet = StandardErrorOutletHoldingNothing();
   NoticeSink& notices = given.notices != nullptr ? *given.notices : ownNotices;
-  RunState state(RequestFor(commandText, given), notices);
-  RunEnding ending = RunSteps(state);
-  ending.counters = state.found.counters;
-  ending.areaCutShort = state.found.areaCutShort;
-  ending.shownNotWritten = state.found.shownNotWritten;
+  // The run's values: what the user asked, fixed from here on; what the
+  // scan is doing, its files closed when the run returns or its error
+  // leaves it; what the scan found.
+  const RunRequest asked = RequestFor(commandText, given);
+  ScanWork scan;
+  ScanFindings found;
+  RunEnding ending = RunSteps(asked, scan, found, notices);
+  ending.counters = found.counters;
+  ending.areaCutShort = found.areaCutShort;
+  ending.shownNotWritten = found.shownNotWritten;
   if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }

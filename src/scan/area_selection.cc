@@ -27,19 +27,19 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // groups in `foundAreas`. Record 1 is read even when the count is 0: the
 // test follows the read. A signal, or ESC on a terminal, stops the walk as
 // it stops the scan.
-RunStop ReadFileAreaGroups(RunState& state, std::string& foundAreas) {
-  openForReading(state.scan.hostFiles, state.scan.configFile, "DBGROUP.CFG", kGroupRecordLength);
-  const int64_t groupCount = GroupRecordCount(lengthInBytes(state.scan.configFile));
+RunStop ReadFileAreaGroups(ScanWork& scan, std::string& foundAreas) {
+  openForReading(scan.hostFiles, scan.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  const int64_t groupCount = GroupRecordCount(lengthInBytes(scan.configFile));
   GroupRecord group;
   PassOverPoll poll;
   int64_t groupCounter = 0;
   do {
     ++groupCounter;
-    readRecord(state.scan.configFile, groupCounter, group.bytes);
+    readRecord(scan.configFile, groupCounter, group.bytes);
     if (groupType(group) == kFileAreaGroup) foundAreas += static_cast<char>(groupId(group));
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
   } while (groupCount > groupCounter);
-  close(state.scan.configFile);
+  close(scan.configFile);
   return std::nullopt;
 }
 
@@ -54,14 +54,16 @@ std::optional<std::string> CommandLineList(std::string_view commandText) {
 
 // The list that decides: the file-area groups, else the command line's;
 // none, and the operator is asked.
-std::optional<std::string> ChooseAreaList(RunState& state, const std::string& foundAreas) {
-  std::optional<std::string> commandList = CommandLineList(state.asked.commandText);
+std::optional<std::string> ChooseAreaList(std::string_view commandText,
+                                          const std::string& foundAreas, AreaSource& source,
+                                          NoticeSink& notices) {
+  std::optional<std::string> commandList = CommandLineList(commandText);
   if (!foundAreas.empty()) {
-    state.areas.source = AreaSource::kGroups;
-    if (commandList) Warn(state.notices, OverriddenListWarning(*commandList, foundAreas));
+    source = AreaSource::kGroups;
+    if (commandList) Warn(notices, OverriddenListWarning(*commandList, foundAreas));
     return foundAreas;
   }
-  if (commandList) state.areas.source = AreaSource::kCommandLine;
+  if (commandList) source = AreaSource::kCommandLine;
   return commandList;
 }
 
@@ -83,58 +85,58 @@ void RequireNameableWorkingDirectory() {
   throw error;
 }
 
-RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
-  state.scan.lookupPath = std::string(fileName);
-  state.scan.lookupPath += '\0';
-  if (FindFile(state.scan.hostFiles, state.scan.lookupPath, state.scan.lookupAttribute,
-               state.scan.findResult) != 0) {
+RunStop CheckConfigFile(const RunRequest& asked, ScanWork& scan, std::string_view fileName) {
+  scan.lookupPath = std::string(fileName);
+  scan.lookupPath += '\0';
+  if (FindFile(scan.hostFiles, scan.lookupPath, scan.lookupAttribute, scan.findResult) != 0) {
     RequireNameableWorkingDirectory();
-    SetColor(state.asked.colors.colorAlert, 0);
+    SetColor(asked.colors.colorAlert, 0);
     WriteText("ERROR: ", false);
-    WriteText(state.scan.lookupPath, false);
+    WriteText(scan.lookupPath, false);
     WriteText(" not found", true);
     SetColor(kColorPlain, 0);
     return ConfigMissingEnding(fileName);
   }
-  SetColor(state.asked.colors.colorNotice);
+  SetColor(asked.colors.colorNotice);
   WriteText("Found: ", false);
-  WriteText(state.scan.lookupPath, true);
+  WriteText(scan.lookupPath, true);
   return std::nullopt;
 }
 
-RunStop SelectAreas(RunState& state) {
-  if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
+RunStop SelectAreas(const RunRequest& asked, ScanWork& scan, NoticeSink& notices,
+                    AreaChoice& areas) {
+  if (RunStop stop = CheckConfigFile(asked, scan, "DBGROUP.CFG")) return stop;
   std::string foundAreas;
-  if (RunStop stop = ReadFileAreaGroups(state, foundAreas)) return stop;
+  if (RunStop stop = ReadFileAreaGroups(scan, foundAreas)) return stop;
 
-  SetColor(state.asked.colors.colorLabel);
+  SetColor(asked.colors.colorLabel);
   WriteText("Found file areas :", false);
   WriteText(foundAreas, true);
-  SetColor(state.asked.colors.colorMain);
+  SetColor(asked.colors.colorMain);
 
-  const std::optional<std::string> areaList = ChooseAreaList(state, foundAreas);
+  const std::optional<std::string> areaList =
+      ChooseAreaList(asked.commandText, foundAreas, areas.source, notices);
 
-  if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
-  SetColor(state.asked.colors.colorMain);
-  openForReading(state.scan.hostFiles, state.scan.configFile, "SYSPATHS.CFG",
-                 kSysPathsRecordLength);
-  readRecord(state.scan.configFile, 1, state.areas.sysPaths.bytes);
+  if (RunStop stop = CheckConfigFile(asked, scan, "SYSPATHS.CFG")) return stop;
+  SetColor(asked.colors.colorMain);
+  openForReading(scan.hostFiles, scan.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  readRecord(scan.configFile, 1, areas.sysPaths.bytes);
 
   if (areaList) {
-    state.areas.selectedAreas = AsciiUpper(*areaList);
-  } else if (state.asked.settings.noInput) {
+    areas.selectedAreas = AsciiUpper(*areaList);
+  } else if (asked.settings.noInput) {
     // Nobody is there to answer: the run ends before any board file is
     // written, and says how to give the areas.
-    close(state.scan.configFile);
+    close(scan.configFile);
     return EndingOf(RunEndKind::kAreasNeeded);
   } else {
-    SetColor(state.asked.colors.colorNotice);
+    SetColor(asked.colors.colorNotice);
     WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);
     const LineInput answer = ReadLine();
     if (RunStop stop = StopFor(answer.stop)) return stop;
-    state.areas.selectedAreas = AsciiUpper(answer.answer);
+    areas.selectedAreas = AsciiUpper(answer.answer);
   }
-  close(state.scan.configFile);
+  close(scan.configFile);
   return std::nullopt;
 }
 

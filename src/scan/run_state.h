@@ -1,10 +1,10 @@
-// One run's values, each with one owner: what the user asked (fixed before
-// the run starts), which areas (the area selection's), what the scan is
-// doing (the scan's), what it found (the scan adds to it), and the sink that
-// every line for standard error goes through.
+// What the steps of the scan see of the run: a few values, each with one
+// owner. What the user asked is fixed before the run starts and which
+// areas the area selection settled: the scan only reads them. What the
+// scan is doing and what it found are the scan's to change, and every line
+// for standard error goes through the run's one sink. The run (run.cc)
+// owns the values; this only names them for the scan's steps.
 #pragma once
-
-#include <utility>
 
 #include "cli/run_request.h"
 #include "scan/area_choice.h"
@@ -15,12 +15,10 @@
 namespace faprobe {
 
 struct RunState {
-  RunState(RunRequest request, NoticeSink& sink) : asked(std::move(request)), notices(sink) {}
-
-  const RunRequest asked;
-  AreaChoice areas;
-  ScanWork scan;
-  ScanFindings found;
+  const RunRequest& asked;
+  const AreaChoice& areas;
+  ScanWork& scan;
+  ScanFindings& found;
   NoticeSink& notices;
 };
 
