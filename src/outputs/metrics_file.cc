@@ -6,7 +6,7 @@
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/host_error.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 #include "texts/visible_text.h"
 
 namespace faprobe {
