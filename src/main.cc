@@ -18,7 +18,6 @@
 #include "host/clock.h"
 #include "host/program_arguments.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
 #include "outputs/csv_output_file.h"
 #include "outputs/file_audit.h"
 #include "outputs/metrics_file.h"
@@ -27,6 +26,7 @@
 #include "run/end_run.h"
 #include "run/run.h"
 #include "run/standard_error_outlet.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/redirected_output.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 
