@@ -81,6 +81,7 @@ TEST(NoticeSinkTest, EachLineIsWrittenAtOnceOrHeldInTheOrderItCameUp) {
        true},
       // The completion's warnings come after every held line, and only
       // when the run completes.
+      {"a completion warning alone warns", {"c1"}, {}, {"c1", "e"}, {"e"}, true},
       {"completion warnings last",
        {"c1", "w1*", "c2*", "p1*"},
        {},
