@@ -52,13 +52,14 @@ int EndWith(const std::string& line, int exitCode) {
 }
 
 // On a terminal the line waits for the end of the run, below the screen
-// that is yet to be drawn; elsewhere it comes at once, before anything of
-// the run.
+// that is yet to be drawn; elsewhere the sink writes it at once, before
+// anything of the run (before the screen starts, its outlet holds
+// nothing).
 void NoteLockNotTaken(std::string line, NoticeSink& notices) {
   if (IsTerminal(kStandardError)) {
     HoldForEnd(notices, std::move(line));
   } else {
-    (void)WriteAllBytes(kStandardError, line);
+    Note(notices, std::move(line));
   }
 }
 
