@@ -55,9 +55,7 @@ TEST(HugeConfigWalkTest, ASignalEndsTheWalkOverRecordsThatShowNothing) {
     std::string outputBeforeWalk;
   };
   const Case cases[] = {
-      {"DATABASE.CFG", HugeFile::kDatabaseCfg,
-       Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-           FoundConfigLine("SYSPATHS.CFG")},
+      {"DATABASE.CFG", HugeFile::kDatabaseCfg, RunStart("A")},
       {"DBGROUP.CFG", HugeFile::kDbgroupCfg, Banner() + FoundConfigLine("DBGROUP.CFG")},
   };
   for (const Case& c : cases) {

@@ -21,8 +21,6 @@
 namespace faprobe::test {
 namespace {
 
-const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}};
-
 constexpr std::string_view kAreasNeeded =
     "faprobe: --no-input, and nothing chooses the areas to check: DBGROUP.CFG has no file-area "
     "group and the command line no area list; give the areas in parentheses, as in (FG), or an "
@@ -30,28 +28,15 @@ constexpr std::string_view kAreasNeeded =
 constexpr std::string_view kOneMissing =
     "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists it\n";
 
-// The utilities area, TOOL.ZIP there and GONE.ZIP missing.
-void UtilitiesBoard(AreaBoard& board) {
-  board.Write({kUtilities});
-  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
-}
-
-// The same with a DBGROUP.CFG that lists no file-area group: without an
+// The utilities board with a DBGROUP.CFG that lists no file-area group: without an
 // area list in parentheses the run would ask for the areas.
 void UngroupedBoard(AreaBoard& board) {
-  UtilitiesBoard(board);
+  MakeUtilitiesBoard(board);
   WriteFile(board.bbs / "DBGROUP.CFG", "");
 }
 
-std::string Head(std::string_view foundAreas) {
-  return Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(foundAreas) +
-         FoundConfigLine("SYSPATHS.CFG");
-}
-
 std::string CompletedScan(std::string_view foundAreas) {
-  return Head(foundAreas) + WorkingLine("Utilities") +
-         FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") +
-         MissingLine("C:\\FILES\\UTILS\\GONE.ZIP") + Summary(1, 2, 1, 1);
+  return RunStart(foundAreas) + UtilitiesScan() + Summary(1, 2, 1, 1);
 }
 
 enum class Input {
@@ -79,7 +64,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
   const std::string answer = "A\r" + NoEscapeKeys();
   const NoInputCase cases[] = {
       {"/dev/null: the scan completes",
-       UtilitiesBoard,
+       MakeUtilitiesBoard,
        {},
        Input::kNullDevice,
        "",
@@ -89,7 +74,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        CompletedScan("A"),
        false},
       {"ESC in a file is not seen",
-       UtilitiesBoard,
+       MakeUtilitiesBoard,
        {},
        Input::kFile,
        escapes,
@@ -99,7 +84,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        CompletedScan("A"),
        false},
       {"ESC in a pipe is not read",
-       UtilitiesBoard,
+       MakeUtilitiesBoard,
        {},
        Input::kPipe,
        escapes,
@@ -126,7 +111,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        64,
        64,
        std::string(kAreasNeeded),
-       Head(""),
+       RunStart(""),
        true},
       {"no area source and no DATABASE.CFG: none created",
        [](AreaBoard& board) {
@@ -139,7 +124,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        64,
        64,
        std::string(kAreasNeeded),
-       Head(""),
+       RunStart(""),
        true},
   };
   for (const NoInputCase& c : cases) {

@@ -40,8 +40,7 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
 
     EXPECT_EQ(run.termSignal, 0);
     EXPECT_EQ(run.exitCode, 128 + signalNumber);
-    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                             FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Big area");
+    const std::string head = RunStart("A") + WorkingLine("Big area");
     ASSERT_EQ(run.output.substr(0, head.size()), head);
     // Nothing but whole found lines after the title: no summary.
     const std::size_t shown = CountOf(run.output, foundLine);
@@ -80,8 +79,7 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheAreaPromptOnRedirectedInput) {
     Board board;
     const std::string records = MakeBigAreaBoard(board, 3);
     WriteFile(board.bbs / "DBGROUP.CFG", "");  // no group: the prompt asks
-    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-                             FoundConfigLine("SYSPATHS.CFG") + PromptLine() + "? ";
+    const std::string head = RunStart("") + PromptLine() + "? ";
     if (c.outputTerminal) {
       PtyScript script;
       script.signalAfter = "Enter file area identifiers";

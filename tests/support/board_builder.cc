@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -148,6 +149,12 @@ void PutFile(const fs::path& path, std::string_view contents, std::time_t modifi
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the time of " + path.string());
   }
+}
+
+std::string NumberedFileName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%05d.TXT", i);
+  return name;
 }
 
 std::string Joined(const std::vector<std::string>& records) {

@@ -57,6 +57,11 @@ void PutFile(const fs::path& path, std::string_view contents, std::time_t modifi
 // X.TXT present. Gives the database's bytes.
 std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(int) = nullptr);
 
+// N00000.TXT, N00001.TXT, ...: a name of its own for each record of a big
+// area, none of them on disk, so every line of the scan differs from the
+// one before.
+std::string NumberedFileName(int i);
+
 // Joins record texts into the bytes of a record file.
 std::string Joined(const std::vector<std::string>& records);
 
