@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -174,26 +173,6 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
   }
 }
 
-// A board whose one chosen area (A, C:\FILES, its one file missing) comes
-// after `records` records of zeros in DATABASE.CFG, none of them a chosen
-// area: the run walks them, showing nothing, before it checks the area.
-void MakeWalkBoard(Board& board, off_t records) {
-  MakeBoard(board);
-  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
-  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATA" / "MAIN.DAT", FileRecordBytes("A.TXT", 1, 0));
-  const fs::path config = board.bbs / "DATABASE.CFG";
-  const std::string tail = DatabaseRecordBytes("MAIN", "C:\\FILES", "Main area", 'A') +
-                           DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A');
-  WriteFile(config, "");
-  ASSERT_EQ(truncate(config.c_str(), records * 131), 0);  // a hole, no disk
-  std::FILE* out = std::fopen(config.c_str(), "r+b");
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(std::fseek(out, 0, SEEK_END), 0);
-  ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), out), tail.size());
-  std::fclose(out);
-}
-
 // On the terminal: the keys typed on it stay its own. Ctrl+C interrupts the
 // run as SIGINT (130), ESC is not seen, and a run that would ask for the
 // areas does not wait at the prompt; the terminal's modes come back as they
@@ -221,7 +200,7 @@ TEST(NoInputRunTest, OnATerminalCtrlCEndsTheRunAndEscIsNotSeen) {
       // for them to arrive while the run reads keys.
       if (!noInput && c.key != "\x1b") continue;
       Board board;
-      MakeWalkBoard(board, c.walk);
+      MakeWalkBoard(board, c.walk, WalkedFile::kDatabaseCfg);
       if (c.ungrouped) WriteFile(board.bbs / "DBGROUP.CFG", "");
       const std::string before = ReadFile(board.bbs / "DATA" / "MAIN.DAT");
       PtyScript script;
