@@ -352,7 +352,9 @@ TEST(AuditRunTest, WhenTheAuditOrTheReportIsRefusedNeitherIsWrittenAndNothingIsR
       {"an area database",
        {"--audit=DATA/OTHER.DAT"},
        73,
-       "faprobe: cannot write the audit DATA/OTHER.DAT: " + notAnAudit + rest},
+       "faprobe: cannot write the audit DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat" +
+           rest},
       {"an earlier report",
        {"--audit=old-report.csv"},
        73,
@@ -388,7 +390,9 @@ TEST(AuditRunTest, WhenTheAuditOrTheReportIsRefusedNeitherIsWrittenAndNothingIsR
       {"an earlier report, and an audit that is an area database",
        {"--report=old-report.csv", "--audit=DATA/OTHER.DAT"},
        73,
-       "faprobe: cannot write the audit DATA/OTHER.DAT: " + notAnAudit + rest},
+       "faprobe: cannot write the audit DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat" +
+           rest},
       {"a new report, and an audit that is DATABASE.CFG",
        {"--dry-run", "--report=new.csv", "--audit=DATABASE.CFG"},
        73,
@@ -400,8 +404,8 @@ TEST(AuditRunTest, WhenTheAuditOrTheReportIsRefusedNeitherIsWrittenAndNothingIsR
       {"a report that is an area database, and an earlier audit",
        {"--audit=old-audit.csv", "--report=DATA/OTHER.DAT"},
        73,
-       "faprobe: cannot write the report DATA/OTHER.DAT: it is not empty and does not begin with "
-       "the report's header" +
+       "faprobe: cannot write the report DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat" +
            rest},
   };
   for (const Case& c : cases) {
