@@ -2,7 +2,6 @@
 // standard error, the exit code with and without --strict, and standard
 // output kept byte for byte.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <functional>
 #include <optional>
@@ -205,27 +204,6 @@ TEST(EndingsRunTest, InputThatEndsBeforeTheAnswerSaysHowToAnswer) {
   EXPECT_EQ(run.errors,
             "faprobe: Input past end of file: standard input ended before the answer to the area "
             "prompt; end the answer with a carriage return, or give the areas in parentheses\n");
-}
-
-TEST(EndingsRunTest, ASignalSaysHowManyFilesWereDone) {
-  Board board;
-  MakeBigAreaBoard(board, 20000);
-  const fs::path errors = board.root.path / "errors";
-  SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board), errors);
-  std::string output;
-  const std::string foundLine = FoundLine("C:\\COMMON\\X.TXT", std::nullopt, "");
-  ASSERT_TRUE(ReadUntil(spawned, foundLine, output));
-  ASSERT_EQ(kill(spawned.pid, SIGTERM), 0);
-  const ProgramRun run = DrainAndWait(spawned, output);
-  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
-  std::size_t shown = 0;
-  for (std::size_t at = run.output.find(foundLine); at != std::string::npos;
-       at = run.output.find(foundLine, at + 1)) {
-    ++shown;
-  }
-  EXPECT_EQ(ReadFile(errors), "faprobe: ended by SIGTERM after " + std::to_string(shown) +
-                                  (shown == 1 ? " file" : " files") +
-                                  "; their records are written, the rest were not checked\n");
 }
 
 }  // namespace

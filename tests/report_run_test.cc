@@ -11,6 +11,7 @@
 #include "support/area_board.h"
 #include "support/expected_output.h"
 #include "support/expected_records.h"
+#include "support/fault_board.h"
 
 namespace faprobe::test {
 namespace {
@@ -87,11 +88,9 @@ TEST(ReportRunTest, ARowTellsWhatTheScansLookupFound) {
   board.Write({{'A', "UTILS", "C:\\FILES", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/TOOL.ZIP", "tool");
   const std::string before = board.DatabaseBytes("UTILS");
-  const fs::path shim = FAPROBE_FAULT_SHIM;
-  const ProgramRun run =
-      board.Run({"--report=out.csv"}, NoEscapeKeys(),
-                {"LD_PRELOAD=" + shim.string(), "ASAN_OPTIONS=verify_asan_link_order=0",
-                 "FAULT_SHIM_UNLINK_AFTER_STAT=TOOL.ZIP", "FAPROBE_LOOKAHEAD=0"});
+  const ProgramRun run = board.Run(
+      {"--report=out.csv"}, NoEscapeKeys(),
+      FaultShimSettings({"FAULT_SHIM_UNLINK_AFTER_STAT=TOOL.ZIP", "FAPROBE_LOOKAHEAD=0"}));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ASSERT_FALSE(fs::exists(board.driveC / "FILES" / "TOOL.ZIP"));  // the shim did its part
   EXPECT_NE(run.output.find("  Found     C:\\FILES\\TOOL.ZIP"), std::string::npos) << run.output;
@@ -115,11 +114,9 @@ TEST(ReportRunTest, AFullDiskLeavesWholeRowsOnly) {
   std::size_t room = kReportHeader.size();
   for (int row = 0; row < 2; ++row) room = full.find("\r\n", room) + 2;
   room += 10;
-  const fs::path shim = FAPROBE_FAULT_SHIM;
   const ProgramRun run =
       board.Run({"--report=out.csv"}, NoEscapeKeys(),
-                {"LD_PRELOAD=" + shim.string(), "ASAN_OPTIONS=verify_asan_link_order=0",
-                 "FAULT_SHIM_CSV_ROOM=" + std::to_string(room)});
+                FaultShimSettings({"FAULT_SHIM_CSV_ROOM=" + std::to_string(room)}));
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_NE(run.output.find("\r\nDisk full in module FAPR610B at address "), std::string::npos)
       << run.output;
