@@ -110,7 +110,8 @@ void AppendKeyEventBytes(const ConsoleKeyEvent& key, std::string& bytes) {
   if (!key.down) return;
   const bool alt = (key.controlState & (kLeftAlt | kRightAlt)) != 0;
   const bool ctrl = (key.controlState & (kLeftCtrl | kRightCtrl)) != 0;
-  for (uint16_t i = 0; i < (key.repeat == 0 ? 1 : key.repeat); ++i) {
+  const int count = key.repeat == 0 ? 1 : key.repeat;
+  for (int i = 0; i < count; ++i) {
     if (key.character != '\0') {
       if (alt && !ctrl) bytes += '\x1b';  // Alt and a character, as a VT terminal sends it
       bytes += key.character;
