@@ -282,8 +282,8 @@ void NoteForMetrics(const RunSettings& settings, const RecordFile& areaFile) {
 // its path came from: SYSPATHS.CFG's data path and the base name of the
 // area's record of DATABASE.CFG, the fields to correct when the path is
 // wrong.
-OpenedDatabase OpenAreaDatabase(const RunState& state, const DatabaseRecord& area,
-                                int64_t areaNumber, std::string_view databasePath) {
+OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
+                                std::string_view databasePath) {
   try {
     return OpenForScan(state.asked.settings, state.scan.hostFiles, state.scan.areaFile,
                        databasePath, kFileRecordLength);
