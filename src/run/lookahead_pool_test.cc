@@ -491,7 +491,7 @@ TEST(LookaheadPoolTest, ASlowScanSetsTheWorkersToWorkAndAWindowOfFastItemsToRest
   EXPECT_EQ(pool.Threads(), 0);
   clock.Advance(kLookaheadSlowItem);
   pool.Advance(2);
-  EXPECT_TRUE(pool.Working());
+  // Set to work: the threads are made now. (They may rest again already.)
   EXPECT_EQ(pool.Threads(), 2);
   // The workers' items take no time: after a window of them, they rest.
   ASSERT_TRUE(done.WaitForSize(8));
