@@ -67,7 +67,7 @@ struct FileLookup::Work {
   FoundHostFile found;
   MissReason miss = MissReason::kNoSuchFile;
   bool packStamps = true;
-  bool identities = true;  // a match tells the file's identity
+  bool identities = true;      // a match tells the file's identity
   std::source_location where;  // the caller's call, for an error report
 };
 
