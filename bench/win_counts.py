@@ -18,7 +18,7 @@ are no Win32 calls; the heap calls that the C runtime makes for malloc and
 free are counted apart, as the Linux counts leave malloc out.
 
 usage: bench/win_counts.py [--linux-build build] [--windows-build build-win64]
-                           [--count-records 200,1000] [--time-records 2000,10000]
+                           [--faprobe-exe EXE] [--count-records 200,1000] [--time-records 2000,10000]
                            [--reps 5] [--other-case 0] [--work DIR] [--keep]
 Both builds must be there (the README's build and the cross build).
 """
@@ -185,6 +185,8 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--linux-build", default="build")
     p.add_argument("--windows-build", default="build-win64")
+    p.add_argument("--faprobe-exe", help="another faprobe.exe to count (an earlier commit's), "
+                   "run in the Windows build's prefix beside its floor")
     p.add_argument("--count-records", default="200,1000")
     p.add_argument("--time-records", default="2000,10000")
     p.add_argument("--reps", type=int, default=5)
@@ -194,7 +196,7 @@ def main():
     o = p.parse_args()
     o.boardgen = os.path.abspath(os.path.join(o.linux_build, "bench", "faprobe_boardgen"))
     o.linux_faprobe = os.path.abspath(os.path.join(o.linux_build, "faprobe"))
-    o.faprobe_exe = os.path.abspath(os.path.join(o.windows_build, "faprobe.exe"))
+    o.faprobe_exe = os.path.abspath(o.faprobe_exe or os.path.join(o.windows_build, "faprobe.exe"))
     o.floor_exe = os.path.abspath(os.path.join(o.windows_build, "faprobe_win_floor.exe"))
     o.prefix = os.path.abspath(os.path.join(o.windows_build, "wine-prefix"))
     for path in (o.boardgen, o.linux_faprobe, o.faprobe_exe, o.floor_exe):
