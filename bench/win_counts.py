@@ -6,7 +6,8 @@ lookahead off, FAPROBE_LOOKAHEAD=0) and of the Win32 floor
 (faprobe_win_floor.exe), by wine's relay trace (WINEDEBUG=+relay), as the
 slope between a small and a large board, so that the start of the process
 drops out; beside them the Linux build's system calls per record on the same
-boards (strace -f -c). Then it times faprobe.exe and the floor under wine
+boards (strace -f -c). faprobe.exe's records are checked against the record
+rules after its counted run. Then it times faprobe.exe and the floor under wine
 without the trace, taking turns, on two larger boards, and prints the
 microseconds per record of each (the slope of the medians) with the
 machine's load: a secondary figure.
@@ -87,6 +88,12 @@ def faprobe_exe(o, board):
     return ["wine", o.faprobe_exe, "/S "], dict(FAPROBE_DRIVE_X=board.windows_root())
 
 
+def faprobe_exe_lookahead(o, board):
+    """faprobe.exe as a user runs it, with its lookahead."""
+    return ["wine", o.faprobe_exe, "/S "], dict(FAPROBE_DRIVE_X=board.windows_root(),
+                                                 FAPROBE_LOOKAHEAD="")
+
+
 def floor_exe(o, board):
     return ["wine", o.floor_exe, board.windows_root(), board.ids(), "--size"], {}
 
@@ -139,6 +146,16 @@ def relay_counts(o, board, program):
     if not o.keep:
         os.remove(trace)
     return calls
+
+
+def check_records(o, board):
+    """The area databases as the record rules make them of the generated
+    bytes (faprobe_boardgen --check), after faprobe.exe's counted run."""
+    result = subprocess.run([o.boardgen, board.root, *board.shape(), "--check"],
+                            stdout=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        sys.exit("win_counts: faprobe.exe's records on %s differ from the rules:\n%s" %
+                 (board.root, result.stdout))
 
 
 def strace_counts(o, board):
@@ -227,8 +244,9 @@ def main():
             board = boards[n]
             run_windows(o, board, faprobe_exe)  # warms the caches
             run_windows(o, board, floor_exe)
-            counts[n] = (relay_counts(o, board, faprobe_exe), relay_counts(o, board, floor_exe),
-                         strace_counts(o, board))
+            program = relay_counts(o, board, faprobe_exe)
+            check_records(o, board)
+            counts[n] = (program, relay_counts(o, board, floor_exe), strace_counts(o, board))
         small, large = count_sizes
         records = large - small
         fa = slope(counts[small][0], counts[large][0], records)
@@ -247,22 +265,24 @@ def main():
               (totals[0], linux_total, "met" if totals[0] <= linux_total + 0.01 else "NOT MET"))
 
         load_before = open("/proc/loadavg").read().strip()
-        seconds = {n: ([], []) for n in time_sizes}
+        programs = (faprobe_exe, floor_exe, faprobe_exe_lookahead)
+        seconds = {n: ([], [], []) for n in time_sizes}
         for _ in range(o.reps):
             for n in time_sizes:
-                seconds[n][0].append(run_windows(o, boards[n], faprobe_exe))
-                seconds[n][1].append(run_windows(o, boards[n], floor_exe))
+                for i, program in enumerate(programs):
+                    seconds[n][i].append(run_windows(o, boards[n], program))
         load_after = open("/proc/loadavg").read().strip()
         lo, hi = time_sizes
         per = [(statistics.median(seconds[hi][i]) - statistics.median(seconds[lo][i])) / (hi - lo)
-               * 1e6 for i in (0, 1)]
+               * 1e6 for i in range(len(programs))]
         print("\nUnder wine, microseconds per record (the slope of the medians of %d runs between "
               "%d and %d records; a secondary figure):" % (o.reps, lo, hi))
-        print("  faprobe.exe %.1f us, the floor %.1f us: %.2f x the floor (target <= 1.5)" %
-              (per[0], per[1], per[0] / per[1] if per[1] > 0 else 0))
+        print("  faprobe.exe %.1f us, the floor %.1f us: %.2f x the floor (target <= 1.5); "
+              "with its lookahead (as a user runs it) %.1f us" %
+              (per[0], per[1], per[0] / per[1] if per[1] > 0 else 0, per[2]))
         for n in time_sizes:
-            print("  %6d records: faprobe.exe %.2f s, the floor %.2f s (medians)" %
-                  (n, statistics.median(seconds[n][0]), statistics.median(seconds[n][1])))
+            print("  %6d records: faprobe.exe %.2f s, the floor %.2f s, with the lookahead %.2f s "
+                  "(medians)" % (n, *(statistics.median(seconds[n][i]) for i in range(3))))
         print("  load average before: %s; after: %s" % (load_before, load_after))
     finally:
         subprocess.run(["wineserver", "-k"], **quiet)
