@@ -42,28 +42,43 @@ uint64_t FoldWord(uint64_t word) {
   return word | (upper >> 2);
 }
 
-// Bytes `at` to `at + count` (at most eight) of `text` as a word, the rest 0.
-uint64_t WordAt(std::string_view text, std::size_t at, std::size_t count) {
+// The eight bytes of `text` from `at` as a word.
+uint64_t WordAt(std::string_view text, std::size_t at) {
   uint64_t word = 0;
-  if (count == sizeof word) {
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return word;
-  }
-  for (std::size_t i = count; i > 0; --i) {
-    word = (word << 8) | static_cast<uint8_t>(text[at + i - 1]);
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// A text of fewer than eight bytes as a word, the rest 0.
+uint64_t ShortWord(std::string_view text) {
+  uint64_t word = 0;
+  for (std::size_t i = text.size(); i > 0; --i) {
+    word = (word << 8) | static_cast<uint8_t>(text[i - 1]);
   }
   return word;
+}
+
+// Calls `take` with each word of a name: eight bytes at a time, the last
+// eight overlapping the ones before; a name shorter than that as one word.
+template <typename Take>
+bool ForEachWord(std::string_view name, Take take) {
+  const std::size_t size = name.size();
+  if (size < sizeof(uint64_t)) return take(ShortWord(name), 0);
+  for (std::size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
+    if (!take(WordAt(name, at), at)) return false;
+  }
+  return take(WordAt(name, size - sizeof(uint64_t)), size - sizeof(uint64_t));
 }
 
 // A hash of the name with A to Z lower-cased, eight bytes at a time: one
 // hash for all the spellings of a name that differ only in letter case.
 uint32_t FoldedNameHash(std::string_view name) {
   uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
-  for (std::size_t at = 0; at < name.size(); at += sizeof(uint64_t)) {
-    const std::size_t count = std::min(sizeof(uint64_t), name.size() - at);
-    hash = (hash ^ FoldWord(WordAt(name, at, count))) * 0xFF51AFD7ED558CCDu;
+  ForEachWord(name, [&hash](uint64_t word, std::size_t) {
+    hash = (hash ^ FoldWord(word)) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 29;
-  }
+    return true;
+  });
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -71,13 +86,10 @@ uint32_t FoldedNameHash(std::string_view name) {
 // bytes at a time: words that are the same need no folding.
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t at = 0; at < a.size(); at += sizeof(uint64_t)) {
-    const std::size_t count = std::min(sizeof(uint64_t), a.size() - at);
-    const uint64_t wordA = WordAt(a, at, count);
-    const uint64_t wordB = WordAt(b, at, count);
-    if (wordA != wordB && FoldWord(wordA) != FoldWord(wordB)) return false;
-  }
-  return true;
+  return ForEachWord(a, [b](uint64_t wordA, std::size_t at) {
+    const uint64_t wordB = b.size() < sizeof(uint64_t) ? ShortWord(b) : WordAt(b, at);
+    return wordA == wordB || FoldWord(wordA) == FoldWord(wordB);
+  });
 }
 
 bool ListingTrusted(int64_t listedAtNs, int64_t lastChangeNs) {
