@@ -116,7 +116,9 @@ void PopName(State& s, ResolvedDosPath& out) {
 bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
     FileStatus status;
-    if (StatusOfPath(check.hostPath, status) != 0 || !SameStamp(check.stamp, StampOf(status))) {
+    // The stamps are of the directory index's own brief status.
+    if (BriefStatusOfPath(check.hostPath, status) != 0 ||
+        !SameStamp(check.stamp, StampOf(status))) {
       return false;
     }
   }

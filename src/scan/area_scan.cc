@@ -538,6 +538,8 @@ RunStop ScanAreas(RunState& state) {
   }
   // Only a stamp on the screen needs the found files' packed times.
   state.hostFiles.lookup.PackStamps(state.options.stampDate);
+  // Only the audit asks which file a match was.
+  state.hostFiles.lookup.TellIdentities(state.settings.audit != nullptr);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 
