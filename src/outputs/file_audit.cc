@@ -321,8 +321,7 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   }
   orphanNote += " names it";
   std::string hostPath;
-  // The listing and the names are both in byte order: one walk over each.
-  auto nextNamed = named.cbegin();
+  auto nextNamed = named.cbegin();  // both in byte order: one walk over each
   for (const ListedEntry& entry : listing.Entries()) {
     while (nextNamed != named.cend() && *nextNamed < entry.name) ++nextNamed;
     // A file a record names, or a subdirectory a record leads into, is no
