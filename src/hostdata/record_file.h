@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostdata/file_handle.h"
+#include "host/file_handle.h"
 
 namespace faprobe {
 

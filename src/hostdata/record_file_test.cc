@@ -75,7 +75,7 @@ class RecordFileTest : public testing::Test {
 
   test::TempDir temp_;
   fs::path dir_ = temp_.path;
-  HostFileSystem files_;  // reads the drive table at its first use
+  HostFileSystem files_{RealHost()};  // reads the drive table at its first use
 };
 
 TEST_F(RecordFileTest, ReadsWritesAndZeroFillsPastTheEnd) {

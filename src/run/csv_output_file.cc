@@ -149,7 +149,7 @@ std::string ReplaceRefusal(const CsvOutputFile& file) {
 
 std::vector<BoardFile> BoardConfigurationFiles() {
   std::vector<BoardFile> found;
-  HostFileSystem files;
+  HostFileSystem files{RealHost()};
   for (const char* name : kConfigurationFiles) {
     try {
       const HostFilePath host = ResolveRecordFilePath(files, name);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdata/file_handle.h"
+#include "host/file_handle.h"
 #include "run/csv_output_file.h"
 #include "run/metrics_text.h"
 

@@ -27,7 +27,7 @@ RunEnding RunSteps(RunState& state, std::string_view commandText) {
 }  // namespace
 
 RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) {
-  RunState state;
+  RunState state(settings.host != nullptr ? *settings.host : RealHost());
   state.settings = settings;
   RunFigures ownFigures;
   if (state.settings.figures == nullptr) state.settings.figures = &ownFigures;

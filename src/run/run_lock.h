@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdata/file_handle.h"
+#include "host/file_handle.h"
 #include "run/held_notices.h"
 
 namespace faprobe {

@@ -21,6 +21,8 @@
 namespace faprobe {
 
 struct RunState {
+  explicit RunState(Host& host) : hostFiles(host) {}
+
   RunSettings settings;
   // Every lookup and every record file goes through it.
   HostFileSystem hostFiles;
