@@ -38,16 +38,16 @@ function(faprobe_windows_tests)
     console/console_terminal_test.cc console/terminal_io_test.cc
     # pipes and descriptors by POSIX calls, fork and signals
     console/program_end_test.cc console/redirected_output_test.cc
-    hostdata/record_file_test.cc
+    records/record_file_test.cc
     # FIFOs, permission bits, the root user and file times set by utimensat
     dos/directory_listing_test.cc dos/dos_path_test.cc dos/find_file_test.cc
     dos/path_facts_test.cc
     # the signal masks of threads, and resource limits
-    run/lookahead_pool_test.cc run/lookahead_test.cc
+    lookahead/lookahead_pool_test.cc lookahead/lookahead_test.cc
     # TZ set by setenv
-    run/scan_report_test.cc
+    outputs/scan_report_test.cc
     # the host calls of a host that does not fold letter case, one by one
-    dos/lookup_warmer_test.cc)
+    lookahead/lookup_warmer_test.cc)
   list(TRANSFORM posix_only PREPEND ${CMAKE_SOURCE_DIR}/src/)
   list(REMOVE_ITEM tests ${posix_only})
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)

@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "dos/dos_date.h"
 #include "fuzz_input.h"
-#include "hostdata/records.h"
+#include "records/records.h"
 #include "support/board_layout.h"
 #include "support/record_check.h"
 

@@ -9,22 +9,23 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/command_text.h"
+#include "cli/long_options.h"
+#include "cli/run_lock.h"
+#include "cli/run_settings.h"
 #include "console/console.h"
 #include "console/redirected_output.h"
 #include "host/clock.h"
 #include "host/program_arguments.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
-#include "run/csv_output_file.h"
+#include "outputs/csv_output_file.h"
+#include "outputs/file_audit.h"
+#include "outputs/metrics_file.h"
+#include "outputs/run_figures.h"
+#include "outputs/scan_report.h"
 #include "run/end_run.h"
-#include "run/file_audit.h"
-#include "run/long_options.h"
-#include "run/metrics_file.h"
 #include "run/run.h"
-#include "run/run_figures.h"
-#include "run/run_lock.h"
-#include "run/run_settings.h"
-#include "run/scan_report.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run/long_options.h"
+#include "cli/long_options.h"
 #include "support/board_builder.h"
 #include "support/fault_board.h"
 #include "support/file_bytes.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/lookahead_pool.h"
+#include "lookahead/lookahead_pool.h"
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 #include "support/record_check.h"

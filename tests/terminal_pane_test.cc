@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_text.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/terminal_render.h"

@@ -1,5 +1,6 @@
 #include "run/end_run.h"
 
+#include "cli/long_options.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/redirected_output.h"
@@ -8,11 +9,10 @@
 #include "host/clock.h"
 #include "host/environment.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
-#include "run/csv_output_file.h"
-#include "run/ending_notice.h"
-#include "run/long_options.h"
-#include "run/metrics_text.h"
+#include "outputs/csv_output_file.h"
+#include "outputs/metrics_text.h"
+#include "terminal/standard_streams.h"
+#include "texts/ending_notice.h"
 
 namespace faprobe {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "run/run_ending.h"
-#include "run/run_settings.h"
+#include "cli/run_settings.h"
+#include "scan/run_ending.h"
 
 namespace faprobe {
 

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "run/area_scan.h"
-#include "run/area_selection.h"
-#include "run/run_figures.h"
-#include "run/run_state.h"
-#include "run/run_stop.h"
+#include "outputs/run_figures.h"
 #include "run/run_summary.h"
-#include "run/scan_warnings.h"
 #include "run/start_up.h"
+#include "scan/area_scan.h"
+#include "scan/area_selection.h"
+#include "scan/run_state.h"
+#include "scan/run_stop.h"
+#include "scan/scan_warnings.h"
 
 namespace faprobe {
 

@@ -2,17 +2,12 @@
 // summary.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "run/run_ending.h"
-#include "run/run_settings.h"
+#include "cli/run_settings.h"
+#include "scan/run_ending.h"
 
 namespace faprobe {
-
-// commandText: the arguments joined with one blank between each two, blanks
-// at the start dropped, a-z upper-cased, ended at the first CR or NUL.
-std::string CommandTextFromArguments(int argc, const char* const* argv);
 
 // The whole run: options, banner, configuration check and area selection,
 // area scan and summary. Answers how it ended; a failing operation raises

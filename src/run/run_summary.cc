@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "run/elapsed_time.h"
-#include "run/round_half_even.h"
-#include "run/title_box.h"
+#include "texts/elapsed_time.h"
+#include "texts/round_half_even.h"
+#include "texts/title_box.h"
 
 namespace faprobe {
 

@@ -1,7 +1,7 @@
 // The summary screen of a run that went through the whole scan.
 #pragma once
 
-#include "run/run_state.h"
+#include "scan/run_state.h"
 
 namespace faprobe {
 

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "base/version.h"
+#include "cli/command_text_check.h"
 #include "console/console.h"
 #include "host/clock.h"
-#include "run/banner.h"
-#include "run/command_text_check.h"
-#include "run/local_time_text.h"
-#include "run/round_half_even.h"
-#include "run/stderr_line.h"
+#include "scan/stderr_line.h"
+#include "texts/banner.h"
+#include "texts/local_time_text.h"
+#include "texts/round_half_even.h"
 
 namespace faprobe {
 

@@ -1,7 +1,7 @@
 // The byte layout of the board's records, as the board's own files have
 // it: offsets and widths in bytes, integers little-endian. Written here for
 // the tests, the benchmark and the fuzz corpus, apart from the program's
-// own layout (src/hostdata), so that they check the program against the
+// own layout (src/records), so that they check the program against the
 // board's format instead of against itself. fuzz/make_corpus.py reads the
 // values of this file, so each stays one "inline constexpr" line.
 #pragma once

@@ -1,0 +1,97 @@
+#include "cli/run_lock.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/error.h"
+#include "console/redirected_output.h"
+#include "dos/dos_path.h"
+#include "dos/host_file_system.h"
+#include "host/board_lock.h"
+#include "host/clock.h"
+#include "host/file.h"
+#include "host/file_status.h"
+#include "host/signals.h"
+#include "terminal/standard_streams.h"
+#include "texts/ending_notice.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr int kSignalExitBase = 128;
+// How often a run that waits tries for the lock again.
+constexpr int64_t kRetryNs = 100'000'000;
+constexpr int64_t kSecondNs = 1'000'000'000;
+
+// Opens the board's DBGROUP.CFG for reading, as the run will find it;
+// false when there is no regular file of that name to open.
+bool OpenGroupFile(FileHandle& file, std::string& hostPath) {
+  HostFileSystem files{RealHost()};
+  try {
+    const HostFilePath host = ResolveRecordFilePath(files, "DBGROUP.CFG");
+    if (!host.exists) return false;
+    hostPath = host.path;
+  } catch (const RunError&) {
+    return false;  // a path the run cannot open either: it says why
+  }
+  int err = 0;
+  file.reset(OpenFile(hostPath, FileAccess::kRead, err));
+  FileStatus status;
+  if (!file.isOpen() || StatusOfOpenFile(file.get(), status) != 0 ||
+      status.kind != FileKind::kRegular) {
+    file.reset();
+    return false;
+  }
+  return true;
+}
+
+int EndWith(const std::string& line, int exitCode) {
+  (void)WriteAllBytes(kStandardError, line);  // what cannot be written is not said
+  return exitCode;
+}
+
+// On a terminal the line waits for the end of the run, below the screen
+// that is yet to be drawn; elsewhere it comes at once, before anything of
+// the run.
+void NoteLockNotTaken(std::string line, HeldNotices& notices) {
+  if (IsTerminal(kStandardError)) {
+    HoldNotice(notices, std::move(line));
+  } else {
+    (void)WriteAllBytes(kStandardError, line);
+  }
+}
+
+}  // namespace
+
+std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, HeldNotices& notices) {
+  FileHandle& lock = held.file;
+  std::string hostPath;
+  if (!OpenGroupFile(lock, hostPath)) return std::nullopt;
+  const int64_t deadline = MonotonicNanoseconds() + std::max<int64_t>(waitSeconds, 0) * kSecondNs;
+  for (;;) {
+    int err = 0;
+    switch (TryBoardLock(lock.get(), err)) {
+      case BoardLockTry::kTaken:
+        return std::nullopt;
+      case BoardLockTry::kFailed:
+        lock.reset();
+        NoteLockNotTaken(LockNotTakenNotice(hostPath, err), notices);
+        return std::nullopt;
+      case BoardLockTry::kHeld:
+        break;
+    }
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return EndWith(LockWaitSignalNotice(signalNumber, BoardLockHolder(lock.get()), hostPath),
+                     kSignalExitBase + signalNumber);
+    }
+    const int64_t left = deadline - MonotonicNanoseconds();
+    if (left <= 0) {
+      return EndWith(BoardInUseNotice(BoardLockHolder(lock.get()), hostPath, waitSeconds),
+                     kExitBoardInUse);
+    }
+    PauseUnlessStopped(std::min(left, kRetryNs));
+  }
+}
+
+}  // namespace faprobe

@@ -1,0 +1,106 @@
+#include "lookahead/lookahead.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/ascii_text.h"
+#include "host/file.h"
+#include "lookahead/lookup_warmer.h"
+#include "records/records.h"
+
+namespace faprobe {
+
+namespace {
+
+// Descriptors kept free for the scan and the console, beyond those the
+// workers may hold for a moment (one listing each).
+constexpr int64_t kDescriptorsKeptFree = 64;
+
+// What the workers of one area share; read only once built. The last
+// worker to let it go closes the descriptor: a worker may come back from a
+// long host call after the area's scan is over.
+struct AreaWork {
+  AreaWork() = default;
+  AreaWork(const AreaWork&) = delete;
+  AreaWork& operator=(const AreaWork&) = delete;
+  ~AreaWork() {
+    if (readOnly >= 0) CloseDescriptor(readOnly);
+  }
+  int readOnly = -1;
+  std::string directory;  // the area's file path without blanks at either end
+  std::unique_ptr<LookupWarmer> warmer;
+};
+
+// One record ahead of the scan: its file name, the path the scan will look
+// up (built as the scan builds it), and the calls that lookup will make.
+void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bool>& stop) {
+  FileRecord record;
+  const int64_t offset = (recordNumber - 1) * kFileRecordLength;
+  int err = 0;
+  const int64_t got = ReadAt(area.readOnly, record.bytes.data(), record.bytes.size(), offset, err);
+  if (got <= 0 || stop.load(std::memory_order_relaxed)) {
+    return;  // bytes past the end read as zeros for the scan; nothing to warm
+  }
+  std::string path = area.directory;
+  AppendToDirectory(path, trimBlanks(fileName(record)));
+  area.warmer->Warm(path, stop);
+}
+
+}  // namespace
+
+int LookaheadWorkersFromEnvironment() {
+  int workers = kDefaultLookaheadWorkers;
+  // Read on the scan's thread before any worker exists.
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
+  if (const char* text = std::getenv("FAPROBE_LOOKAHEAD"); text != nullptr && *text != '\0') {
+    const std::string_view value(text);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error == std::errc() && end == value.data() + value.size() && number >= 0) {
+      workers = static_cast<int>(std::min<long long>(number, kMaxLookaheadWorkers));
+    } else if (end == value.data() + value.size() && error == std::errc::result_out_of_range) {
+      workers = kMaxLookaheadWorkers;
+    }
+  }
+  // Each worker may hold a directory open for a moment; the scan's own
+  // opens must never find the descriptors used up by them.
+  if (const int64_t limit = DescriptorLimit(); workers > 0 && limit >= 0) {
+    const int64_t room = limit > kDescriptorsKeptFree ? (limit - kDescriptorsKeptFree) / 2 : 0;
+    workers = static_cast<int>(std::min<int64_t>(workers, room));
+  }
+  return workers;
+}
+
+Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int64_t>(workers) * 2) {}
+
+Lookahead::~Lookahead() = default;  // the pool ends the batch
+
+void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
+                          std::string_view areaDirectory, int64_t recordCount) {
+  EndArea();
+  if (pool_.Workers() == 0 || !areaFile.handle.isOpen() || recordCount <= 0) {
+    return;
+  }
+  // A descriptor of the workers' own, opened anew on the scan's file, read
+  // only: its offset and its closing are no concern of the scan's.
+  auto area = std::make_shared<AreaWork>();
+  int err = 0;
+  area->readOnly = ReopenForReading(areaFile.handle.get(), err);
+  if (area->readOnly < 0) {
+    return;
+  }
+  area->directory.assign(trimBlanks(areaDirectory));
+  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives));
+  pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
+    WarmRecord(*area, item, stop);
+  });
+}
+
+void Lookahead::EndArea() {
+  pool_.EndBatch();  // returns at once; the workers in an item stop after their host call
+}
+
+}  // namespace faprobe

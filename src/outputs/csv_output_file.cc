@@ -1,0 +1,299 @@
+#include "outputs/csv_output_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/error.h"
+#include "dos/dos_path.h"
+#include "dos/host_file_system.h"
+#include "host/file.h"
+#include "host/file_status.h"
+#include "host/host_error.h"
+#include "host/signals.h"
+#include "terminal/standard_streams.h"
+#include "texts/visible_text.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr const char* kConfigurationFiles[] = {"DBGROUP.CFG", "SYSPATHS.CFG", "DATABASE.CFG"};
+
+// Opens `path` for writing without following a link in its last name,
+// without emptying it and without waiting for a FIFO's reader. `created`
+// tells whether this open made the file; -1 with the host's error in `err`
+// when it fails.
+int OpenForWriting(const std::string& path, bool& created, int& err) {
+  created = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = OpenOutputFile(path, true, err);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (err != kHostEntryExists) return -1;
+    fd = OpenOutputFile(path, false, err);
+    if (fd >= 0 || err != kHostNoSuchEntry) return fd;  // gone meanwhile: make it again
+  }
+  return -1;
+}
+
+// Why the open of `path` failed with `err`, in words.
+std::string OpenFailure(const std::string& path, int err) {
+  FileStatus status;
+  if (err == kHostLinkNotFollowed && StatusOfLink(path, status) == 0 &&
+      status.kind == FileKind::kLink) {
+    return "it is a symbolic link, which is not followed (name the file it leads to)";
+  }
+  if (err == kHostNoReader && StatusOfLink(path, status) == 0 && status.kind == FileKind::kFifo) {
+    return "no program has the FIFO open for reading";
+  }
+  return HostErrorText(err);
+}
+
+// Reads up to `size` bytes from the start of `path`, which must still be
+// the file `identity`. Gives 0 or the host error; kHostReplaced when the
+// name leads to another file now.
+int ReadStart(const std::string& path, FileIdentity identity, std::size_t size,
+              std::string& start) {
+  int err = 0;
+  const FileHandle reader(OpenForReadingNoLink(path, err));
+  if (!reader.isOpen()) return err;
+  FileStatus status;
+  if (const int statusError = StatusOfOpenFile(reader.get(), status); statusError != 0) {
+    return statusError;
+  }
+  if (!(status.identity == identity)) return kHostReplaced;
+  start.assign(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const int64_t got = ReadAt(reader.get(), reinterpret_cast<uint8_t*>(start.data()) + done,
+                               size - done, static_cast<int64_t>(done), err);
+    if (got < 0) return err;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  start.resize(done);
+  return 0;
+}
+
+// Whether `start`, the first bytes of a file, begins as one of `starts`.
+bool BeginsAsOneOf(std::string_view start, const std::vector<std::string>& starts) {
+  for (const std::string& known : starts) {
+    if (!known.empty() && start.starts_with(known)) return true;
+  }
+  return false;
+}
+
+// Why the file opened as `file` may not be made into a CSV file of the
+// kind, or an empty text when it may.
+std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::string_view kind,
+                      const std::vector<std::string>& starts) {
+  for (const BoardFile& board : BoardConfigurationFiles()) {
+    if (board.identity == file.identity) return "it is the board's " + board.name;
+  }
+  const bool holdsData =
+      status.kind == FileKind::kRegular ? status.size > 0 : status.kind == FileKind::kBlockDevice;
+  if (!holdsData) return {};
+  std::size_t longest = 0;
+  for (const std::string& known : starts) longest = std::max(longest, known.size());
+  std::string start;
+  if (const int err = ReadStart(file.path, file.identity, longest, start); err != 0) {
+    if (err == kHostReplaced) return "it was replaced while it was opened";
+    return "it is not empty and cannot be read to see what it holds: " + HostErrorText(err);
+  }
+  if (start.empty() || BeginsAsOneOf(start, starts)) return {};
+  return "it is not empty and does not begin with the " + std::string(kind) + "'s header";
+}
+
+// Empties a regular file and makes writes to it wait again.
+int PrepareForRows(CsvOutputFile& file) {
+  const int fd = file.handle.get();
+  if (file.regular) {
+    if (const int err = CutFile(fd, 0); err != 0) return err;
+  }
+  return MakeWritesWait(fd);
+}
+
+std::string RefusalLine(const std::string& path, std::string_view kind, std::string_view reason) {
+  std::string line = "faprobe: cannot write the " + std::string(kind) + " ";
+  AppendVisibleHostText(path, line);
+  line += ": ";
+  AppendVisibleHostText(reason, line);
+  line += "; nothing was read or written\n";
+  return line;
+}
+
+// The line for two outputs of the run that are one file.
+std::string SameFileLine(const CsvOutputFile& first, const CsvOutputFile& second) {
+  std::string line = "faprobe: --" + first.kind + "=";
+  AppendVisibleHostText(first.path, line);
+  line += " and --" + second.kind + "=";
+  AppendVisibleHostText(second.path, line);
+  line += " are the same file: the " + first.kind + " and the " + second.kind +
+          " need a file each; nothing was read or written\n";
+  return line;
+}
+
+// Why the open file `file` may not be emptied for its rows, or an empty
+// text when it may.
+std::string ReplaceRefusal(const CsvOutputFile& file) {
+  FileStatus status;
+  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
+    return HostErrorText(err);
+  }
+  return RefusalOf(file, status, file.kind, file.starts);
+}
+
+}  // namespace
+
+std::vector<BoardFile> BoardConfigurationFiles() {
+  std::vector<BoardFile> found;
+  HostFileSystem files{RealHost()};
+  for (const char* name : kConfigurationFiles) {
+    try {
+      const HostFilePath host = ResolveRecordFilePath(files, name);
+      FileStatus status;
+      if (host.exists && StatusOfPath(host.path, status) == 0) {
+        found.push_back({name, status.identity});
+      }
+    } catch (const RunError&) {
+      // A path the run cannot open either: no file of the board is there.
+    }
+  }
+  return found;
+}
+
+std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
+                              std::string_view header, CsvOutputFile& file,
+                              std::vector<std::string> starts) {
+  file = CsvOutputFile{};
+  file.path = path;
+  file.kind = std::string(kind);
+  file.header = std::string(header);
+  file.starts = std::move(starts);
+  file.starts.push_back(file.header);
+  bool created = false;
+  int openError = 0;
+  file.handle.reset(OpenForWriting(path, created, openError));
+  if (!file.handle.isOpen()) return RefusalLine(path, kind, OpenFailure(path, openError));
+  FileStatus status;
+  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
+    std::string reason = HostErrorText(err);
+    // A file that this open made is removed again when the host can do so
+    // without its status; else the line names it.
+    if (created && RemoveOpenFile(file.handle.get(), path) != 0) {
+      reason += "; the empty file " + path + " that this open made is left there";
+    }
+    file.handle.reset();
+    return RefusalLine(path, kind, reason);
+  }
+  file.identity = status.identity;
+  file.regular = status.kind == FileKind::kRegular;
+  file.created = created;
+  return {};
+}
+
+std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (files[j]->identity == files[i]->identity) return SameFileLine(*files[j], *files[i]);
+    }
+  }
+  for (const CsvOutputFile* file : files) {
+    if (const std::string reason = ReplaceRefusal(*file); !reason.empty()) {
+      return RefusalLine(file->path, file->kind, reason);
+    }
+  }
+  // None is refused: only now is any of them emptied.
+  for (CsvOutputFile* file : files) {
+    int err = PrepareForRows(*file);
+    if (err == 0 && !file->header.empty()) err = WriteCsvRow(*file, file->header);
+    if (err != 0) return RefusalLine(file->path, file->kind, HostErrorText(err));
+  }
+  return {};
+}
+
+void AbandonCsvOutputFile(CsvOutputFile& file) {
+  // Removed while it is still open: through its handle, or by its name
+  // checked against it just before (file.h).
+  if (file.handle.isOpen() && file.created) (void)RemoveOpenFile(file.handle.get(), file.path);
+  file.handle.reset();
+  file.created = false;
+}
+
+namespace {
+
+constexpr std::size_t kHeldBlock = std::size_t{64} * 1024;
+
+// Writes `rows` (whole rows, each ending in a line feed) as WriteCsvRow writes
+// one; when only part of them went out, what went out of the last of them
+// is cut off again.
+int WriteRows(CsvOutputFile& file, std::string_view rows) {
+  const int fd = file.handle.get();
+  if (fd < 0) return kHostNotOpen;
+  if (OutputAbandoned(fd)) return 0;
+  std::size_t done = 0;
+  int err = 0;
+  while (done < rows.size()) {
+    const int64_t put = WriteSome(fd, rows.data() + done, rows.size() - done, err);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+      if (done < rows.size() && StopWritingAfterSignal(fd, true)) break;
+      continue;
+    }
+    if (put == 0) err = kHostWriteStalled;
+    if (StopWritingAfterSignal(fd, false)) {
+      err = 0;  // given up after the signal: the row is dropped
+      break;
+    }
+    if (err == kHostInterrupted) continue;
+    if (PendingSignal() != 0) err = 0;  // the run is ending: no failure
+    break;
+  }
+  if (done == rows.size()) {
+    file.wholeLength += static_cast<int64_t>(done);
+    return 0;
+  }
+  // The bytes of a row that went out only in part are cut off again, so
+  // the file holds whole rows only; the next row goes where that one began.
+  // Every row ends in a line feed (CR LF, or LF in JSON Lines) and holds
+  // none before it.
+  if (file.regular && done > 0) {
+    const std::size_t lastEnd = rows.substr(0, done).rfind('\n');
+    file.wholeLength += static_cast<int64_t>(lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
+    if (CutFile(fd, file.wholeLength) == 0) {
+      (void)SetWritePosition(fd, file.wholeLength);
+    }
+  }
+  return err;
+}
+
+}  // namespace
+
+int WriteCsvRow(CsvOutputFile& file, std::string_view row) {
+  // A row that came by AddCsvRow goes first.
+  if (const int err = FlushCsvRows(file); err != 0) return err;
+  return WriteRows(file, row);
+}
+
+int AddCsvRow(CsvOutputFile& file, std::string_view row) {
+  if (!file.regular) return WriteRows(file, row);
+  file.held.append(row);
+  return file.held.size() >= kHeldBlock ? FlushCsvRows(file) : 0;
+}
+
+int FlushCsvRows(CsvOutputFile& file) {
+  if (file.held.empty()) return 0;
+  const int err = WriteRows(file, file.held);
+  file.held.clear();
+  return err;
+}
+
+bool IsSameFile(const CsvOutputFile& file, int fd) {
+  FileStatus status;
+  return file.handle.isOpen() && StatusOfOpenFile(fd, status) == 0 &&
+         status.identity == file.identity;
+}
+
+}  // namespace faprobe

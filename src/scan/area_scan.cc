@@ -1,0 +1,562 @@
+#include "scan/area_scan.h"
+
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/ascii_text.h"
+#include "base/error.h"
+#include "console/console.h"
+#include "dos/dos_date.h"
+#include "dos/dos_path.h"
+#include "dos/find_file.h"
+#include "dos/path_facts.h"
+#include "host/file_status.h"
+#include "host/signals.h"
+#include "lookahead/lookahead.h"
+#include "outputs/csv_output_file.h"
+#include "outputs/record_change.h"
+#include "outputs/run_figures.h"
+#include "records/record_counts.h"
+#include "records/record_file.h"
+#include "records/records.h"
+#include "scan/missing_limit.h"
+#include "scan/progress_line.h"
+#include "scan/scan_warnings.h"
+#include "scan/shrunk_database.h"
+#include "scan/stderr_line.h"
+#include "texts/ending_notice.h"
+#include "texts/visible_text.h"
+#include "texts/warning_text.h"
+
+namespace faprobe {
+
+namespace {
+
+constexpr char kEscape = '\x1B';
+// Ctrl+C, and Ctrl+Break as the key polls give it (NUL, NUL).
+constexpr std::string_view kCtrlC = "\x03";
+constexpr std::string_view kCtrlBreak = std::string_view("\0\0", 2);
+
+// A blank, then a text field of 31, 27 or 37 characters.
+constexpr std::string_view kFoundPathFormat = " \\                             \\";
+constexpr std::string_view kStampFormat = " \\                         \\";
+constexpr std::string_view kMissingPathFormat = " \\                                   \\";
+// A blank, then a number field of 8 places.
+constexpr std::string_view kSizeFormat = " ########";
+
+// The report's note for a record of an area that --max-missing refused.
+constexpr std::string_view kNotWrittenNote = "not written (over --max-missing)";
+
+// The exclusion test: the first character of the area's directory among
+// the excluded characters. An empty directory counts as excluded whenever
+// anything is excluded.
+bool IsExcluded(std::string_view directory, std::string_view excludedDrives) {
+  if (excludedDrives.empty()) return false;
+  if (directory.empty()) return true;
+  return excludedDrives.find(directory.front()) != std::string_view::npos;
+}
+
+// fileStamp: Www Mmm DD, YYYY HH:MM:SS from the packed date and time of the
+// entry found, built in place so that its storage is reused.
+void BuildStamp(const FindResult& found, std::string& stamp) {
+  const std::string dateText = FileDateText(found.packedDate);
+  const std::string timeText = FileTimeText(found.packedTime);
+  stamp.clear();
+  AppendLongDateText(dateText, stamp);
+  stamp += ' ';
+  stamp += timeText;
+}
+
+// The found line; with /S and /D the size and the stamp go into `update`
+// for the record.
+void ShowFound(RunState& state, RecordUpdate& update) {
+  const ColorScheme& colors = state.colors;
+  update.found = true;
+  SetColor(colors.colorFound, 0);
+  WriteText("  Found    ", false);
+  SetColor(kColorPlain, 0);
+  WriteFormatted(kFoundPathFormat, std::string_view(state.lookupPath), false);
+  SetColor(colors.colorAlert, 0);
+  if (state.options.showSize) {
+    WriteFormatted(kSizeFormat, state.findResult.size, false);
+    update.storeSize = true;
+    update.size = state.findResult.size;
+  }
+  if (state.options.stampDate) {
+    BuildStamp(state.findResult, state.fileStamp);
+    update.storeStamp = true;
+    update.stamp = state.fileStamp;
+  }
+  SetColor(colors.colorNotice);
+  WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
+  CountOne(state.counters.found);
+}
+
+void ShowMissing(RunState& state) {
+  SetColor(state.colors.colorAlert, 0);
+  WriteText("  Missing  ", false);
+  SetColor(kColorPlain, 0);
+  WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
+  WriteText("", true);
+  CountOne(state.counters.missing);
+}
+
+// The report's row for the record just shown, when there is a report:
+// `asRead` is the record as the scan read it, before any rule.
+void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
+                  ReportOutcome outcome, const FileRecord& asRead, RecordChange change) {
+  ScanReport* report = state.settings.report;
+  if (report == nullptr) return;
+  ReportRow row;
+  row.areaId = static_cast<char>(areaId(area));
+  row.title = title(area);
+  row.record = recordNumber;
+  row.outcome = outcome;
+  row.missingFlag = missingFlag(asRead);
+  row.storedSize = fileSize(asRead);
+  row.change = change;
+  const std::string_view path = state.lookupPath;
+  row.path = path.substr(0, path.find('\0'));
+  // The facts are the scan's own lookup's: the row tells what decided the
+  // record's outcome, never what a later look would see.
+  const FileLookup& lookup = state.hostFiles.lookup;
+  if (outcome == ReportOutcome::kSkipped) {
+    row.note = "excluded by /E";
+  } else if (outcome == ReportOutcome::kFound) {
+    const FoundHostFile& found = lookup.LastFound();
+    row.size = found.size;
+    row.modified = found.modified;
+    JoinHostPath(found.directory, found.name, state.reportHostPath);
+    row.hostPath = state.reportHostPath;
+  } else if (lookup.LastMiss() == MissReason::kNotDosName) {
+    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
+  } else {
+    row.note = MissReasonText(lookup.LastMiss());
+  }
+  if (state.areaRefused) {
+    state.reportNote.assign(row.note);
+    if (!state.reportNote.empty()) state.reportNote += "; ";
+    state.reportNote += kNotWrittenNote;
+    row.note = state.reportNote;
+  }
+  if (const int err = report->Add(row); err != 0) {
+    RaiseReportError(err, report->Path());
+  }
+}
+
+// An area database that turns out to be one of the run's CSV files (a
+// report named after it that was empty or an earlier report) ends the run
+// before anything of the area is written or reported.
+RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) {
+    if (!IsSameFile(*output, state.areaFile.handle.get())) continue;
+    std::string line = "faprobe: the area database ";
+    AppendVisibleCp437(state.areaFile.path, line);
+    line += " of area ";
+    const char id = static_cast<char>(areaId(area));
+    AppendVisibleCp437(std::string_view(&id, 1), line);
+    line += " is the " + output->kind + " ";
+    AppendVisibleHostText(output->path, line);
+    line += "; the run ends before that area is written\n";
+    return OutputIsDatabaseEnding(std::move(line));
+  }
+  return std::nullopt;
+}
+
+// What the area's directory (its file path without blanks at either end,
+// in `directory`) means on the host.
+DosPathFacts AreaDirectoryFacts(RunState& state, const DatabaseRecord& area,
+                                std::string& directory) {
+  directory.assign(trimBlanks(filePath(area)));
+  std::string asDirectory = directory;
+  AppendToDirectory(asDirectory, {});
+  return DescribeDosPath(state.hostFiles, asDirectory);
+}
+
+// A completed run's warning when the area's directory is not there, or is
+// there with no entry at all (a mount point whose share did not mount):
+// every file of it was counted missing for that reason alone.
+void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
+  if (state.areaMissing == 0) return;
+  std::string directory;
+  const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
+  const char id = static_cast<char>(areaId(area));
+  if (!facts.directoryExists) {
+    state.warnings.push_back(
+        AreaDirectoryWarning(id, title(area), directory, facts, state.areaMissing));
+  } else if (HoldsNoEntry(state.hostFiles, facts.hostPath)) {
+    state.warnings.push_back(
+        EmptyAreaDirectoryWarning(id, title(area), directory, facts.hostPath, state.areaMissing));
+  }
+}
+
+// With --max-missing, before the area's first write: its lookups alone,
+// then the decision. An area in which more than the limit of the records
+// would be newly marked missing is refused: the scan shows, counts and
+// reports its records as it does any other area's, and writes none of
+// them (a dry run checks no write of it: the real run makes none).
+RunStop DecideAreaWrites(RunState& state, const DatabaseRecord& area, int64_t recordCount,
+                         Lookahead& lookahead, bool excluded) {
+  state.areaRefused = false;
+  const int percent = state.settings.maxMissingPercent;
+  if (percent < 0 || excluded || recordCount == 0) return std::nullopt;
+  MissingShare share;
+  if (RunStop stop = CountNewlyMissing(state, area, recordCount, lookahead, share)) return stop;
+  if (!ExceedsPercent(share, percent)) return std::nullopt;
+  state.areaRefused = true;
+  std::string directory;
+  const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
+  Warn(state, MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
+                                facts.hostPath, share.newlyMissing, share.records,
+                                PercentRoundedUp(share), percent, !WritesBoard(state.settings)));
+  return std::nullopt;
+}
+
+// Opens a file of the scan and answers its length and whether the open
+// created it. A dry run creates nothing: a missing file is taken as
+// empty, as when it has just been created, and is left not open.
+// A missing file, or one the real run could not write, ends the dry run
+// with the error that the real run's open or write would meet, from the
+// same place.
+OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view path,
+                           uint16_t recordLength, bool configuration = false) {
+  const std::source_location where = std::source_location::current();
+  OpenedDatabase opened;
+  if (state.settings.readOnly) {
+    // A read-only run neither creates a missing file nor asks whether it
+    // could: the file counts as empty.
+    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
+  }
+  if (state.settings.dryRun) {
+    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
+      opened.length = lengthInBytes(file);
+    } else {
+      opened.created = true;
+      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+    }
+    return opened;
+  }
+  if (configuration) {
+    openForReading(state.hostFiles, file, path, recordLength, where);
+  } else {
+    open(state.hostFiles, file, path, recordLength, where);
+  }
+  opened.length = lengthInBytes(file);
+  opened.created = file.created;
+  opened.hostPath = file.hostPath;
+  return opened;
+}
+
+// The metrics file is renamed over its name at the end of the run: the
+// area database just opened is noted, so that the rename never replaces
+// it (an empty database passes the checks the metrics file had before the
+// run). One status of the open file per area, with --metrics only.
+void NoteForMetrics(RunState& state) {
+  if (state.settings.metrics == nullptr || !state.areaFile.handle.isOpen()) return;
+  FileStatus status;
+  if (StatusOfOpenFile(state.areaFile.handle.get(), status) == 0) {
+    state.settings.metrics->NoteBoardFile(status.identity);
+  }
+}
+
+// Opens the area's database for the scan. An error of the open says where
+// its path came from: SYSPATHS.CFG's data path and the base name of the
+// area's record of DATABASE.CFG, the fields to correct when the path is
+// wrong.
+OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
+                                std::string_view databasePath) {
+  try {
+    return OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+  } catch (RunError& error) {
+    if (error.origin.empty()) {
+      const char id = static_cast<char>(areaId(area));
+      error.origin = "the path is SYSPATHS.CFG's data path '" +
+                     VisibleCp437(trimBlanks(dataPath(state.sysPaths))) + "' with the base name '" +
+                     VisibleCp437(baseName(area)) + "' of DATABASE.CFG record " +
+                     std::to_string(areaNumber) + " (area " +
+                     VisibleCp437(std::string_view(&id, 1)) + ")";
+    }
+    throw;
+  }
+}
+
+// What became of one record of the area database.
+enum class RecordOutcome {
+  kDone,      // written back; the area goes on
+  kExcluded,  // the area's directory is excluded: the area ends, nothing written
+  kCutShort,  // the database no longer holds the whole record: the area ends
+  kStopped,   // the run stops at the key poll before the lookup (`stop` tells how)
+};
+
+// The write-back of record n, whose file the scan looked up in the record
+// `asRead`. The record is read again just before the write, and the rules
+// are applied to what it holds then, so that what the board wrote into it
+// meanwhile is kept; only the span of bytes that the rules change is
+// written, so what the board writes outside it at any time survives. A
+// record that the board gave another file name meanwhile is left as the
+// board wrote it: the lookup was of the name before.
+RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
+                        const FileRecord& asRead, const RecordUpdate& update,
+                        std::source_location where) {
+  FileRecord& record = state.recordNow;
+  if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
+  if (fileName(record) != fileName(asRead)) {
+    Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
+                                  n, fileName(asRead), fileName(record)));
+    return RecordOutcome::kDone;
+  }
+  const RecordSpan span = ChangedSpan(record, update);
+  ApplyUpdate(record, update);
+  writeRecordSpan(state.areaFile, n, record.bytes, span.first, span.last, where);
+  return RecordOutcome::kDone;
+}
+
+// Counts a record that was looked up in the area's figures, and judges
+// what changed in it since the last run that wrote it: from the record as
+// read, before any rule, so a dry run, a read-only run and a real run judge
+// it alike.
+RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) {
+  AreaFigures& figures = state.settings.figures->areas.back();
+  if (found) {
+    ++figures.found;
+    figures.foundBytes += state.hostFiles.lookup.LastFound().size;
+  } else {
+    ++figures.missing;
+  }
+  const RecordChange change =
+      ChangeOf(missingFlag(asRead), fileSize(asRead), found, state.findResult.size);
+  state.settings.figures->CountChange(change);
+  return change;
+}
+
+// One record of the area database. A record that another program's
+// truncation has taken out of the file, wholly or in part, is not shown,
+// counted or written (a write would grow the file again with a record
+// the board never had); one cut off after it was shown is not written.
+RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
+                             RunStop& stop) {
+  FileRecord& record = state.recordAsRead;
+  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
+  CountOne(state.counters.processed);
+
+  const std::string_view areaPath = trimBlanks(filePath(area));
+  if (IsExcluded(areaPath, state.options.excludedDrives)) {
+    state.lookupPath.assign(areaPath);
+    SetColor(state.colors.colorNotice, 0);
+    WriteText("  Skipped  ", false);
+    SetColor(kColorPlain, 0);
+    WriteText("     ", false);
+    WriteText(state.lookupPath, true);
+    ++state.settings.figures->areas.back().skipped;
+    ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped, record, RecordChange::kNone);
+    return RecordOutcome::kExcluded;
+  }
+  BuildLookupPath(state.lookupPath, area, record);
+
+  if ((stop = CheckEscape())) return RecordOutcome::kStopped;
+  const bool found =
+      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
+  if (found && state.settings.audit != nullptr) {
+    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                      state.hostFiles.lookup.LastFound());
+  }
+  RecordUpdate update;
+  if (found) {
+    ShowFound(state, update);
+  } else {
+    ShowMissing(state);
+    ++state.areaMissing;
+  }
+  const RecordChange change = CountRecord(state, record, found);
+  // A dry run writes nothing back, but ends where the write would fail; a
+  // read-only run writes nothing back; an area that --max-missing refused
+  // is not written at all.
+  const std::source_location writeBack = std::source_location::current();
+  RecordOutcome outcome = RecordOutcome::kDone;
+  if (state.areaRefused) {
+    state.shownNotWritten = true;
+  } else if (state.settings.dryRun) {
+    checkWriteInPlace(state.areaFile, writeBack);
+  } else if (!state.settings.readOnly) {
+    outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
+  }
+  ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing,
+               record, change);
+  return outcome;
+}
+
+// The end of an area's write-backs, however the area ends: a look at the
+// database's length after the last write, and its writes flushed to the
+// disk. A cut that a look after a write-back saw, with the file ending at
+// or past that write's end, is told as such: the write may have grown the
+// file again past the other program's cut, and nothing here mends that.
+// Any other cut (seen before a write, or after one whose bytes the file no
+// longer reaches) is told with the lengths at the open and now.
+void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
+  CutAfterWrite late;
+  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
+  if (late.mayHaveGrown()) {
+    state.areaCutShort = true;
+    Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));
+  } else if (cutSeen || late.record != 0) {
+    state.areaCutShort = true;
+    Warn(state,
+         ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
+  }
+}
+
+// Closes the area database on every way out of its area, an error report
+// among them; close flushes what finishWrites has not.
+struct AreaDatabaseGuard {
+  RecordFile& file;
+  explicit AreaDatabaseGuard(RecordFile& database) : file(database) {}
+  AreaDatabaseGuard(const AreaDatabaseGuard&) = delete;
+  AreaDatabaseGuard& operator=(const AreaDatabaseGuard&) = delete;
+  ~AreaDatabaseGuard() { close(file); }
+};
+
+// The audit's plan: which chosen areas of DATABASE.CFG share which
+// directory, read before the scan so that a directory can be judged once
+// its last area is done. A terminating signal ends the walk at once.
+RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
+  for (const CsvOutputFile* output : state.settings.csvOutputs) audit.PassOver(output->identity);
+  DatabaseRecord area;
+  for (int64_t n = 1; n < areaCount; ++n) {
+    if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+      return SignalEnding(signalNumber);
+    }
+    readRecord(state.configFile, n, area.bytes);
+    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
+    audit.PlanArea(state.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+  }
+  for (std::string& note : audit.FinishPlan()) NoteDuringRun(state, note);
+  return std::nullopt;
+}
+
+RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
+  WriteProgressIfAsked(state);
+  DatabaseRecord area;
+  readRecord(state.configFile, areaNumber, area.bytes);
+  state.areaIdsSeen[areaId(area)] = true;
+  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+    return CheckWhilePassingOver(poll);
+  }
+  state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
+  SetColor(state.colors.colorLabel, 0);
+  WriteText("Working on: ", false);
+  SetColor(state.colors.colorMain, 0);
+  WriteText(title(area), true);
+  CountOne(state.counters.directories);
+  state.settings.figures->BeginArea(static_cast<char>(areaId(area)), std::string(title(area)));
+
+  if (RunStop stop = CheckEscape()) return stop;
+  state.areaMissing = 0;
+  const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+  const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
+  const AreaDatabaseGuard closing(state.areaFile);
+  NoteForMetrics(state);
+  if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
+  CheckAreaDatabase(state, area, databasePath, opened);
+  const int64_t openedLength = opened.length;
+  const int64_t recordCount = FileRecordCount(openedLength);
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  if (RunStop stop = DecideAreaWrites(state, area, recordCount, lookahead, excluded)) return stop;
+  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
+  // An excluded area ends at its first record: nothing to look ahead for.
+  // The area's lookahead ends on every way out of the loop.
+  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
+                            excluded ? 0 : recordCount);
+  RunStop stop;
+  bool cutSeen = false;
+  for (int64_t n = 1; n <= recordCount; ++n) {
+    WriteProgressIfAsked(state);
+    lookahead.Advance(n);
+    const RecordOutcome outcome = ScanFileRecord(state, area, n, stop);
+    cutSeen = outcome == RecordOutcome::kCutShort;
+    if (outcome != RecordOutcome::kDone) break;
+  }
+  EndAreaWrites(state, openedLength, cutSeen);
+  if (ScanReport* report = state.settings.report) {
+    if (const int err = report->AddTotal(state.settings.figures->areas.back()); err != 0) {
+      RaiseReportError(err, report->Path());
+    }
+  }
+  if (stop) return stop;
+  CheckAreaDirectory(state, area);
+  if (state.areaMissing != 0) ++state.areasWithMissing;
+  if (state.settings.audit != nullptr) {
+    for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+RunStop CheckEscape() {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  const PolledKey polled = PollKey();
+  if (RunStop stop = StopFor(polled.stop)) return stop;
+  // On a terminal, Ctrl+C and Ctrl+Break end the scan as SIGINT would.
+  if ((polled.key == kCtrlC || polled.key == kCtrlBreak) && !ConsoleInputRedirected()) {
+    return SignalEnding(kInterruptSignal);
+  }
+  if (polled.key.size() == 1 && polled.key.front() == kEscape) {
+    return EndingOf(RunEndKind::kEscape);
+  }
+  return std::nullopt;
+}
+
+RunStop CheckWhilePassingOver(PassOverPoll& poll) {
+  if (const int signalNumber = PendingSignal(); signalNumber != 0) {
+    return SignalEnding(signalNumber);
+  }
+  if (ConsoleInputRedirected()) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < poll.nextKeyPoll + kPassOverKeyPause) return std::nullopt;
+  poll.nextKeyPoll = now;
+  return CheckEscape();
+}
+
+RunStop ScanAreas(RunState& state) {
+  const int64_t areaCount = DatabaseRecordCount(
+      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
+  CheckLastDatabaseRecord(state, areaCount);
+  if (FileAudit* audit = state.settings.audit) {
+    if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
+  }
+  // Only a stamp on the screen needs the found files' packed times.
+  state.hostFiles.lookup.PackStamps(state.options.stampDate);
+  // The workers live as long as the scan: every end of the run (ESC, a
+  // signal, an error report) leaves through here, which stops and joins
+  // them before the run goes on to its end.
+  Lookahead lookahead(LookaheadWorkersFromEnvironment());
+  // The last record is never visited; with a count of 0 or 1 none is.
+  PassOverPoll poll;
+  RunStop stop;
+  for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
+  if (FileAudit* audit = state.settings.audit) audit->WriteTotals();
+  // The report's rows held back go out on every end of the scan (after an
+  // error report, main writes them).
+  if (ScanReport* report = state.settings.report) {
+    if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
+  }
+  if (stop) return stop;
+  CheckChosenIdentifiers(state);
+  if (state.settings.audit != nullptr) state.settings.audit->Complete();
+  WriteText("", true);
+  return std::nullopt;
+}
+
+}  // namespace faprobe

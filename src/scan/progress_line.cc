@@ -1,0 +1,33 @@
+#include "scan/progress_line.h"
+
+#include <chrono>
+
+#include "host/signals.h"
+#include "scan/stderr_line.h"
+#include "texts/visible_text.h"
+
+namespace faprobe {
+
+std::string ProgressAreaText(char areaId, std::string_view title) {
+  return "area " + VisibleCp437(std::string_view(&areaId, 1)) + " (" +
+         VisibleCp437(DropTrailingBlanksAndNuls(title)) + ")";
+}
+
+std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elapsedSeconds) {
+  std::string line = "faprobe: progress: ";
+  line += area.empty() ? std::string("no area checked yet") : "checking " + std::string(area);
+  line += ", " + std::to_string(filesDone) + (filesDone == 1 ? " file" : " files") + " done, " +
+          std::to_string(elapsedSeconds) + " s elapsed\n";
+  return line;
+}
+
+void WriteProgressIfAsked(RunState& state) {
+  if (!TakeProgressRequest()) return;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::steady_clock::now() - state.startedAt);
+  const int64_t done = static_cast<int64_t>(static_cast<uint32_t>(state.counters.found)) +
+                       static_cast<uint32_t>(state.counters.missing);
+  NoteProgressDuringRun(state, ProgressLine(state.progressArea, done, elapsed.count()));
+}
+
+}  // namespace faprobe

@@ -1,0 +1,47 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "terminal/standard_streams.h"
+
+namespace faprobe {
+
+const char* const kEndlessInputRedirection = "</dev/zero";
+const int kHostInterrupted = EINTR;
+const int kHostWriteStalled = EIO;
+const std::string_view kHostLineEnd = "\n";
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err) {
+  const ssize_t got = ::read(fd, bytes, count);
+  if (got < 0) err = errno;
+  return got;
+}
+
+int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err) {
+  const ssize_t written = ::write(fd, bytes, count);
+  if (written < 0) err = errno;
+  return written;
+}
+
+bool OpenClosedStandardHandles() {
+  bool allOpen = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, and every number below this one is
+    // open by now, so the new handle is `fd` itself.
+    int opened = -1;
+    do {
+      opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    } while (opened < 0 && errno == EINTR);
+    if (opened != fd) {
+      if (opened >= 0) ::close(opened);
+      allOpen = false;
+    }
+  }
+  return allOpen;
+}
+
+}  // namespace faprobe
