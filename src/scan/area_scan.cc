@@ -228,8 +228,8 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
   if (state.settings.readOnly) {
     // A read-only run neither creates a missing file nor asks whether it
     // could: the file counts as empty.
-    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
-      opened.length = lengthInBytes(file);
+    if (file.OpenIfPresent(state.hostFiles, path, recordLength, where)) {
+      opened.length = file.LengthInBytes();
     } else {
       opened.created = true;
       opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
@@ -237,8 +237,8 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
     return opened;
   }
   if (state.settings.dryRun) {
-    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
-      opened.length = lengthInBytes(file);
+    if (file.OpenForDryRun(state.hostFiles, path, recordLength, !configuration, where)) {
+      opened.length = file.LengthInBytes();
     } else {
       opened.created = true;
       opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
@@ -246,11 +246,11 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
     return opened;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength, where);
+    file.OpenForReading(state.hostFiles, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength, where);
+    file.Open(state.hostFiles, path, recordLength, where);
   }
-  opened.length = lengthInBytes(file);
+  opened.length = file.LengthInBytes();
   opened.created = file.created;
   opened.hostPath = file.hostPath;
   return opened;
@@ -262,10 +262,9 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
 // run). One status of the open file per area, with --metrics only.
 void NoteForMetrics(RunState& state) {
   if (state.settings.metrics == nullptr || !state.areaFile.handle.isOpen()) return;
-  FileStatus status;
-  if (StatusOfOpenFile(state.areaFile.handle.get(), status) == 0) {
-    state.settings.metrics->NoteBoardFile(status.identity);
-  }
+  const HostResult<FileStatus> status =
+      state.hostFiles.host.StatusOfOpenFile(state.areaFile.handle);
+  if (status.ok()) state.settings.metrics->NoteBoardFile(status.value().identity);
 }
 
 // Opens the area's database for the scan. An error of the open says where
@@ -308,7 +307,7 @@ RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
                         const FileRecord& asRead, const RecordUpdate& update,
                         std::source_location where) {
   FileRecord& record = state.recordNow;
-  if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
+  if (!state.areaFile.RereadForWriteBack(n, record.bytes, where)) return RecordOutcome::kCutShort;
   if (fileName(record) != fileName(asRead)) {
     Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
                                   n, fileName(asRead), fileName(record)));
@@ -316,7 +315,7 @@ RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
   }
   const RecordSpan span = ChangedSpan(record, update);
   ApplyUpdate(record, update);
-  writeRecordSpan(state.areaFile, n, record.bytes, span.first, span.last, where);
+  state.areaFile.WriteRecordSpan(n, record.bytes, span.first, span.last, where);
   return RecordOutcome::kDone;
 }
 
@@ -345,7 +344,7 @@ RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) 
 RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
   FileRecord& record = state.recordAsRead;
-  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
+  if (!state.areaFile.ReadWholeRecord(recordNumber, record.bytes)) return RecordOutcome::kCutShort;
   CountOne(state.counters.processed);
 
   const std::string_view areaPath = trimBlanks(filePath(area));
@@ -385,7 +384,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   if (state.areaRefused) {
     state.shownNotWritten = true;
   } else if (state.settings.dryRun) {
-    checkWriteInPlace(state.areaFile, writeBack);
+    state.areaFile.CheckWriteInPlace(writeBack);
   } else if (!state.settings.readOnly) {
     outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
   }
@@ -403,14 +402,14 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // longer reaches) is told with the lengths at the open and now.
 void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
   CutAfterWrite late;
-  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
+  if (WritesBoard(state.settings)) late = state.areaFile.FinishWrites();
   if (late.mayHaveGrown()) {
     state.areaCutShort = true;
     Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));
   } else if (cutSeen || late.record != 0) {
     state.areaCutShort = true;
     Warn(state,
-         ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
+         ShrunkDatabaseLine(state.areaFile.path, openedLength, state.areaFile.LengthInBytes()));
   }
 }
 
@@ -421,7 +420,7 @@ struct AreaDatabaseGuard {
   explicit AreaDatabaseGuard(RecordFile& database) : file(database) {}
   AreaDatabaseGuard(const AreaDatabaseGuard&) = delete;
   AreaDatabaseGuard& operator=(const AreaDatabaseGuard&) = delete;
-  ~AreaDatabaseGuard() { close(file); }
+  ~AreaDatabaseGuard() { file.Close(); }
 };
 
 // The audit's plan: which chosen areas of DATABASE.CFG share which
@@ -434,7 +433,7 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
       return SignalEnding(signalNumber);
     }
-    readRecord(state.configFile, n, area.bytes);
+    state.configFile.ReadRecord(n, area.bytes);
     if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
     audit.PlanArea(state.hostFiles, n, area,
                    IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
@@ -446,7 +445,7 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
   WriteProgressIfAsked(state);
   DatabaseRecord area;
-  readRecord(state.configFile, areaNumber, area.bytes);
+  state.configFile.ReadRecord(areaNumber, area.bytes);
   state.areaIdsSeen[areaId(area)] = true;
   if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
     return CheckWhilePassingOver(poll);

@@ -27,20 +27,20 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // groups. Record 1 is read even when the count is 0: the test follows the
 // read. A signal, or ESC on a terminal, stops the walk as it stops the scan.
 RunStop ReadFileAreaGroups(RunState& state) {
-  openForReading(state.hostFiles, state.configFile, "DBGROUP.CFG", kGroupRecordLength);
-  state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
+  state.configFile.OpenForReading(state.hostFiles, "DBGROUP.CFG", kGroupRecordLength);
+  state.groupCount = GroupRecordCount(state.configFile.LengthInBytes());
   GroupRecord group;
   PassOverPoll poll;
   do {
     ++state.groupCounter;
-    readRecord(state.configFile, state.groupCounter, group.bytes);
+    state.configFile.ReadRecord(state.groupCounter, group.bytes);
     if (groupType(group) == kFileAreaGroup) {
       state.foundAreas += static_cast<char>(groupId(group));
       state.areaListGiven = true;
     }
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
   } while (state.groupCount > state.groupCounter);
-  close(state.configFile);
+  state.configFile.Close();
   return std::nullopt;
 }
 
@@ -116,15 +116,15 @@ RunStop SelectAreas(RunState& state) {
 
   if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
   SetColor(state.colors.colorMain);
-  openForReading(state.hostFiles, state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
-  readRecord(state.configFile, 1, state.sysPaths.bytes);
+  state.configFile.OpenForReading(state.hostFiles, "SYSPATHS.CFG", kSysPathsRecordLength);
+  state.configFile.ReadRecord(1, state.sysPaths.bytes);
 
   if (state.areaListGiven) {
     state.selectedAreas = AsciiUpper(state.areaList);
   } else if (state.settings.noInput) {
     // Nobody is there to answer: the run ends before any board file is
     // written, and says how to give the areas.
-    close(state.configFile);
+    state.configFile.Close();
     return EndingOf(RunEndKind::kAreasNeeded);
   } else {
     SetColor(state.colors.colorNotice);
@@ -133,7 +133,7 @@ RunStop SelectAreas(RunState& state) {
     if (RunStop stop = StopFor(answer.stop)) return stop;
     state.selectedAreas = AsciiUpper(answer.answer);
   }
-  close(state.configFile);
+  state.configFile.Close();
   return std::nullopt;
 }
 
