@@ -68,6 +68,7 @@ struct FileLookup::Work {
   FoundHostFile found;
   MissReason miss = MissReason::kNoSuchFile;
   bool packStamps = true;
+  bool identities = true;      // a match tells the file's identity
   std::source_location where;  // the caller's call, for an error report
 };
 
@@ -189,9 +190,12 @@ bool TakeStat(const HostResult<FileStatus>& stated, FileStatus& status,
   return false;
 }
 
-// Stats `hostPath`; false when the entry is not there to be seen.
-bool StatEntry(LookupWork& work, const std::string& hostPath, FileStatus& status) {
-  return TakeStat(work.host.StatusOfPath(hostPath), status, work.where);
+// Stats `hostPath` (briefly: without its identity, where the host needs
+// more calls for that); false when the entry is not there to be seen.
+bool StatEntry(LookupWork& work, const std::string& hostPath, FileStatus& status,
+               bool brief = false) {
+  return TakeStat(brief ? work.host.BriefStatusOfPath(hostPath) : work.host.StatusOfPath(hostPath),
+                  status, work.where);
 }
 
 // Stats work.entryName in the directory of `index`, which the index's stat
@@ -202,13 +206,16 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
                    FileStatus& status) {
   // A path too long for the host is refused by stat; the same answer is
   // given for it without the descriptor.
+  const bool brief = !work.identities;
   if (index.directory.isOpen() &&
       directory.size() + 1 + work.entryName.size() < work.host.PathLimit()) {
-    return TakeStat(work.host.StatusInDirectory(index.directory, work.entryName, false), status,
-                    work.where);
+    return TakeStat(
+        brief ? work.host.BriefStatusInDirectory(index.directory, directory, work.entryName)
+              : work.host.StatusInDirectory(index.directory, work.entryName, false),
+        status, work.where);
   }
   JoinHostPath(directory, work.entryName, work.hostPath);
-  return StatEntry(work, work.hostPath, status);
+  return StatEntry(work, work.hostPath, status, brief);
 }
 
 // Two ways to the entry: a stat of the exact spelling, which settles it at
@@ -342,6 +349,8 @@ const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
 MissReason FileLookup::LastMiss() const { return work_->miss; }
 
 void FileLookup::PackStamps(bool wanted) { work_->packStamps = wanted; }
+
+void FileLookup::TellIdentities(bool wanted) { work_->identities = wanted; }
 
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                          std::source_location where) {

@@ -67,6 +67,15 @@ class Host {
   virtual HostResult<FileStatus> StatusOfOpenFile(const FileHandle& file) = 0;
   virtual HostResult<FileStatus> StatusInDirectory(const FileHandle& directory,
                                                    const std::string& name, bool ofLink) = 0;
+  // The brief status of a path, and of entry `name` of the directory open
+  // as `directory`, which a status of `directoryPath` has just shown, as
+  // host/file_status.h's BriefStatusOfPath and BriefStatusInDirectory tell
+  // them: what one call of the host tells (without an identity where only a
+  // handle tells one). Brief statuses compare with brief statuses only.
+  virtual HostResult<FileStatus> BriefStatusOfPath(const std::string& path) = 0;
+  virtual HostResult<FileStatus> BriefStatusInDirectory(const FileHandle& directory,
+                                                        const std::string& directoryPath,
+                                                        const std::string& name) = 0;
 
   // Opens directory `path` for StatusInDirectory and ListOpenDirectory.
   virtual HostResult<FileHandle> OpenDirectory(const std::string& path) = 0;

@@ -74,6 +74,18 @@ class SystemHost final : public Host {
     return Stated(faprobe::StatusInDirectory(directory.get(), name, status, ofLink), status);
   }
 
+  HostResult<FileStatus> BriefStatusOfPath(const std::string& path) override {
+    FileStatus status;
+    return Stated(faprobe::BriefStatusOfPath(path, status), status);
+  }
+  HostResult<FileStatus> BriefStatusInDirectory(const FileHandle& directory,
+                                                const std::string& directoryPath,
+                                                const std::string& name) override {
+    FileStatus status;
+    return Stated(faprobe::BriefStatusInDirectory(directory.get(), directoryPath, name, status),
+                  status);
+  }
+
   HostResult<FileHandle> OpenDirectory(const std::string& path) override {
     int err = 0;
     const int fd = OpenDirectoryDescriptor(path, err);

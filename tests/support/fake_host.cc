@@ -500,6 +500,20 @@ HostResult<FileStatus> FakeHost::StatusInDirectory(const FileHandle& directory,
   return Stat(HostCall::kStatusInDirectory, path);
 }
 
+HostResult<FileStatus> FakeHost::BriefStatusOfPath(const std::string& path) {
+  return Stat(HostCall::kBriefStatusOfPath, path);
+}
+
+HostResult<FileStatus> FakeHost::BriefStatusInDirectory(const FileHandle& directory,
+                                                        const std::string& directoryPath,
+                                                        const std::string& name) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (OpenOf(directory) == nullptr) return HostStatus::Failed(kHostNotOpen);
+  }
+  return Stat(HostCall::kBriefStatusInDirectory, Joined(directoryPath, name));
+}
+
 void FakeHost::List(const std::string& path,
                     std::vector<std::pair<std::string, FileKind>>& out) const {
   const std::string prefix = path.ends_with('/') ? path : path + "/";

@@ -39,6 +39,8 @@ enum class HostCall : uint8_t {
   kStatusOfLink,
   kStatusOfOpenFile,
   kStatusInDirectory,
+  kBriefStatusOfPath,
+  kBriefStatusInDirectory,
   kOpenDirectory,
   kListDirectory,
   kListOpenDirectory,
@@ -102,6 +104,11 @@ class FakeHost final : public Host {
   HostResult<FileStatus> StatusOfOpenFile(const FileHandle& file) override;
   HostResult<FileStatus> StatusInDirectory(const FileHandle& directory, const std::string& name,
                                            bool ofLink) override;
+  // A brief status is the full one here, as on a POSIX host.
+  HostResult<FileStatus> BriefStatusOfPath(const std::string& path) override;
+  HostResult<FileStatus> BriefStatusInDirectory(const FileHandle& directory,
+                                                const std::string& directoryPath,
+                                                const std::string& name) override;
   HostResult<FileHandle> OpenDirectory(const std::string& path) override;
   HostResult<FileHandle> ListDirectory(const std::string& path,
                                        const DirectoryEntrySink& each) override;
