@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/redirected_output.h"
 #include "host/clock.h"
+#include "host/host.h"
 #include "host/program_arguments.h"
 #include "host/signals.h"
 #include "outputs/csv_output_file.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = faprobe::AnswerWithoutRunning(options)) return *exitCode;
 
   faprobe::RunSettings settings;
+  settings.host = &faprobe::RealHost();  // the board's files are the host's own
   settings.startedNs = faprobe::MonotonicNanoseconds();
   settings.dryRun = options.dryRun;
   settings.readOnly = options.readOnly;
