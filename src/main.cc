@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   }
   faprobe::ScanReport report;
   faprobe::FileAudit audit;
-  faprobe::MetricsFile metrics;
+  faprobe::MetricsFile metrics(faprobe::RealHost());
   // The run's figures live here, so that an error's end still has them.
   faprobe::RunFigures figures;
   settings.figures = &figures;

@@ -1,6 +1,7 @@
-// The host as the record files, the directory indexes and the lookups
-// reach it: files opened, read and written at explicit offsets, the status
-// of entries, the listings of directories. It is passed in (the run's
+// The host as the record files, the directory indexes, the lookups and the
+// metrics file reach it: files opened, read and written at explicit
+// offsets, renamed and removed, the status of entries, the listings of
+// directories. It is passed in (the run's
 // HostFileSystem holds one), so that a test can put a host of its own in
 // its place: a file system in memory that fails, cuts or holds any call.
 //
@@ -44,6 +45,14 @@ class Host {
   virtual HostResult<FileHandle> OpenFile(const std::string& path, FileAccess access) = 0;
   virtual HostResult<FileHandle> CreateNewFile(const std::string& path) = 0;
   virtual HostResult<FileHandle> OpenForStatusOnly(const std::string& path) = 0;
+  // Opens a file the user named for reading, as host/file.h's
+  // OpenForReadingNoLink does: no link in its last name is followed.
+  virtual HostResult<FileHandle> OpenForReadingNoLink(const std::string& path) = 0;
+  // Gives the program's own file `from` the name `to` in one step, and
+  // removes the file open as `file`, which its open made as `path`, and
+  // never another (host/file.h's RenameOver and RemoveOpenFile).
+  virtual HostStatus RenameOver(const std::string& from, const std::string& to) = 0;
+  virtual HostStatus RemoveOpenFile(const FileHandle& file, const std::string& path) = 0;
   // Reads or writes up to all of `bytes` at `offset`, in one call: how
   // many, 0 on a read at the end of the file.
   virtual HostResult<std::size_t> ReadAt(const FileHandle& file, std::span<uint8_t> bytes,

@@ -28,6 +28,17 @@ class SystemHost final : public Host {
     const int fd = faprobe::OpenForStatusOnly(path, err);
     return Opened(fd, err);
   }
+  HostResult<FileHandle> OpenForReadingNoLink(const std::string& path) override {
+    int err = 0;
+    const int fd = faprobe::OpenForReadingNoLink(path, err);
+    return Opened(fd, err);
+  }
+  HostStatus RenameOver(const std::string& from, const std::string& to) override {
+    return StatusOf(faprobe::RenameOver(from, to));
+  }
+  HostStatus RemoveOpenFile(const FileHandle& file, const std::string& path) override {
+    return StatusOf(faprobe::RemoveOpenFile(file.get(), path));
+  }
   HostResult<std::size_t> ReadAt(const FileHandle& file, std::span<uint8_t> bytes,
                                  int64_t offset) override {
     int err = 0;

@@ -57,9 +57,9 @@ void AddAreaDatabases(HostFileSystem& files, std::vector<BoardFile>& found) {
 
 }  // namespace
 
-std::vector<BoardFile> BoardFilesOfTheRun() {
+std::vector<BoardFile> BoardFilesOfTheRun(Host& host) {
   std::vector<BoardFile> found;
-  HostFileSystem files{RealHost()};
+  HostFileSystem files{host};
   for (const char* name : kConfigurationFiles) AddIfPresent(files, name, name, found);
   AddAreaDatabases(files, found);
   return found;

@@ -91,6 +91,11 @@ void FakeHost::AddDirectory(const std::string& path) {
   Make(path, true);
 }
 
+void FakeHost::AddLink(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  Make(path, false)->kind = FileKind::kLink;
+}
+
 std::vector<uint8_t> FakeHost::Bytes(const std::string& path) const {
   const std::lock_guard lock(mutex_);
   const std::shared_ptr<Node> node = Find(path);
@@ -327,6 +332,66 @@ HostResult<FileHandle> FakeHost::OpenForStatusOnly(const std::string& path) {
   return result;
 }
 
+HostResult<FileHandle> FakeHost::OpenForReadingNoLink(const std::string& path) {
+  std::unique_lock lock(mutex_);
+  Verdict verdict = Enter(HostCall::kOpenForReadingNoLink, path, lock);
+  HostResult<FileHandle> result = HostStatus::Failed(verdict.error);
+  if (verdict.error == 0) {
+    const std::shared_ptr<Node> node = Find(path);
+    if (node == nullptr) {
+      result = HostStatus::Failed(kHostNoSuchEntry);
+    } else if (node->kind == FileKind::kLink) {
+      result = HostStatus::Failed(kHostLinkNotFollowed);
+    } else if (!node->readable) {
+      result = HostStatus::Failed(kHostAccessDenied);
+    } else {
+      result = OpenNode(path, node, true, false);
+    }
+  }
+  Leave(verdict, lock);
+  return result;
+}
+
+HostStatus FakeHost::RenameOver(const std::string& from, const std::string& to) {
+  std::unique_lock lock(mutex_);
+  Verdict verdict = Enter(HostCall::kRenameOver, to, lock);
+  HostStatus result = HostStatus::Failed(verdict.error);
+  if (verdict.error == 0) {
+    const std::shared_ptr<Node> node = Find(from);
+    if (node == nullptr) {
+      result = HostStatus::Failed(kHostNoSuchEntry);
+    } else {
+      nodes_.erase(from);
+      nodes_[to] = node;
+      clockNs_ += 1'000'000'000;
+      node->changedNs = clockNs_;
+    }
+  }
+  Leave(verdict, lock);
+  return result;
+}
+
+HostStatus FakeHost::RemoveOpenFile(const FileHandle& file, const std::string& path) {
+  std::unique_lock lock(mutex_);
+  Verdict verdict = Enter(HostCall::kRemoveOpenFile, path, lock);
+  HostStatus result = HostStatus::Failed(verdict.error);
+  if (verdict.error == 0) {
+    const Open* open = OpenOf(file);
+    const std::shared_ptr<Node> named = Find(path);
+    if (open == nullptr) {
+      result = HostStatus::Failed(kHostNotOpen);
+    } else if (named == nullptr) {
+      result = HostStatus::Failed(kHostNoSuchEntry);
+    } else if (named != open->node) {
+      result = HostStatus::Failed(kHostReplaced);  // another file is there now: it stays
+    } else {
+      nodes_.erase(path);
+    }
+  }
+  Leave(verdict, lock);
+  return result;
+}
+
 HostResult<std::size_t> FakeHost::ReadAt(const FileHandle& file, std::span<uint8_t> bytes,
                                          int64_t offset) {
   std::unique_lock lock(mutex_);
@@ -457,6 +522,8 @@ HostResult<FileStatus> FakeHost::Stat(HostCall call, const std::string& path) {
       const std::shared_ptr<Node> parent = Find(ParentOf(path));
       const bool throughFile = parent != nullptr && parent->kind != FileKind::kDirectory;
       result = HostStatus::Failed(throughFile ? kHostNotADirectory : kHostNoSuchEntry);
+    } else if (node->kind == FileKind::kLink && call != HostCall::kStatusOfLink) {
+      result = HostStatus::Failed(kHostNoSuchEntry);  // a link that leads nowhere
     } else {
       result = StatusOfNode(*node);
     }

@@ -29,6 +29,9 @@ enum class HostCall : uint8_t {
   kOpenFile,
   kCreateNewFile,
   kOpenForStatusOnly,
+  kOpenForReadingNoLink,
+  kRenameOver,
+  kRemoveOpenFile,
   kReadAt,
   kWriteAt,
   kEndOfFile,
@@ -55,6 +58,8 @@ class FakeHost final : public Host {
   // open on it sees at once, as another program's change.
   void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
   void AddDirectory(const std::string& path);
+  // A symbolic link, which leads nowhere here: only its own status is had.
+  void AddLink(const std::string& path);
   std::vector<uint8_t> Bytes(const std::string& path) const;
   bool Exists(const std::string& path) const;
   void Cut(const std::string& path, std::size_t length);
@@ -91,6 +96,9 @@ class FakeHost final : public Host {
   HostResult<FileHandle> OpenFile(const std::string& path, FileAccess access) override;
   HostResult<FileHandle> CreateNewFile(const std::string& path) override;
   HostResult<FileHandle> OpenForStatusOnly(const std::string& path) override;
+  HostResult<FileHandle> OpenForReadingNoLink(const std::string& path) override;
+  HostStatus RenameOver(const std::string& from, const std::string& to) override;
+  HostStatus RemoveOpenFile(const FileHandle& file, const std::string& path) override;
   HostResult<std::size_t> ReadAt(const FileHandle& file, std::span<uint8_t> bytes,
                                  int64_t offset) override;
   HostResult<std::size_t> WriteAt(const FileHandle& file, std::span<const uint8_t> bytes,
