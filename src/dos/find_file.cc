@@ -148,7 +148,10 @@ bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uin
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
   std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
   FoundHostFile& found = work.found;
-  found.directory.assign(work.resolved.hostDirectory);
+  // The files of an area are found in one directory after the other.
+  if (found.directory != work.resolved.hostDirectory) {
+    found.directory.assign(work.resolved.hostDirectory);
+  }
   found.name.assign(name);
   found.identity = status.identity;
   found.size = status.size;
