@@ -23,6 +23,7 @@
 #include "outputs/output_row.h"
 #include "outputs/record_change.h"
 #include "outputs/run_figures.h"
+#include "texts/local_time_text.h"
 
 namespace faprobe {
 
@@ -59,9 +60,10 @@ struct ReportLineParts {
   std::string titleField;  // ... as its cell
   bool hasMoment = false;
   std::time_t moment = 0;
-  std::string momentText;  // ... as ISO 8601 local time
-  std::string scratch;     // work space for one field
-  std::string note;        // the note with the missing flag as read
+  std::string momentText;    // ... as ISO 8601 local time
+  LocalHourCache localHour;  // the hour of local time that such a time was in
+  std::string scratch;       // work space for one field
+  std::string note;          // the note with the missing flag as read
 };
 // One row with its line end.
 std::string ReportLine(const ReportRow& row, OutputFormat format = OutputFormat::kCsv);
