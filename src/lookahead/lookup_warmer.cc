@@ -133,8 +133,11 @@ std::size_t DosFormLength(const std::string& last, const std::vector<std::string
 
 class RealHost final : public WarmerHost {
  public:
+  // The same one call that the scan's lookups make of an entry: what it
+  // warms is what they ask for, and on a host where a full status opens
+  // the file (Windows) the workers do not hold the scan up with opens.
   int Stat(const std::string& path, FileStatus& status) override {
-    return StatusOfPath(path, status);
+    return BriefStatusOfPath(path, status);
   }
   // Reads the listing with a look at one of its entries every few dozen
   // names: a file system that sends the entries' attributes with a listing
