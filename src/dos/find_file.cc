@@ -11,7 +11,7 @@
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
-#include "host/file_status.h"
+#include "host/host.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -40,6 +40,7 @@ constexpr std::size_t kDateAt = 24;
 constexpr std::size_t kSizeAt = 26;
 constexpr std::size_t kNameAt = 30;
 static_assert(kNameAt + 13 == kFindDataSize);
+static_assert(kAttributeAt == kStateEnd);
 
 using FindData = std::array<uint8_t, kFindDataSize>;
 
@@ -55,9 +56,10 @@ uint32_t DosFileSize(int64_t size) {
 }  // namespace
 
 struct FileLookup::Work {
-  Work(DosPathResolver& pathResolver, DirectoryIndexes& indexes, FindData& block)
-      : paths(pathResolver), directories(indexes), searchBlock(block) {}
+  Work(Host& theHost, DosPathResolver& pathResolver, DirectoryIndexes& indexes, FindData& block)
+      : host(theHost), paths(pathResolver), directories(indexes), searchBlock(block) {}
 
+  Host& host;
   DosPathResolver& paths;
   DirectoryIndexes& directories;
   FindData& searchBlock;
@@ -89,29 +91,28 @@ uint32_t GetLittleEndian(const FindData& searchBlock, std::size_t at, std::size_
   return value;
 }
 
+// One part of a name in the 11-character form: its first `width`
+// characters in upper case up to a "*", then "?" to the end of the part
+// when there was one, else blanks.
+void PutNamePart(uint8_t* out, std::string_view text, std::size_t width) {
+  const std::size_t count = std::min(text.size(), width);
+  std::size_t i = 0;
+  for (; i < count && text[i] != '*'; ++i) out[i] = static_cast<uint8_t>(AsciiUpper(text[i]));
+  const uint8_t fill = i < count ? '?' : ' ';
+  for (; i < width; ++i) out[i] = fill;
+}
+
 // The search state: the drive number, the last name in the 11-character
 // form of the directory (name, extension, "*" spelt out as "?"), the mask.
+// Bytes 13 to 20 are never written: they stay the zeros they start as.
 void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, uint16_t mask) {
-  std::fill(searchBlock.begin(), searchBlock.begin() + kStateEnd, uint8_t{0});
   searchBlock[0] = resolved.drive == '\0' ? 0 : static_cast<uint8_t>(resolved.drive - 'A' + 1);
   const std::string_view name = resolved.lastName;
   const std::size_t dot = name.find('.');
-  const std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos
-                                                              ? std::string_view{}
-                                                              : name.substr(dot + 1)};
-  std::size_t at = 1;
-  for (std::size_t part = 0; part < 2; ++part) {
-    const std::size_t width = part == 0 ? 8 : 3;
-    const std::string_view text = parts[part].substr(0, width);
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] != '*'; ++i) {
-      searchBlock[at++] = static_cast<uint8_t>(AsciiUpper(text[i]));
-    }
-    // A "*" is spelt out as "?" to the end of the part; blanks fill the rest.
-    const uint8_t fill = i < text.size() ? '?' : ' ';
-    for (; i < width; ++i) searchBlock[at++] = fill;
-  }
-  searchBlock[at] = static_cast<uint8_t>(mask);
+  PutNamePart(&searchBlock[1], name.substr(0, dot), 8);
+  PutNamePart(&searchBlock[9],
+              dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1), 3);
+  searchBlock[12] = static_cast<uint8_t>(mask);
 }
 
 // Takes entry `name` with its stat when the mask lets it be found; when
@@ -148,7 +149,10 @@ bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uin
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
   std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
   FoundHostFile& found = work.found;
-  found.directory.assign(work.resolved.hostDirectory);
+  // The files of an area are found in one directory after the other.
+  if (found.directory != work.resolved.hostDirectory) {
+    found.directory.assign(work.resolved.hostDirectory);
+  }
   found.name.assign(name);
   found.identity = status.identity;
   found.size = status.size;
@@ -175,18 +179,26 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
   return index;
 }
 
-// Stats `hostPath` (briefly: without its identity, where the host needs
-// more calls for that); false when the entry is not there to be seen.
-bool StatEntry(const std::string& hostPath, FileStatus& status, std::source_location where,
-               bool brief = false) {
-  const int err = brief ? BriefStatusOfPath(hostPath, status) : StatusOfPath(hostPath, status);
-  if (err == 0) {
+// Takes the answer of a stat of the entry; false when the entry is not
+// there to be seen.
+bool TakeStat(const HostResult<FileStatus>& stated, FileStatus& status,
+              std::source_location where) {
+  if (stated.ok()) {
+    status = stated.value();
     return true;
   }
-  if (!IsLookupMissError(err)) {
-    RaiseHostError(err, where);
+  if (!IsLookupMissError(stated.error())) {
+    RaiseHostError(stated.error(), where);
   }
   return false;
+}
+
+// Stats `hostPath` (briefly: without its identity, where the host needs
+// more calls for that); false when the entry is not there to be seen.
+bool StatEntry(LookupWork& work, const std::string& hostPath, FileStatus& status,
+               bool brief = false) {
+  return TakeStat(brief ? work.host.BriefStatusOfPath(hostPath) : work.host.StatusOfPath(hostPath),
+                  status, work.where);
 }
 
 // Stats work.entryName in the directory of `index`, which the index's stat
@@ -198,20 +210,15 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
   // A path too long for the host is refused by stat; the same answer is
   // given for it without the descriptor.
   const bool brief = !work.identities;
-  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < kHostPathLimit) {
-    const int err =
-        brief ? BriefStatusInDirectory(index.descriptor, directory, work.entryName, status)
-              : StatusInDirectory(index.descriptor, work.entryName, status);
-    if (err == 0) {
-      return true;
-    }
-    if (!IsLookupMissError(err)) {
-      RaiseHostError(err, work.where);
-    }
-    return false;
+  if (index.directory.isOpen() &&
+      directory.size() + 1 + work.entryName.size() < work.host.PathLimit()) {
+    return TakeStat(
+        brief ? work.host.BriefStatusInDirectory(index.directory, directory, work.entryName)
+              : work.host.StatusInDirectory(index.directory, work.entryName, false),
+        status, work.where);
   }
   JoinHostPath(directory, work.entryName, work.hostPath);
-  return StatEntry(work.hostPath, status, work.where, brief);
+  return StatEntry(work, work.hostPath, status, brief);
 }
 
 // Two ways to the entry: a stat of the exact spelling, which settles it at
@@ -229,16 +236,12 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
   // Where the host folds letter case, only the index tells the entry's own
   // spelling.
-  const bool indexFirst = kHostFoldsLetterCase ||
+  const bool indexFirst = work.host.FoldsLetterCase() ||
                           (hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName));
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
-    const int err = StatusOfPath(work.hostPath, status);
-    if (err == 0) {
+    if (StatEntry(work, work.hostPath, status)) {
       return Take(work, resolved.lastName, status, mask) ? kFound : kFileNotFound;
-    }
-    if (!IsLookupMissError(err)) {
-      RaiseHostError(err, work.where);
     }
   }
   int16_t code = kFound;
@@ -289,7 +292,7 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
     }
     FileStatus status;
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status, work.where)) {
+    if (StatEntry(work, work.hostPath, status)) {
       if (Take(work, name, status, mask)) return kFound;
       miss = MissReason::kNotRegularFile;
     }
@@ -339,8 +342,8 @@ int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
 
 }  // namespace
 
-FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
-    : work_(std::make_unique<Work>(paths, directories, findData_)) {}
+FileLookup::FileLookup(Host& host, DosPathResolver& paths, DirectoryIndexes& directories)
+    : work_(std::make_unique<Work>(host, paths, directories, findData_)) {}
 
 FileLookup::~FileLookup() = default;
 
