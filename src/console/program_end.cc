@@ -96,7 +96,7 @@ int FinishAbort(const RunError& error) {
   } catch (...) {
   }
   RestoreQuietly();
-  return 255;
+  return kExitError;
 }
 
 }  // namespace faprobe
