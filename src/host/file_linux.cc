@@ -1,3 +1,6 @@
+// Files on Linux: POSIX calls, and two that only Linux has: O_PATH, a
+// descriptor for a file's status alone, and /proc/self/fd, a descriptor
+// opened again for reading.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
