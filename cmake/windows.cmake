@@ -44,6 +44,8 @@ function(faprobe_windows_tests)
     lookahead/lookup_warmer_test.cc)
   list(TRANSFORM posix_only PREPEND ${CMAKE_SOURCE_DIR}/src/)
   list(REMOVE_ITEM tests ${posix_only})
+  # The tests of the POSIX and Linux back ends run in the Linux build alone.
+  list(FILTER tests EXCLUDE REGEX "_(posix|linux)_test\\.cc$")
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
   set(posix_support area_board.cc board_builder.cc fault_board.cc host_fifo.cc process_wait.cc pty_run.cc
                     tmux_pane.cc)
