@@ -4,6 +4,7 @@
 
 #include "host/signals.h"
 #include "scan/stderr_line.h"
+#include "texts/counted.h"
 #include "texts/visible_text.h"
 
 namespace faprobe {
@@ -16,8 +17,8 @@ std::string ProgressAreaText(char areaId, std::string_view title) {
 std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elapsedSeconds) {
   std::string line = "faprobe: progress: ";
   line += area.empty() ? std::string("no area checked yet") : "checking " + std::string(area);
-  line += ", " + std::to_string(filesDone) + (filesDone == 1 ? " file" : " files") + " done, " +
-          std::to_string(elapsedSeconds) + " s elapsed\n";
+  line += ", " + Counted(filesDone, "file", "files") + " done, " + std::to_string(elapsedSeconds) +
+          " s elapsed\n";
   return line;
 }
 
