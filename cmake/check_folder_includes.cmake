@@ -2,14 +2,15 @@
 # that its own folder may not use.
 #
 #   cmake -DSOURCE_DIR=<src> "-DRULES=base: console:base ... main.cc:run,base" \
-#         -DHOST=host -P <this file>
+#         -DHOST=host,terminal -P <this file>
 #
 # Each rule is "<folder>:<folders it may use, comma separated>"; a file at
 # the top of SOURCE_DIR is ruled by its own name. A folder always uses
 # itself, and a test file (name_test.cc) may use the test support headers
 # (support/...) too. A file or folder without a rule is an error as well.
 #
-# Only the folder HOST may include an operating-system header: a system
+# Only the folders of HOST (comma separated) may include an
+# operating-system header: a system
 # header named like a C header (<unistd.h>) or inside a folder
 # (<sys/stat.h>); the C++ library's own headers (<string>, <cerrno>) are no
 # such header. A test file may include any header: it may test by means of
@@ -21,6 +22,8 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "no source folder ${SOURCE_DIR}")
 endif()
 separate_arguments(rules UNIX_COMMAND "${RULES}")
+string(REPLACE "," ";" hosts "${HOST}")
+string(REPLACE "," ", " hostWords "${HOST}")
 set(known)
 foreach(rule ${rules})
   string(REPLACE ":" ";" parts "${rule}")
@@ -58,12 +61,12 @@ foreach(file ${files})
   if(file MATCHES "_test\\.cc$")
     list(APPEND may support)
   endif()
-  if(NOT owner STREQUAL "${HOST}" AND NOT file MATCHES "_test\\.cc$")
+  if(NOT owner IN_LIST hosts AND NOT file MATCHES "_test\\.cc$")
     file(STRINGS "${SOURCE_DIR}/${file}" systemIncludes
          REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*(\\.h|/)[^>]*>")
     foreach(line ${systemIncludes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*(<[^>]*>).*$" "\\1" header "${line}")
-      message(NOTICE "${file} includes ${header}; only ${HOST} may include an "
+      message(NOTICE "${file} includes ${header}; only ${hostWords} may include an "
                      "operating-system header")
       math(EXPR problems "${problems} + 1")
     endforeach()

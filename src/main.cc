@@ -18,7 +18,6 @@
 #include "host/clock.h"
 #include "host/program_arguments.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
 #include "outputs/csv_output_file.h"
 #include "outputs/file_audit.h"
 #include "outputs/metrics_file.h"
@@ -26,6 +25,7 @@
 #include "outputs/scan_report.h"
 #include "run/end_run.h"
 #include "run/run.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 

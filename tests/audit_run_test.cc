@@ -336,8 +336,8 @@ TEST(AuditRunTest, TheAuditFileIsRefusedAsTheReportIsAndNothingIsReadOrWritten) 
       {"an area database",
        {"--audit=DATA/OTHER.DAT"},
        73,
-       "faprobe: cannot write the audit DATA/OTHER.DAT: " + notAnAudit +
-           "; nothing was read or written\n"},
+       "faprobe: cannot write the audit DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat; nothing was read or written\n"},
       {"an earlier report",
        {"--audit=old-report.csv"},
        73,
@@ -456,8 +456,8 @@ TEST(AuditRunTest, WhenTheReportOrTheAuditIsRefusedNeitherIsWritten) {
       {"an earlier report, and an audit that is an area database",
        {"--report=old-report.csv", "--audit=DATA/OTHER.DAT"},
        73,
-       "faprobe: cannot write the audit DATA/OTHER.DAT: it is not empty and does not begin with "
-       "the audit's header" +
+       "faprobe: cannot write the audit DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat" +
            rest},
       {"a new report, and an audit that is DATABASE.CFG",
        {"--dry-run", "--report=new.csv", "--audit=DATABASE.CFG"},
@@ -470,8 +470,8 @@ TEST(AuditRunTest, WhenTheReportOrTheAuditIsRefusedNeitherIsWritten) {
       {"a report that is an area database, and an earlier audit",
        {"--audit=old-audit.csv", "--report=DATA/OTHER.DAT"},
        73,
-       "faprobe: cannot write the report DATA/OTHER.DAT: it is not empty and does not begin with "
-       "the report's header" +
+       "faprobe: cannot write the report DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat" +
            rest},
   };
   for (const Case& c : cases) {

@@ -208,11 +208,10 @@ TEST(MetricsRunTest, AnAreaDatabaseNamedAsTheMetricsFileIsNeverReplaced) {
   ASSERT_EQ(stat(database.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_size, 0);
-  EXPECT_NE(run.errors.find("the metrics were not written to DATA/EMPTY.DAT: it is an area "
-                            "database of the board"),
-            std::string::npos)
-      << run.errors;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "faprobe: cannot write the metrics DATA/EMPTY.DAT: it is the board's area database "
+            "C:\\BBS\\DATA\\EMPTY   .dat; nothing was read or written\n");
+  EXPECT_EQ(run.exitCode, 73);
 }
 
 }  // namespace

@@ -63,7 +63,17 @@ TEST(ReportRefusalTest, ABoardFileALinkOrOtherDataIsLeftAsItWas) {
       {"an area database",
        [](AreaBoard&) {},
        {"--report=DATA/UTILS.DAT"},
-       Refusal("DATA/UTILS.DAT", "it is not empty and does not begin with the report's header")},
+       Refusal("DATA/UTILS.DAT", "it is the board's area database C:\\BBS\\DATA\\UTILS   .dat")},
+      {"an empty area database, which the report's header would have made a CSV file",
+       [](AreaBoard& board) { WriteFile(board.bbs / "DATA" / "UTILS.DAT", ""); },
+       {"--report=DATA/UTILS.DAT"},
+       Refusal("DATA/UTILS.DAT", "it is the board's area database C:\\BBS\\DATA\\UTILS   .dat")},
+      {"a hard link to an area database",
+       [](AreaBoard& board) {
+         fs::create_hard_link(board.bbs / "DATA" / "UTILS.DAT", board.bbs / "utils.csv");
+       },
+       {"--report=utils.csv"},
+       Refusal("utils.csv", "it is the board's area database C:\\BBS\\DATA\\UTILS   .dat")},
       {"a symbolic link to an area database",
        [](AreaBoard& board) {
          fs::create_symlink(board.bbs / "DATA" / "UTILS.DAT", board.bbs / "out.csv");
@@ -171,10 +181,11 @@ TEST(ReportRefusalTest, ADashOrASecondReportIsARefusedArgument) {
   }
 }
 
-TEST(ReportRefusalTest, AnAreaDatabaseThatIsTheReportEndsTheRunBeforeThatAreaIsWritten) {
-  // Area B's database does not exist; the report is made under its name.
-  // By the time B is reached, area A's rows make it long enough to hold a
-  // record, which the run would otherwise write back into the report.
+TEST(ReportRefusalTest, AReportMadeUnderTheNameOfAMissingAreaDatabaseIsRefusedAtOnce) {
+  // Area B's database does not exist; the report would be made under its
+  // name, and the scan would reach B with a report long enough to hold a
+  // record, which it would write back into the report. The report's open
+  // makes the file, finds it to be B's database and removes it again.
   AreaBoard board;
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) names.push_back("FILE" + std::to_string(i) + ".ZIP");
@@ -182,24 +193,15 @@ TEST(ReportRefusalTest, AnAreaDatabaseThatIsTheReportEndsTheRunBeforeThatAreaIsW
                {'B', "SECOND", "C:\\FILES", "Second", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/FILE1.ZIP", "one");
   fs::remove(board.bbs / "DATA" / "SECOND.DAT");
-  const std::string utilsBefore = board.DatabaseBytes("UTILS");
+  const auto before = board.Files();
 
   const ProgramRun run = board.Run({"--report=DATA/SECOND.DAT"}, NoEscapeKeys());
 
   EXPECT_EQ(run.exitCode, 73);
-  EXPECT_EQ(run.errors,
-            "faprobe: the area database C:\\BBS\\DATA\\SECOND  .dat of area B is the report "
-            "DATA/SECOND.DAT; the run ends before that area is written\n");
-  // Area A was done and written; the report holds A's rows, whole, and
-  // nothing of B.
-  EXPECT_NE(board.DatabaseBytes("UTILS"), utilsBefore);
-  const std::string report = ReadFile(board.bbs / "DATA" / "SECOND.DAT");
-  ASSERT_TRUE(report.starts_with(kHeader)) << report;
-  EXPECT_GE(report.size(), 582u);
-  EXPECT_TRUE(report.ends_with("A,Utilities,12,C:\\FILES\\FILE11.ZIP,missing,,,,no such file," +
-                               AsReadCells(utilsBefore, 12) + ",\r\n"))
-      << report;
-  EXPECT_EQ(report.find("\r\nB,"), std::string::npos) << report;
+  EXPECT_EQ(run.errors, Refusal("DATA/SECOND.DAT",
+                                "it is the board's area database C:\\BBS\\DATA\\SECOND  .dat"));
+  EXPECT_EQ(board.Files(), before);
+  EXPECT_FALSE(fs::exists(board.bbs / "DATA" / "SECOND.DAT"));
 }
 
 }  // namespace

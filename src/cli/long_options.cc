@@ -8,7 +8,7 @@
 #include "console/program_end.h"
 #include "console/redirected_output.h"
 #include "host/host_error.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
 #include "texts/visible_text.h"
 

@@ -12,7 +12,7 @@
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
 
 namespace faprobe {

@@ -21,8 +21,8 @@
 #include "console/terminal_render.h"
 #include "host/clock.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
-#include "host/terminal.h"
+#include "terminal/standard_streams.h"
+#include "terminal/terminal.h"
 
 namespace faprobe {
 

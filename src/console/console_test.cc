@@ -7,9 +7,9 @@
 #include "base/error.h"
 #include "console/program_end.h"
 #include "console/redirected_output.h"
-#include "host/standard_streams.h"
 #include "support/raised_error.h"
 #include "support/redirected_console.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {

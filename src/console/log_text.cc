@@ -4,7 +4,7 @@
 
 #include "base/ascii_text.h"
 #include "base/cp437.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 

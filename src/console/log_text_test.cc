@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/cp437.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {

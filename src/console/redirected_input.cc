@@ -2,7 +2,7 @@
 
 #include "host/host_error.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 

@@ -8,7 +8,7 @@
 #include "console/log_text.h"
 #include "host/host_error.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 

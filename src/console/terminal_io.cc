@@ -12,8 +12,8 @@
 #include "console/redirected_output.h"
 #include "host/host_error.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
-#include "host/terminal.h"
+#include "terminal/standard_streams.h"
+#include "terminal/terminal.h"
 
 namespace faprobe {
 

@@ -4,20 +4,17 @@
 #include <utility>
 
 #include "base/error.h"
-#include "dos/dos_path.h"
-#include "dos/host_file_system.h"
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/host_error.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
+#include "outputs/board_files.h"
+#include "terminal/standard_streams.h"
 #include "texts/visible_text.h"
 
 namespace faprobe {
 
 namespace {
-
-constexpr const char* kConfigurationFiles[] = {"DBGROUP.CFG", "SYSPATHS.CFG", "DATABASE.CFG"};
 
 // Opens `path` for writing without following a link in its last name,
 // without emptying it and without waiting for a FIFO's reader. `created`
@@ -89,7 +86,7 @@ bool BeginsAsOneOf(std::string_view start, const std::vector<std::string>& start
 // kind, or an empty text when it may.
 std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::string_view kind,
                       const std::vector<std::string>& starts) {
-  for (const BoardFile& board : BoardConfigurationFiles()) {
+  for (const BoardFile& board : BoardFilesOfTheRun()) {
     if (board.identity == file.identity) return "it is the board's " + board.name;
   }
   const bool holdsData =
@@ -146,23 +143,6 @@ std::string ReplaceRefusal(const CsvOutputFile& file) {
 }
 
 }  // namespace
-
-std::vector<BoardFile> BoardConfigurationFiles() {
-  std::vector<BoardFile> found;
-  HostFileSystem files;
-  for (const char* name : kConfigurationFiles) {
-    try {
-      const HostFilePath host = ResolveRecordFilePath(files, name);
-      FileStatus status;
-      if (host.exists && StatusOfPath(host.path, status) == 0) {
-        found.push_back({name, status.identity});
-      }
-    } catch (const RunError&) {
-      // A path the run cannot open either: no file of the board is there.
-    }
-  }
-  return found;
-}
 
 std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
                               std::string_view header, CsvOutputFile& file,

@@ -4,8 +4,8 @@
 // - a symbolic link in its last name is not followed, and nothing is
 //   emptied when the file is opened;
 // - opening never waits (a FIFO that no program reads is refused at once);
-// - it is refused when it is one of the board's configuration files
-//   (DBGROUP.CFG, SYSPATHS.CFG, DATABASE.CFG, found as the run finds them),
+// - it is refused when it is one of the board's files (board_files.h: the
+//   configuration files and the area databases, found as the run finds them),
 //   when it is the file of another output of the run (the report and the
 //   audit are never one file), or when it is not empty and does not begin
 //   with the header of its kind;
@@ -33,17 +33,6 @@ namespace faprobe {
 // The exit code when the file cannot be made (the usual code of a file
 // that cannot be created).
 inline constexpr int kExitCannotCreate = 73;
-
-// One of the board's files by the name the run gives it.
-struct BoardFile {
-  std::string name;
-  FileIdentity identity;
-};
-
-// The configuration files of the board in the current directory, found as
-// the run opens them (any letter case, through the drive table); those
-// that are not there are left out.
-std::vector<BoardFile> BoardConfigurationFiles();
 
 struct CsvOutputFile {
   FileHandle handle;   // open for writing; not open before the open

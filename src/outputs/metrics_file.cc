@@ -6,7 +6,8 @@
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/host_error.h"
-#include "host/standard_streams.h"
+#include "outputs/board_files.h"
+#include "terminal/standard_streams.h"
 #include "texts/visible_text.h"
 
 namespace faprobe {
@@ -45,7 +46,7 @@ std::string RefusalOf(const std::string& path, const std::vector<FileIdentity>& 
     return "it is a symbolic link, which is not followed (name the file it leads to)";
   }
   if (status.kind != FileKind::kRegular) return "it is not a regular file";
-  for (const BoardFile& board : BoardConfigurationFiles()) {
+  for (const BoardFile& board : BoardFilesOfTheRun()) {
     if (board.identity == status.identity) return "it is the board's " + board.name;
   }
   if (std::find(others.begin(), others.end(), status.identity) != others.end()) {

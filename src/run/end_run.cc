@@ -9,9 +9,9 @@
 #include "host/clock.h"
 #include "host/environment.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
 #include "outputs/csv_output_file.h"
 #include "outputs/metrics_text.h"
+#include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
 
 namespace faprobe {

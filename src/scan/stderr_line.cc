@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/redirected_output.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 #include "texts/held_notices.h"
 
 namespace faprobe {

@@ -8,7 +8,7 @@
 
 #include "host/host_error.h"
 #include "host/path_form.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {

@@ -13,8 +13,8 @@
 #include "host/host_error.h"
 #include "host/retried_posix.h"
 #include "host/signals.h"
-#include "host/standard_streams.h"
-#include "host/terminal.h"
+#include "terminal/standard_streams.h"
+#include "terminal/terminal.h"
 
 namespace faprobe {
 

@@ -1,4 +1,4 @@
-#include "host/console_key_event.h"
+#include "terminal/console_key_event.h"
 
 #include <cstdio>
 

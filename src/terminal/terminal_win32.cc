@@ -6,13 +6,13 @@
 
 #include <chrono>
 
-#include "host/console_key_event.h"
 #include "host/host_error.h"
 #include "host/signal_notes.h"
 #include "host/signals.h"
 #include "host/signals_win32.h"
-#include "host/standard_streams.h"
-#include "host/terminal.h"
+#include "terminal/console_key_event.h"
+#include "terminal/standard_streams.h"
+#include "terminal/terminal.h"
 
 namespace faprobe {
 

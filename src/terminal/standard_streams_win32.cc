@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "host/signals_win32.h"
-#include "host/standard_streams.h"
 #include "host/thread.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 

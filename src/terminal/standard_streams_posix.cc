@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "host/retried_posix.h"
-#include "host/standard_streams.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 
