@@ -67,6 +67,21 @@ inline std::string_view trimBlanks(std::string_view text) {
   return DropTrailingBlanks(DropLeadingBlanks(text));
 }
 
+// A fixed-width field of a record without the blanks and NULs that fill it.
+inline std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
+  // Eight at a time while every byte is a blank or a NUL: no bit but 0x20
+  // set in any of them.
+  constexpr uint64_t kNotBlankBits = ~(~uint64_t{0} / 255 * 0x20);
+  while (field.size() >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, field.data() + field.size() - sizeof word, sizeof word);
+    if ((word & kNotBlankBits) != 0) break;
+    field.remove_suffix(sizeof word);
+  }
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
+  return field;
+}
+
 // A byte that cannot be shown as it is, as \xHH (two upper-case
 // hexadecimal digits): how the report, standard error and the log write it.
 inline void AppendHexEscape(unsigned char byte, std::string& out) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/version.h"
+#include "base/visible_text.h"
 #include "cli/option_words.h"
 #include "cli/run_lock.h"
 #include "console/program_end.h"
@@ -10,7 +11,6 @@
 #include "host/host_error.h"
 #include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

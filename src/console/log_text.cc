@@ -1,9 +1,6 @@
 #include "console/log_text.h"
 
-#include <cstdint>
-
-#include "base/ascii_text.h"
-#include "base/cp437.h"
+#include "base/visible_text.h"
 #include "terminal/standard_streams.h"
 
 namespace faprobe {
@@ -12,38 +9,26 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-
-// A byte that the log takes as it is.
-bool IsPlain(char c) {
-  const auto byte = static_cast<uint8_t>(c);
-  return byte >= 0x20 && byte < 0x7F;
-}
+// The bytes the log writes otherwise than visible code page 437 does.
+constexpr std::string_view kLogOwnBytes("\0\r", 2);
 
 }  // namespace
 
 void AppendLogText(std::string_view screenText, std::string& out) {
-  std::size_t at = 0;
-  while (at < screenText.size()) {
-    // Runs of plain bytes go in as one block.
-    std::size_t end = at;
-    while (end < screenText.size() && IsPlain(screenText[end])) ++end;
-    out.append(screenText.data() + at, end - at);
-    if (end == screenText.size()) break;
-    const char c = screenText[end];
-    at = end + 1;
-    if (c == kCarriageReturn && at < screenText.size() && screenText[at] == kLineFeed) {
+  while (!screenText.empty()) {
+    const std::size_t own = screenText.find_first_of(kLogOwnBytes);
+    AppendVisibleCp437(screenText.substr(0, own), out);
+    if (own == std::string_view::npos) return;
+    const bool lineEnd = screenText[own] == kCarriageReturn && own + 1 < screenText.size() &&
+                         screenText[own + 1] == kLineFeed;
+    if (lineEnd) {
       out.append(kHostLineEnd);
-      ++at;
-      continue;
-    }
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte == 0) {
+    } else if (screenText[own] == '\0') {
       out.push_back(' ');
-    } else if (byte < 0x20 || byte == 0x7F) {
-      AppendHexEscape(byte, out);
     } else {
-      out.append(Cp437Glyph(byte));
+      AppendVisibleCp437(screenText.substr(own, 1), out);  // a carriage return alone
     }
+    screenText.remove_prefix(own + (lineEnd ? 2 : 1));
   }
 }
 

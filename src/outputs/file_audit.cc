@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/ascii_text.h"
+#include "base/visible_text.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
@@ -15,7 +16,7 @@
 #include "records/records.h"
 #include "texts/byte_size_text.h"
 #include "texts/counted.h"
-#include "texts/visible_text.h"
+#include "texts/host_path_text.h"
 
 namespace faprobe {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/visible_text.h"
 #include "host/environment.h"
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/host_error.h"
 #include "outputs/board_files.h"
 #include "terminal/standard_streams.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

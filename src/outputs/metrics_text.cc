@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "texts/visible_text.h"
+#include "base/visible_text.h"
 
 namespace faprobe {
 

@@ -3,29 +3,28 @@
 #include <charconv>
 #include <iterator>
 
-#include "base/byte_scan.h"
+#include "base/visible_text.h"
 #include "host/name_hex.h"
 #include "host/path_form.h"
 #include "outputs/csv_cell.h"
 #include "outputs/scan_report.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 
 namespace {
 
-// Whether `text` is visible as it is: printable ASCII, and for a host name
-// no backslash.
+// Whether `text` is visible as it is.
 bool IsVisibleAsItIs(std::string_view text, CellText kind) {
-  using namespace byte_scan;
-  if (kind == CellText::kWord) return true;
-  const bool name = kind == CellText::kHostName;
-  return HoldsNone(
-      text,
-      [name](uint64_t word) {
-        return BytesNotPrintable(word) | (name ? BytesEqual(word, '\\') : 0);
-      },
-      [name](uint8_t byte) { return byte < 0x20 || byte >= 0x7F || (name && byte == '\\'); });
+  switch (kind) {
+    case CellText::kWord:
+      return true;
+    case CellText::kHostName:
+      return VisibleAsItIsAsName(text);
+    case CellText::kCp437:
+    case CellText::kHostText:
+      break;
+  }
+  return VisibleAsItIs(text);
 }
 
 // `text` made visible as its kind says: `text` itself, or `scratch`. A

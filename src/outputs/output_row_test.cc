@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/visible_text.h"
 #include "host/name_hex.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <chrono>
 
+#include "base/ascii_text.h"
+#include "base/visible_text.h"
 #include "host/signals.h"
 #include "scan/stderr_line.h"
 #include "texts/counted.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

@@ -1,10 +1,12 @@
 #include "texts/ending_notice.h"
 
+#include "base/ascii_text.h"
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "host/host_error.h"
 #include "host/signals.h"
 #include "texts/counted.h"
-#include "texts/visible_text.h"
+#include "texts/host_path_text.h"
 
 namespace faprobe {
 

@@ -1,7 +1,9 @@
 #include "texts/warning_text.h"
 
+#include "base/ascii_text.h"
+#include "base/visible_text.h"
 #include "texts/counted.h"
-#include "texts/visible_text.h"
+#include "texts/host_path_text.h"
 
 namespace faprobe {
 
