@@ -1,6 +1,7 @@
 #include "base/visible_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/ascii_text.h"
 #include "base/byte_scan.h"
@@ -14,9 +15,16 @@ namespace {
 bool IsPrintableAscii(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
 
 // The length of the run at the start of `bytes` that shows as it is:
-// printable ASCII, and with `backslashEscaped` no backslash.
+// printable ASCII, and with `backslashEscaped` no backslash. Eight bytes at
+// a time while a whole word is such a run, then byte by byte.
 std::size_t PlainRun(std::string_view bytes, bool backslashEscaped = false) {
+  using namespace byte_scan;
   std::size_t end = 0;
+  for (; end + sizeof(uint64_t) <= bytes.size(); end += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + end, sizeof word);
+    if ((BytesNotPrintable(word) | (backslashEscaped ? BytesEqual(word, '\\') : 0)) != 0) break;
+  }
   while (end < bytes.size()) {
     const auto byte = static_cast<uint8_t>(bytes[end]);
     if (!IsPrintableAscii(byte) || (backslashEscaped && byte == '\\')) break;
@@ -74,6 +82,8 @@ bool VisibleAsItIs(std::string_view bytes) {
   return HoldsNone(bytes, BytesNotPrintable, [](uint8_t byte) { return !IsPrintableAscii(byte); });
 }
 
+std::size_t VisibleAsItIsRun(std::string_view bytes) { return PlainRun(bytes); }
+
 bool VisibleAsItIsAsName(std::string_view bytes) {
   using namespace byte_scan;
   return HoldsNone(
@@ -81,14 +91,19 @@ bool VisibleAsItIsAsName(std::string_view bytes) {
       [](uint8_t byte) { return !IsPrintableAscii(byte) || byte == '\\'; });
 }
 
+void AppendVisibleCp437Byte(uint8_t byte, std::string& out) {
+  if (IsPrintableAscii(byte)) {
+    out += static_cast<char>(byte);
+  } else if (byte < 0x80) {
+    AppendHexEscape(byte, out);  // a control byte
+  } else {
+    out += Cp437Glyph(byte);
+  }
+}
+
 void AppendVisibleCp437(std::string_view cp437, std::string& out) {
   AppendVisible(cp437, false, out, [&out](std::string_view rest) -> std::size_t {
-    const auto byte = static_cast<uint8_t>(rest[0]);
-    if (byte < 0x80) {
-      AppendHexEscape(byte, out);  // a control byte
-    } else {
-      out += Cp437Glyph(byte);
-    }
+    AppendVisibleCp437Byte(static_cast<uint8_t>(rest[0]), out);
     return 1;
   });
 }

@@ -6,6 +6,8 @@
 // decides which bytes are shown and how.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,12 +18,16 @@ namespace faprobe {
 // (AppendVisibleHostName) no backslash either.
 bool VisibleAsItIs(std::string_view bytes);
 bool VisibleAsItIsAsName(std::string_view bytes);
+// How many bytes at the start of `bytes` every form shows as they are.
+std::size_t VisibleAsItIsRun(std::string_view bytes);
 
 // Bytes of code page 437 (the board's texts): 0x20 to 0x7E as they are,
 // 0x80 to 0xFF as their glyphs in UTF-8, the control bytes 0x00 to 0x1F and
 // 0x7F as \xHH.
 void AppendVisibleCp437(std::string_view cp437, std::string& out);
 std::string VisibleCp437(std::string_view cp437);
+// One byte of code page 437 in that form.
+void AppendVisibleCp437Byte(uint8_t byte, std::string& out);
 
 // Bytes shown as printable ASCII alone: 0x20 to 0x7E as they are, every
 // other byte as \xHH (a DOS path in a line about the file's bytes, where

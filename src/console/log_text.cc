@@ -9,26 +9,27 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-// The bytes the log writes otherwise than visible code page 437 does.
-constexpr std::string_view kLogOwnBytes("\0\r", 2);
 
 }  // namespace
 
 void AppendLogText(std::string_view screenText, std::string& out) {
   while (!screenText.empty()) {
-    const std::size_t own = screenText.find_first_of(kLogOwnBytes);
-    AppendVisibleCp437(screenText.substr(0, own), out);
-    if (own == std::string_view::npos) return;
-    const bool lineEnd = screenText[own] == kCarriageReturn && own + 1 < screenText.size() &&
-                         screenText[own + 1] == kLineFeed;
-    if (lineEnd) {
+    // Runs of bytes shown as they are go in as one block.
+    const std::size_t plain = VisibleAsItIsRun(screenText);
+    out.append(screenText.data(), plain);
+    screenText.remove_prefix(plain);
+    if (screenText.empty()) return;
+    if (screenText[0] == kCarriageReturn && screenText.size() > 1 && screenText[1] == kLineFeed) {
       out.append(kHostLineEnd);
-    } else if (screenText[own] == '\0') {
+      screenText.remove_prefix(2);
+      continue;
+    }
+    if (screenText.front() == '\0') {
       out.push_back(' ');
     } else {
-      AppendVisibleCp437(screenText.substr(own, 1), out);  // a carriage return alone
+      AppendVisibleCp437Byte(static_cast<uint8_t>(screenText[0]), out);
     }
-    screenText.remove_prefix(own + (lineEnd ? 2 : 1));
+    screenText.remove_prefix(1);
   }
 }
 
