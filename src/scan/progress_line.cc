@@ -2,17 +2,15 @@
 
 #include <chrono>
 
-#include "base/ascii_text.h"
-#include "base/visible_text.h"
 #include "host/signals.h"
 #include "scan/stderr_line.h"
 #include "texts/counted.h"
+#include "texts/warning_text.h"
 
 namespace faprobe {
 
 std::string ProgressAreaText(char areaId, std::string_view title) {
-  return "area " + VisibleCp437(std::string_view(&areaId, 1)) + " (" +
-         VisibleCp437(DropTrailingBlanksAndNuls(title)) + ")";
+  return AreaText({areaId, title});
 }
 
 std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elapsedSeconds) {

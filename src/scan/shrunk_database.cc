@@ -2,6 +2,7 @@
 
 #include "base/ascii_text.h"
 #include "base/visible_text.h"
+#include "texts/warning_text.h"
 
 namespace faprobe {
 
@@ -34,11 +35,8 @@ std::string CutAfterWriteLine(std::string_view dosPath, int64_t record, int64_t 
 
 std::string RenamedRecordLine(char areaId, std::string_view title, std::string_view dosPath,
                               int64_t record, std::string_view checked, std::string_view now) {
-  std::string line = "faprobe: warning: area ";
-  AppendVisibleCp437(std::string_view(&areaId, 1), line);
-  line += " (";
-  AppendVisibleCp437(DropTrailingBlanksAndNuls(title), line);
-  line += "): record ";
+  std::string line = "faprobe: warning: " + AreaText({areaId, title});
+  line += ": record ";
   line += std::to_string(record);
   line += " of ";
   AppendVisibleAscii(dosPath, line);

@@ -1,12 +1,12 @@
 #include "texts/ending_notice.h"
 
-#include "base/ascii_text.h"
 #include "base/error.h"
 #include "base/visible_text.h"
 #include "host/host_error.h"
 #include "host/signals.h"
 #include "texts/counted.h"
 #include "texts/host_path_text.h"
+#include "texts/warning_text.h"
 
 namespace faprobe {
 
@@ -114,9 +114,8 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
 
 std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
                                  const DosPathFacts& facts, int64_t missingFiles) {
-  std::string line =
-      std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) + " (" +
-      VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " + VisibleCp437(directory);
+  std::string line = std::string(kProgram) + "warning: " + AreaText({areaId, title}) +
+                     ": directory " + VisibleCp437(directory);
   if (facts.drive != '\0' && !facts.driveMapped) {
     line += " lies on drive " + DriveText(facts.drive) + ", which is not mapped (set " +
             DriveVariable(facts.drive) + ")";
@@ -132,8 +131,7 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
 std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
                                       std::string_view directory, std::string_view hostPath,
                                       int64_t missingFiles) {
-  return std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) +
-         " (" + VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " +
+  return std::string(kProgram) + "warning: " + AreaText({areaId, title}) + ": directory " +
          VisibleCp437(directory) + " (host path " + VisibleHostPath(hostPath) +
          ") is empty, as a mount point is when its share is not mounted; its " +
          Counted(missingFiles, "file", "files") + " " +

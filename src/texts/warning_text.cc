@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::string_view kWarning = "faprobe: warning: ";
 
-// "area A (Utilities)"
-std::string AreaText(const AreaName& area) {
-  return "area " + VisibleCp437(std::string_view(&area.id, 1)) + " (" +
-         VisibleCp437(DropTrailingBlanksAndNuls(area.title)) + ")";
-}
-
 std::string_view SourceText(AreaSource source) {
   switch (source) {
     case AreaSource::kGroups:
@@ -30,6 +24,11 @@ std::string_view SourceText(AreaSource source) {
 }
 
 }  // namespace
+
+std::string AreaText(const AreaName& area) {
+  return "area " + VisibleCp437(std::string_view(&area.id, 1)) + " (" +
+         VisibleCp437(DropTrailingBlanksAndNuls(area.title)) + ")";
+}
 
 std::string LastRecordWarning(const AreaName& area, std::string_view directory,
                               int64_t recordNumber) {
