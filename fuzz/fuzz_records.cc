@@ -141,10 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view numbers = faprobe::fuzz::NextPart(in);
   uint8_t word[8] = {};
   if (!numbers.empty()) std::memcpy(word, numbers.data(), std::min(numbers.size(), sizeof word));
-  const int32_t size32 = LoadI32LE(word, 0);
+  const int32_t size32 = faprobe::LoadI32LE(word, 0);
 
   CheckDerivedTexts(paths, area, file);
   CheckRules(file, (options & 4) != 0, stamp, size32, options);
-  CheckStamp(LoadU16LE(word, 4), LoadU16LE(word, 6));
+  CheckStamp(faprobe::LoadU16LE(word, 4), faprobe::LoadU16LE(word, 6));
   return 0;
 }

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
 
+#include "base/ascii_text.h"
 #include "base/error.h"
 
 namespace faprobe {
@@ -23,19 +23,6 @@ struct Field {
   std::size_t length = 0;  // characters of the format it takes
   std::size_t width = 0;   // characters it writes (places of a number field)
 };
-
-// Where the run of blanks of `text` from `at` ends, eight at a time.
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020;
-  while (at + sizeof(uint64_t) <= text.size()) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if (word != kEightBlanks) break;
-    at += sizeof word;
-  }
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at;
-}
 
 // The first field of `format`. A backslash that is not followed by blanks
 // and a second backslash is a literal character.
