@@ -317,58 +317,6 @@ TEST(AuditRunTest, StrictExitsOneForFindingsAndZeroForACleanBoard) {
       AuditLines(run.errors));
 }
 
-// The audit's file is opened by the report's rules, with the audit's own
-// header: what is refused is left as it was, and the run never starts.
-TEST(AuditRunTest, TheAuditFileIsRefusedAsTheReportIsAndNothingIsReadOrWritten) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string errors;
-  };
-  const std::string notAnAudit = "it is not empty and does not begin with the audit's header";
-  const Case cases[] = {
-      {"the board's DATABASE.CFG",
-       {"--dry-run", "--audit=DATABASE.CFG"},
-       73,
-       "faprobe: cannot write the audit DATABASE.CFG: it is the board's DATABASE.CFG; nothing was "
-       "read or written\n"},
-      {"an area database",
-       {"--audit=DATA/OTHER.DAT"},
-       73,
-       "faprobe: cannot write the audit DATA/OTHER.DAT: it is the board's area database "
-       "C:\\BBS\\DATA\\OTHER   .dat; nothing was read or written\n"},
-      {"an earlier report",
-       {"--audit=old-report.csv"},
-       73,
-       "faprobe: cannot write the audit old-report.csv: " + notAnAudit +
-           "; nothing was read or written\n"},
-      {"a dash",
-       {"--audit=-"},
-       64,
-       "faprobe: --audit=- is refused: the audit is written to a named file, as in "
-       "--audit=audit.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n"},
-      {"a second audit",
-       {"--audit=a.csv", "--audit=b.csv"},
-       64,
-       "faprobe: one audit only: --audit=a.csv was given, and then '--audit=b.csv'; see faprobe "
-       "--help\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    AreaBoard board;
-    MakeAuditBoard(board);
-    WriteFile(board.bbs / "old-report.csv",
-              "area,title,record,path,outcome,size,modified,host_path,note\r\n");
-    const auto before = board.Files();
-    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(board.Files(), before);
-  }
-}
-
 TEST(AuditRunTest, AnEarlierAuditIsReplaced) {
   AreaBoard board;
   MakeAuditBoard(board);
@@ -381,51 +329,12 @@ TEST(AuditRunTest, AnEarlierAuditIsReplaced) {
   EXPECT_TRUE(audit.ends_with(SharedRows(board))) << audit;
 }
 
-// Every file and directory of the board: a file's bytes and modification
-// time (in nanoseconds), a directory as "<dir>".
-using Snapshot = std::map<std::string, std::pair<std::string, int64_t>>;
-
-Snapshot TakeSnapshot(const AreaBoard& board) {
-  Snapshot files;
-  for (const auto& entry : fs::recursive_directory_iterator(board.root.path)) {
-    const std::string name = fs::relative(entry.path(), board.root.path).string();
-    if (name == "input") continue;
-    if (!entry.is_regular_file()) {
-      files[name] = {"<dir>", 0};
-      continue;
-    }
-    struct stat status {};
-    EXPECT_EQ(stat(entry.path().c_str(), &status), 0) << entry.path();
-    files[name] = {ReadFile(entry.path()),
-                   int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
-  }
-  return files;
-}
-
-// The names that `after` adds, takes away or changes (bytes or time).
-std::string Differences(const Snapshot& before, const Snapshot& after) {
-  std::string text;
-  for (const auto& [name, was] : before) {
-    const auto now = after.find(name);
-    if (now == after.end()) {
-      text += "removed " + name + "\n";
-    } else if (now->second.first != was.first) {
-      text += "bytes of " + name + " now: " + now->second.first.substr(0, 200) + "\n";
-    } else if (now->second.second != was.second) {
-      text += "time of " + name + " changed\n";
-    }
-  }
-  for (const auto& [name, is] : after) {
-    if (!before.contains(name)) text += "added " + name + ": " + is.first.substr(0, 200) + "\n";
-  }
-  return text;
-}
-
-// The report and the audit are opened and checked, both of them, before
-// either is emptied: when one is refused, or both are one file, neither
-// is written, the one that the run made is not left behind, and one that
-// was there keeps its bytes and its time.
-TEST(AuditRunTest, WhenTheReportOrTheAuditIsRefusedNeitherIsWritten) {
+// The audit's file is opened by the report's rules, with the audit's own
+// header; the report and the audit are opened and checked, both of them,
+// before either is emptied. What is refused, or two names of one file, is
+// left as it was, with its bytes and its time, a file that the run's open
+// made is not left behind, and the run never starts.
+TEST(AuditRunTest, WhenTheAuditOrTheReportIsRefusedNeitherIsWrittenAndNothingIsRead) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -433,8 +342,33 @@ TEST(AuditRunTest, WhenTheReportOrTheAuditIsRefusedNeitherIsWritten) {
     std::string errors;
   };
   const std::string rest = "; nothing was read or written\n";
+  const std::string notAnAudit = "it is not empty and does not begin with the audit's header";
   const std::string needTwo = ": the report and the audit need a file each";
   const Case cases[] = {
+      {"the board's DATABASE.CFG",
+       {"--dry-run", "--audit=DATABASE.CFG"},
+       73,
+       "faprobe: cannot write the audit DATABASE.CFG: it is the board's DATABASE.CFG" + rest},
+      {"an area database",
+       {"--audit=DATA/OTHER.DAT"},
+       73,
+       "faprobe: cannot write the audit DATA/OTHER.DAT: it is the board's area database "
+       "C:\\BBS\\DATA\\OTHER   .dat" +
+           rest},
+      {"an earlier report",
+       {"--audit=old-report.csv"},
+       73,
+       "faprobe: cannot write the audit old-report.csv: " + notAnAudit + rest},
+      {"a dash",
+       {"--audit=-"},
+       64,
+       "faprobe: --audit=- is refused: the audit is written to a named file, as in "
+       "--audit=audit.csv (for a pipe, a FIFO made by mkfifo); see faprobe --help\n"},
+      {"a second audit",
+       {"--audit=a.csv", "--audit=b.csv"},
+       64,
+       "faprobe: one audit only: --audit=a.csv was given, and then '--audit=b.csv'; see faprobe "
+       "--help\n"},
       {"one name for both",
        {"--report=out.csv", "--audit=out.csv"},
        64,
@@ -486,12 +420,7 @@ TEST(AuditRunTest, WhenTheReportOrTheAuditIsRefusedNeitherIsWritten) {
             std::string(kHeader) + "orphan,Z,Old,,C:\\OLD,/old,OLD,1,,\r\n", kFileTime);
     fs::create_hard_link(board.bbs / "old-report.csv", board.bbs / "link.csv");
     fs::create_hard_link(board.bbs / "old-audit.csv", board.bbs / "audit-link.csv");
-    const Snapshot before = TakeSnapshot(board);
-    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(Differences(before, TakeSnapshot(board)), "");
+    EXPECT_EQ(board.RunRefused(c.arguments, c.exitCode).errors, c.errors);
   }
 }
 

@@ -7,7 +7,6 @@
 // quirk that the rules give, and never a crash.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,6 @@ struct BadBoard : Board {
   }
 };
 
-bool EndsWithReport(const std::string& output, const std::string& message) {
-  static const std::regex kAddress("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  const std::string start = ErrorReportStart(message);
-  const std::size_t at = output.rfind(start);
-  return at != std::string::npos && std::regex_match(output.substr(at + start.size()), kAddress);
-}
-
 std::string Main(std::string_view filePath = "C:\\FILES", std::string_view title = "Main area") {
   return DatabaseRecordBytes("MAIN", filePath, title, 'A');
 }
@@ -68,8 +60,7 @@ ProgramRun RunOverConfiguration(BadBoard& board, const std::string& groups,
   board.Put("DATABASE.CFG", Main() + DatabaseRecordBytes("LAST", "C:\\FILES", "x", 'A'));
   board.Put("DATA/MAIN.DAT", TwoRecords());
   const ProgramRun run = board.Run({"(A)"});
-  const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(foundAreas) +
-                           FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Main area");
+  const std::string head = RunStart(foundAreas) + WorkingLine("Main area");
   EXPECT_EQ(run.output.substr(0, head.size()), head);
   EXPECT_EQ(ReadFile(board.cwd / "DBGROUP.CFG"), groups);
   EXPECT_EQ(ReadFile(board.cwd / "SYSPATHS.CFG"), sysPaths);
@@ -130,7 +121,7 @@ TEST(BadInputTest, SystemPathsWithoutAUsableDataPathEndTheRunWithItsReport) {
     BadBoard board;
     const ProgramRun run = RunOverConfiguration(board, GroupRecordBytes('F', 'A'), c.sysPaths, "A");
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_TRUE(EndsWithReport(run.output, c.message)) << run.output;
+    EXPECT_TRUE(EndsWithErrorReport(run.output, c.message)) << run.output;
     EXPECT_EQ(ReadFile(board.cwd / "DATA" / "MAIN.DAT"), TwoRecords());
   }
 }
@@ -211,7 +202,7 @@ TEST(BadInputTest, BadNamesInRecordFilePathsEndTheRunWithBadFileName) {
     fs::create_directories(board.cwd / "DATA");
     const ProgramRun run = board.Run();
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_TRUE(EndsWithReport(run.output, "Bad file name")) << run.output;
+    EXPECT_TRUE(EndsWithErrorReport(run.output, "Bad file name")) << run.output;
     EXPECT_NE(run.output.find(WorkingLine("Main area") + ErrorReportStart("Bad file name")),
               std::string::npos);
   }

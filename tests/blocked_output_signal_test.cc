@@ -27,15 +27,6 @@ namespace {
 
 constexpr int kRecords = 20000;
 
-// N00000.TXT, N00001.TXT, ..., none of them on disk: every line of the
-// scan differs from the one before, so the terminal has something new to
-// show at every frame.
-std::string MissingFileName(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "N%05d.TXT", i);
-  return name;
-}
-
 struct BlockedCase {
   const char* name;
   bool terminal;  // the terminal is not read; else a pipe that is not read
@@ -51,7 +42,7 @@ TEST(BlockedOutputSignalTest, SignalEndsTheRunWhileAWriteBlocks) {
   for (const BlockedCase& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
-    const std::string before = MakeBigAreaBoard(board, kRecords, MissingFileName);
+    const std::string before = MakeBigAreaBoard(board, kRecords, NumberedFileName);
     const std::string allUpdated = EachAfterMissing(before);
     int exitCode = -1;
     double signalToExitMs = -1;

@@ -63,8 +63,7 @@ TEST(DeepBoardTest, BoardTwoHundredCharactersDeepRunsAsAnyOther) {
 
     const ProgramRun run = RunFaprobe(bbs, {}, board.root.path / "keys", BoardEnvironment(board));
     EXPECT_EQ(run.exitCode, 0);
-    const std::string expected = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                                 FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Main area") +
+    const std::string expected = RunStart("A") + WorkingLine("Main area") +
                                  FoundLine("C:\\FILES\\A.TXT", std::nullopt, "") +
                                  MissingLine("C:\\FILES\\B.TXT") + Summary(1, 2, 1, 1);
     EXPECT_EQ(WithElapsedMasked(run.output), expected);

@@ -2,7 +2,6 @@
 // standard error, the exit code with and without --strict, and standard
 // output kept byte for byte.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <functional>
 #include <optional>
@@ -15,24 +14,6 @@
 
 namespace faprobe::test {
 namespace {
-
-const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}};
-
-std::string Head() {
-  return Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-         FoundConfigLine("SYSPATHS.CFG");
-}
-
-// The utilities area, TOOL.ZIP there and GONE.ZIP missing.
-void UtilitiesBoard(AreaBoard& board) {
-  board.Write({kUtilities});
-  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
-}
-
-std::string UtilitiesScan() {
-  return WorkingLine("Utilities") + FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") +
-         MissingLine("C:\\FILES\\UTILS\\GONE.ZIP");
-}
 
 struct EndingCase {
   const char* name;
@@ -55,18 +36,47 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
        },
        NoEscapeKeys(), 0, 0, [](const AreaBoard&) { return std::string(); },
        [](const AreaBoard&) {
-         return Head() + WorkingLine("Utilities") +
+         return RunStart("A") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0);
        }},
-      {"completed, a file missing", UtilitiesBoard, NoEscapeKeys(), 0, 1,
+      {"completed, a file missing", MakeUtilitiesBoard, NoEscapeKeys(), 0, 1,
        [](const AreaBoard&) {
          return std::string(
              "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists it\n");
        },
-       [](const AreaBoard&) { return Head() + UtilitiesScan() + Summary(1, 2, 1, 1); }},
+       [](const AreaBoard&) { return RunStart("A") + UtilitiesScan() + Summary(1, 2, 1, 1); }},
+      // Once per area whose directory is not there, so that "every file
+      // missing" does not pass for a board in order.
+      {"completed, area directories that are not there",
+       [](AreaBoard& board) {
+         board.Write({kUtilities,
+                      {'B', "GONE", "C:\\FILES\\GONE", "Gone area", {"A.ZIP", "B.ZIP"}},
+                      {'C', "CDROM", "Q:\\CDROM", "CD-ROM", {"DISC.ISO"}},
+                      {'D', "EMPTY", "C:\\FILES\\NOTHING", "Nothing", {}}});
+         board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
+       },
+       NoEscapeKeys(), 0, 1,
+       [](const AreaBoard& board) {
+         return "faprobe: warning: area D (Nothing): its database C:\\BBS\\DATA\\EMPTY   .dat "
+                "holds no record (0 bytes), so no file of the area was checked\n"
+                "faprobe: warning: area B (Gone area): directory C:\\FILES\\GONE does not exist "
+                "(host path " +
+                (board.driveC / "FILES/GONE").string() +
+                "); its 2 files were counted missing\n"
+                "faprobe: warning: area C (CD-ROM): directory Q:\\CDROM lies on drive Q:, which "
+                "is not mapped (set FAPROBE_DRIVE_Q); its 1 file was counted missing\n"
+                "faprobe: warning: 4 of 5 files were missing, in 3 areas; --report=FILE lists "
+                "them\n";
+       },
+       [](const AreaBoard&) {
+         return RunStart("ABCD") + UtilitiesScan() + WorkingLine("Gone area") +
+                MissingLine("C:\\FILES\\GONE\\A.ZIP") + MissingLine("C:\\FILES\\GONE\\B.ZIP") +
+                WorkingLine("CD-ROM") + MissingLine("Q:\\CDROM\\DISC.ISO") +
+                WorkingLine("Nothing") + Summary(4, 5, 1, 4);
+       }},
       {"DBGROUP.CFG not found",
        [](AreaBoard& board) {
-         UtilitiesBoard(board);
+         MakeUtilitiesBoard(board);
          fs::remove(board.bbs / "DBGROUP.CFG");
        },
        NoEscapeKeys(), 0, 2,
@@ -76,17 +86,17 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
                 "SYSPATHS.CFG\n";
        },
        [](const AreaBoard&) { return Banner() + MissingConfigLine("DBGROUP.CFG"); }},
-      {"ESC at the second file", UtilitiesBoard, "xx\x1b", 0, 3,
+      {"ESC at the second file", MakeUtilitiesBoard, "xx\x1b", 0, 3,
        [](const AreaBoard&) {
          return std::string(
              "faprobe: stopped with ESC after 1 file; their records are written, the rest were "
              "not checked\n");
        },
        [](const AreaBoard&) {
-         return Head() + WorkingLine("Utilities") +
+         return RunStart("A") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "");
        }},
-      {"end of input at a key poll", UtilitiesBoard, "xx", 0, 3,
+      {"end of input at a key poll", MakeUtilitiesBoard, "xx", 0, 3,
        [](const AreaBoard&) {
          return std::string(
              "faprobe: standard input ended at a key poll after 1 file, so the run stopped "
@@ -94,12 +104,12 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
              "faprobe </dev/zero)\n");
        },
        [](const AreaBoard&) {
-         return Head() + WorkingLine("Utilities") +
+         return RunStart("A") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "");
        }},
       {"Ctrl+C at the area prompt",
        [](AreaBoard& board) {
-         UtilitiesBoard(board);
+         MakeUtilitiesBoard(board);
          WriteFile(board.bbs / "DBGROUP.CFG", "");  // no group: the prompt asks
        },
        "ab\x03", 0, 3,
@@ -109,9 +119,7 @@ TEST(EndingsRunTest, EachEndingWritesItsLineAndItsExitCode) {
              "was written\n");
        },
        [](const AreaBoard&) {
-         return Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-                FoundConfigLine("SYSPATHS.CFG") + PromptLine() +
-                "? *Break*";  // typed text goes out with Enter only
+         return RunStart("") + PromptLine() + "? *Break*";  // typed text goes out with Enter only
        }},
   };
   for (const EndingCase& c : cases) {
@@ -172,7 +180,7 @@ TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
     for (const bool strict : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (strict ? " --strict" : ""));
       AreaBoard board;
-      UtilitiesBoard(board);
+      MakeUtilitiesBoard(board);
       WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes(c.dataPath));
       c.change(board);
       std::vector<std::string> arguments;
@@ -180,7 +188,8 @@ TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
       const ProgramRun run = board.Run(arguments, NoEscapeKeys());
       EXPECT_EQ(run.exitCode, 255);
       EXPECT_EQ(run.errors, c.errors(board));
-      const std::string start = Head() + WorkingLine("Utilities") + ErrorReportStart(c.message);
+      const std::string start =
+          RunStart("A") + WorkingLine("Utilities") + ErrorReportStart(c.message);
       EXPECT_EQ(run.output.substr(0, start.size()), start);
     }
   }
@@ -188,71 +197,13 @@ TEST(EndingsRunTest, ErrorReportsSayWhatTheyConcerned) {
 
 TEST(EndingsRunTest, InputThatEndsBeforeTheAnswerSaysHowToAnswer) {
   AreaBoard board;
-  UtilitiesBoard(board);
+  MakeUtilitiesBoard(board);
   WriteFile(board.bbs / "DBGROUP.CFG", "");      // no group: the prompt asks
   const ProgramRun run = board.Run({}, "AB\n");  // a line feed does not end the answer
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_EQ(run.errors,
             "faprobe: Input past end of file: standard input ended before the answer to the area "
             "prompt; end the answer with a carriage return, or give the areas in parentheses\n");
-}
-
-TEST(EndingsRunTest, ASignalSaysHowManyFilesWereDone) {
-  Board board;
-  MakeBigAreaBoard(board, 20000);
-  const fs::path errors = board.root.path / "errors";
-  SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board), errors);
-  std::string output;
-  const std::string foundLine = FoundLine("C:\\COMMON\\X.TXT", std::nullopt, "");
-  ASSERT_TRUE(ReadUntil(spawned, foundLine, output));
-  ASSERT_EQ(kill(spawned.pid, SIGTERM), 0);
-  const ProgramRun run = DrainAndWait(spawned, output);
-  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
-  std::size_t shown = 0;
-  for (std::size_t at = run.output.find(foundLine); at != std::string::npos;
-       at = run.output.find(foundLine, at + 1)) {
-    ++shown;
-  }
-  EXPECT_EQ(ReadFile(errors), "faprobe: ended by SIGTERM after " + std::to_string(shown) +
-                                  (shown == 1 ? " file" : " files") +
-                                  "; their records are written, the rest were not checked\n");
-}
-
-// A completed run warns once per area whose directory is not there, so
-// that "every file missing" does not pass for a board in order.
-TEST(EndingsRunTest, ACompletedRunWarnsOfAreaDirectoriesThatAreNotThere) {
-  for (const bool strict : {false, true}) {
-    SCOPED_TRACE(strict);
-    // A board of its own for each run: the records as no run of this test
-    // wrote them.
-    AreaBoard board;
-    board.Write({kUtilities,
-                 {'B', "GONE", "C:\\FILES\\GONE", "Gone area", {"A.ZIP", "B.ZIP"}},
-                 {'C', "CDROM", "Q:\\CDROM", "CD-ROM", {"DISC.ISO"}},
-                 {'D', "EMPTY", "C:\\FILES\\NOTHING", "Nothing", {}}});
-    board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
-    std::vector<std::string> arguments;
-    if (strict) arguments.push_back("--strict");
-    const ProgramRun run = board.Run(arguments, NoEscapeKeys());
-    EXPECT_EQ(run.exitCode, strict ? 1 : 0);
-    EXPECT_EQ(run.errors,
-              "faprobe: warning: area D (Nothing): its database C:\\BBS\\DATA\\EMPTY   .dat "
-              "holds no record (0 bytes), so no file of the area was checked\n"
-              "faprobe: warning: area B (Gone area): directory C:\\FILES\\GONE does not exist "
-              "(host path " +
-                  (board.driveC / "FILES/GONE").string() +
-                  "); its 2 files were counted missing\n"
-                  "faprobe: warning: area C (CD-ROM): directory Q:\\CDROM lies on drive Q:, which "
-                  "is not mapped (set FAPROBE_DRIVE_Q); its 1 file was counted missing\n"
-                  "faprobe: warning: 4 of 5 files were missing, in 3 areas; --report=FILE lists "
-                  "them\n");
-    EXPECT_EQ(WithElapsedMasked(run.output),
-              Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("ABCD") +
-                  FoundConfigLine("SYSPATHS.CFG") + UtilitiesScan() + WorkingLine("Gone area") +
-                  MissingLine("C:\\FILES\\GONE\\A.ZIP") + MissingLine("C:\\FILES\\GONE\\B.ZIP") +
-                  WorkingLine("CD-ROM") + MissingLine("Q:\\CDROM\\DISC.ISO") +
-                  WorkingLine("Nothing") + Summary(4, 5, 1, 4));
-  }
 }
 
 }  // namespace

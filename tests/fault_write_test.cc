@@ -4,10 +4,10 @@
 // end), and every record is either as it was or what the rules make of it.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "support/area_board.h"
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 #include "support/fault_board.h"
@@ -19,23 +19,13 @@ namespace {
 
 constexpr int kMainRecords = 6;
 constexpr int kSecondRecords = 3;
-const std::string kKeys(256, 'x');
-
-// The output ends with the report of `message` and nothing after it.
-bool EndsWithReport(const std::string& output, const std::string& message) {
-  static const std::regex kAddress("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  const std::string start = ErrorReportStart(message);
-  const std::size_t at = output.rfind(start);
-  if (at == std::string::npos) return false;
-  return std::regex_match(output.substr(at + start.size()), kAddress);
-}
 
 ProgramRun RunWithFaults(const FaultBoard& board, const std::vector<std::string>& faults,
                          const std::string& logPath = {}) {
   std::vector<std::string> all = faults;
   if (!logPath.empty()) all.push_back("FAULT_SHIM_LOG=" + logPath);
   const fs::path input = board.root.path / "input";
-  WriteFile(input, kKeys);
+  WriteFile(input, NoEscapeKeys());
   return RunFaprobe(board.bbs, {}, input, FaultEnvironment(board, all));
 }
 
@@ -64,84 +54,82 @@ PtyRun RunOnTerminalWithFaults(FaultBoard& board, const std::vector<std::string>
   return RunOnPty(board.bbs, {}, FaultEnvironment(board, faults), script);
 }
 
-struct FailingFault {
+struct FaultCase {
   const char* name;
   std::vector<std::string> faults;
-  const char* message;  // the report the run ends with
+  int exitCode;
+  const char* message;  // the report the run ends with; none: the run goes to its end
   long mainUpdated;     // leading records of MAIN.DAT updated, the rest as they were
   long secondUpdated;
+  std::string head;  // what the output shows first, where the case says
 };
 
-TEST(FaultWriteTest, AFailedWriteOrOpenEndsTheRunWithItsReportAndLeavesWholeRecords) {
-  const std::vector<FailingFault> cases = {
+// A failed write or open ends the run with its report; a short write is
+// finished and the run goes to its end. Either way every record is whole,
+// and on a terminal the report waits for a key and the terminal is given
+// back as it was.
+TEST(FaultWriteTest, AFailedWriteOrOpenEndsWithItsReportAndAShortWriteIsFinished) {
+  const std::vector<FaultCase> cases = {
       {"full disk at the third write",
        {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=full"},
+       255,
        "Disk full",
        2,
-       0},
+       0,
+       ""},
       {"full disk at the first write of the second area",
        {"FAULT_SHIM_WRITE_AT=7", "FAULT_SHIM_WRITE_MODE=full"},
+       255,
        "Disk full",
-       6,
-       0},
-      {"a read-only database", {"FAULT_SHIM_READ_ONLY=1"}, "Path/File access error", 0, 0},
-  };
-  for (const FailingFault& fault : cases) {
-    SCOPED_TRACE(fault.name);
-    FaultBoard board;
-    MakeFaultBoard(board, kMainRecords, kSecondRecords);
-    const ProgramRun run = RunWithFaults(board, fault.faults);
-    EXPECT_EQ(run.exitCode, 255);
-    EXPECT_TRUE(EndsWithReport(run.output, fault.message)) << run.output;
-    ExpectLeadingUpdated(board, fault.mainUpdated, fault.secondUpdated);
-
-    // On a terminal the report waits for a key, and the terminal is given
-    // back as it was.
-    const PtyRun onTerminal = RunOnTerminalWithFaults(board, fault.faults, "k");
-    EXPECT_EQ(onTerminal.exitCode, 255);
-    EXPECT_TRUE(onTerminal.modesGivenBack);
-    EXPECT_TRUE(onTerminal.cursorShown);
-    ExpectLeadingUpdated(board, fault.mainUpdated, fault.secondUpdated);
-  }
-}
-
-TEST(FaultWriteTest, AShortWriteIsFinishedAndTheRunGoesToItsEnd) {
-  const struct {
-    const char* name;
-    std::vector<std::string> faults;
-  } cases[] = {
+       kMainRecords,
+       0,
+       ""},
+      // The first record is shown, then its write-back fails.
+      {"a read-only database",
+       {"FAULT_SHIM_READ_ONLY=1"},
+       255,
+       "Path/File access error",
+       0,
+       0,
+       RunStart("AB") + WorkingLine("Main area") + FoundLine("C:\\FILES\\A.TXT", std::nullopt, "") +
+           ErrorReportStart("Path/File access error")},
       {"a short write",
-       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"}},
+       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=100"},
+       0,
+       nullptr,
+       kMainRecords,
+       kSecondRecords,
+       ""},
       {"a one-byte write",
-       {"FAULT_SHIM_WRITE_AT=1", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=1"}},
+       {"FAULT_SHIM_WRITE_AT=1", "FAULT_SHIM_WRITE_MODE=short", "FAULT_SHIM_SHORT_BYTES=1"},
+       0,
+       nullptr,
+       kMainRecords,
+       kSecondRecords,
+       ""},
   };
-  for (const auto& fault : cases) {
-    SCOPED_TRACE(fault.name);
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
     FaultBoard board;
     MakeFaultBoard(board, kMainRecords, kSecondRecords);
-    const ProgramRun run = RunWithFaults(board, fault.faults);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("FAPROBE ran to completion"), std::string::npos) << run.output;
-    ExpectLeadingUpdated(board, kMainRecords, kSecondRecords);
+    const ProgramRun run = RunWithFaults(board, c.faults);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(EndsWithErrorReport(run.output, c.message)) << run.output;
+    } else {
+      EXPECT_NE(run.output.find("FAPROBE ran to completion"), std::string::npos) << run.output;
+    }
+    if (!c.head.empty()) {
+      EXPECT_EQ(run.output.substr(0, c.head.size()), c.head);
+    }
+    ExpectLeadingUpdated(board, c.mainUpdated, c.secondUpdated);
 
-    const PtyRun onTerminal = RunOnTerminalWithFaults(board, fault.faults, "");
-    EXPECT_EQ(onTerminal.exitCode, 0);
+    const PtyRun onTerminal = RunOnTerminalWithFaults(board, c.faults, c.message ? "k" : "");
+    EXPECT_EQ(onTerminal.exitCode, c.exitCode);
     EXPECT_TRUE(onTerminal.modesGivenBack);
     EXPECT_TRUE(onTerminal.cursorShown);
-    ExpectLeadingUpdated(board, kMainRecords, kSecondRecords);
+    ExpectLeadingUpdated(board, c.mainUpdated, c.secondUpdated);
   }
-}
-
-TEST(FaultWriteTest, ReadOnlyDatabaseShowsItsFirstRecordThenFailsAtTheWriteBack) {
-  FaultBoard board;
-  MakeFaultBoard(board, kMainRecords, kSecondRecords);
-  const ProgramRun run = RunWithFaults(board, {"FAULT_SHIM_READ_ONLY=1"});
-  const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("AB") +
-                           FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Main area") +
-                           FoundLine("C:\\FILES\\A.TXT", std::nullopt, "") +
-                           ErrorReportStart("Path/File access error");
-  EXPECT_EQ(run.output.substr(0, head.size()), head);
-  EXPECT_EQ(FirstDifference(ReadFile(MainDatabase(board)), board.mainBefore), "");
 }
 
 TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
@@ -159,7 +147,7 @@ TEST(FaultWriteTest, ShortWriteOnAFullDiskLeavesTheRecordAsItWas) {
       {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=short-full", "FAULT_SHIM_SHORT_BYTES=50"},
       log);
   EXPECT_EQ(run.exitCode, 255);
-  EXPECT_TRUE(EndsWithReport(run.output, "Disk full")) << run.output;
+  EXPECT_TRUE(EndsWithErrorReport(run.output, "Disk full")) << run.output;
   const std::string after = ReadFile(MainDatabase(board));
   ASSERT_EQ(after.size(), board.mainBefore.size());
   EXPECT_EQ(FirstDifference(after.substr(0, 2 * kFileRecordBytes),
@@ -200,7 +188,7 @@ TEST(FaultWriteTest, DataDirectoryThatVanishesEndsTheRunAtTheNextOpen) {
       RunWithFaults(board, {"FAULT_SHIM_WRITE_AT=3", "FAULT_SHIM_WRITE_MODE=vanish",
                             "FAULT_SHIM_VANISH_TO=" + gone.string()});
   EXPECT_EQ(run.exitCode, 255);
-  EXPECT_TRUE(EndsWithReport(run.output, "Path not found")) << run.output;
+  EXPECT_TRUE(EndsWithErrorReport(run.output, "Path not found")) << run.output;
   EXPECT_NE(run.output.find(WorkingLine("Second area") + ErrorReportStart("Path not found")),
             std::string::npos);
   EXPECT_FALSE(fs::exists(board.bbs / "DATA"));

@@ -2,7 +2,6 @@
 // run with the "Disk full" report, records before it written, instead of
 // the run being killed in the middle of an area.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -27,15 +26,8 @@ TEST(FileSizeLimitTest, WritePastTheLimitIsDiskFull) {
   WriteFile(board.bbs / "DATA" / "AREA.DAT", records);
   WriteFile(board.bbs / "keys", std::string(64, 'x'));
 
-  // The limit is inherited by the program; the test itself writes nothing
-  // large while it holds.
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit limited = before;
-  limited.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const ProgramRun run = RunFaprobe(board.bbs, {}, board.bbs / "keys", BoardEnvironment(board));
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  const ProgramRun run = UnderFileSizeLimit(
+      1024, [&] { return RunFaprobe(board.bbs, {}, board.bbs / "keys", BoardEnvironment(board)); });
 
   EXPECT_EQ(run.termSignal, 0);
   EXPECT_EQ(run.exitCode, 255);

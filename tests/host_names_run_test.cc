@@ -31,8 +31,7 @@ TEST(HostNamesRunTest, RecordNamesInCodePage437FindTheirUtf8Entries) {
   EXPECT_EQ(run.exitCode, 0);
   // The screen shows the names as the records hold them.
   EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("New uploads") +
+            RunStart("A") + WorkingLine("New uploads") +
                 FoundLine("C:\\FILES\\NEW\\CAF\x82.ZIP", std::nullopt, "") +
                 FoundLine("C:\\FILES\\NEW\\\x84RGER.TXT", std::nullopt, "") +
                 // Ä is no ASCII letter: it does not match ä in any case.

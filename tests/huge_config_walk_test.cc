@@ -21,50 +21,21 @@ namespace {
 // is chosen and no group of it lists file areas.
 constexpr off_t kHugeRecords = 100'000'000;
 
-enum class HugeFile { kDatabaseCfg, kDbgroupCfg };
-
-// A board whose area A (C:\FILES, one file) would be scanned, with the one
-// file made huge.
-void MakeHugeBoard(Board& board, HugeFile huge) {
-  MakeBoard(board);
-  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
-  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATA" / "MAIN.DAT", FileRecordBytes("A.TXT", 1, 0));
-  WriteFile(board.bbs / "DATABASE.CFG",
-            DatabaseRecordBytes("MAIN", "C:\\FILES", "Main area", 'A') +
-                DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A'));
-  const fs::path file =
-      board.bbs / (huge == HugeFile::kDatabaseCfg ? "DATABASE.CFG" : "DBGROUP.CFG");
-  const off_t recordLength = huge == HugeFile::kDatabaseCfg ? 131 : 128;
-  // The records of the board come after the hole: DBGROUP.CFG's group at
-  // its end, DATABASE.CFG's areas after millions of unchosen ones.
-  const std::string tail = ReadFile(file);
-  ASSERT_EQ(truncate(file.c_str(), 0), 0);
-  ASSERT_EQ(truncate(file.c_str(), kHugeRecords * recordLength), 0);
-  std::FILE* out = std::fopen(file.c_str(), "r+b");
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(std::fseek(out, 0, SEEK_END), 0);
-  ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), out), tail.size());
-  std::fclose(out);
-}
-
 TEST(HugeConfigWalkTest, ASignalEndsTheWalkOverRecordsThatShowNothing) {
   struct Case {
     const char* name;
-    HugeFile huge;
+    WalkedFile huge;
     std::string outputBeforeWalk;
   };
   const Case cases[] = {
-      {"DATABASE.CFG", HugeFile::kDatabaseCfg,
-       Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-           FoundConfigLine("SYSPATHS.CFG")},
-      {"DBGROUP.CFG", HugeFile::kDbgroupCfg, Banner() + FoundConfigLine("DBGROUP.CFG")},
+      {"DATABASE.CFG", WalkedFile::kDatabaseCfg, RunStart("A")},
+      {"DBGROUP.CFG", WalkedFile::kDbgroupCfg, Banner() + FoundConfigLine("DBGROUP.CFG")},
   };
   for (const Case& c : cases) {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(signalNumber));
       Board board;
-      MakeHugeBoard(board, c.huge);
+      MakeWalkBoard(board, kHugeRecords, c.huge);
       SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board),
                                         board.root.path / "errors");
       // The walk takes minutes; a moment in, the run is in it.
@@ -82,10 +53,10 @@ TEST(HugeConfigWalkTest, ASignalEndsTheWalkOverRecordsThatShowNothing) {
 
 // On a terminal ESC is seen during the walk too, as at the scan's polls.
 TEST(HugeConfigWalkTest, EscapeOnATerminalEndsTheWalk) {
-  for (const HugeFile huge : {HugeFile::kDatabaseCfg, HugeFile::kDbgroupCfg}) {
-    SCOPED_TRACE(huge == HugeFile::kDatabaseCfg ? "DATABASE.CFG" : "DBGROUP.CFG");
+  for (const WalkedFile huge : {WalkedFile::kDatabaseCfg, WalkedFile::kDbgroupCfg}) {
+    SCOPED_TRACE(huge == WalkedFile::kDatabaseCfg ? "DATABASE.CFG" : "DBGROUP.CFG");
     Board board;
-    MakeHugeBoard(board, huge);
+    MakeWalkBoard(board, kHugeRecords, huge);
     PtyScript script;
     script.keyAfter = "FAPROBE v";
     script.key = "\x1b";

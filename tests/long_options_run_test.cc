@@ -61,28 +61,52 @@ TEST(LongOptionsRunTest, HelpNamesTheOptionsTheDrivesAndTheManual) {
   }
 }
 
+// An argument or word that looks like an option is refused before
+// anything is read or written, with one line that points to --help; so is
+// "--report FILE" (a blank for the "="), which would make FILE DOS text
+// and the run go on without its report, with the form to write.
 TEST(LongOptionsRunTest, AnArgumentOrWordThatLooksLikeAnOptionIsRefusedBeforeAnythingHappens) {
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--bogus"},
-                                                    {"/M", "--HELP"},
-                                                    {"--report"},
-                                                    {"--report="},
-                                                    {"--help", "--dry-run=yes"},
-                                                    {"--"},
-                                                    {"/S /D --dry-run"},
-                                                    {"\xE2\x80\x94"
-                                                     "dry-run"},
-                                                    {"-n"},
-                                                    {"/S", "-v"}}) {
-    SCOPED_TRACE(arguments.back());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;  // the line, where the case gives it
+  };
+  const Case cases[] = {
+      {{"--bogus"}, ""},
+      {{"/M", "--HELP"}, ""},
+      {{"--report"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=FILE; see faprobe --help\n"},
+      {{"--report="}, ""},
+      {{"--help", "--dry-run=yes"}, ""},
+      {{"--"}, ""},
+      {{"/S /D --dry-run"}, ""},
+      {{"\xE2\x80\x94"
+        "dry-run"},
+       ""},
+      {{"-n"}, ""},
+      {{"/S", "-v"}, ""},
+      {{"--report", "check.csv"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=check.csv; see faprobe --help\n"},
+      {{"/S ", "--report", "out/r\x1b.csv", "--strict"},
+       "faprobe: --report takes its file after an equals sign, with no blank: write "
+       "--report=out/r\\x1B.csv; see faprobe --help\n"},
+      {{"--audit", "--strict"},
+       "faprobe: --audit takes its file after an equals sign, with no blank: write "
+       "--audit=FILE; see faprobe --help\n"},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& argument : c.arguments) words += "[" + argument + "]";
+    SCOPED_TRACE(words);
     UntouchedBoard board;
-    const auto before = board.Files();
-    const ProgramRun run = board.Run(arguments, NoEscapeKeys());
-    EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(run.output, "");
+    const ProgramRun run = board.RunRefused(c.arguments, 64);
     EXPECT_TRUE(run.errors.starts_with("faprobe: ")) << run.errors;
     EXPECT_NE(run.errors.find("faprobe --help"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-    EXPECT_EQ(board.Files(), before);
+    if (!c.errors.empty()) {
+      EXPECT_EQ(run.errors, c.errors);
+    }
   }
 }
 
@@ -112,39 +136,6 @@ TEST(LongOptionsRunTest, DisguisedOptionsTouchNothingAndDosTextRuns) {
   }
 }
 
-// "--report FILE" (a blank for the "=") would make FILE DOS text and the
-// run go on without its report: it is refused, with the form to write.
-TEST(LongOptionsRunTest, AReportFileAfterABlankIsRefusedWithTheFormToWrite) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string errors;
-  };
-  const Case cases[] = {
-      {{"--report", "check.csv"},
-       "faprobe: --report takes its file after an equals sign, with no blank: write "
-       "--report=check.csv; see faprobe --help\n"},
-      {{"/S ", "--report", "out/r\x1b.csv", "--strict"},
-       "faprobe: --report takes its file after an equals sign, with no blank: write "
-       "--report=out/r\\x1B.csv; see faprobe --help\n"},
-      {{"--report"},
-       "faprobe: --report takes its file after an equals sign, with no blank: write "
-       "--report=FILE; see faprobe --help\n"},
-      {{"--audit", "--strict"},
-       "faprobe: --audit takes its file after an equals sign, with no blank: write "
-       "--audit=FILE; see faprobe --help\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
-    UntouchedBoard board;
-    const auto before = board.Files();
-    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
-    EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(board.Files(), before);  // no report made, no board file touched
-  }
-}
-
 TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
   // "/--help", "(A-C)" and "/E -" hold dashes but no word that begins with
   // one and a letter: the run goes on, and they are text that matches no
@@ -156,8 +147,7 @@ TEST(LongOptionsRunTest, OtherSpellingsStayTextOfTheDosCommandLine) {
   const ProgramRun run = board.Run({"/--help", "(A-C)", "/E -"}, NoEscapeKeys());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Utilities") +
+            RunStart("A") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") + Summary(1, 1, 1, 0));
   EXPECT_EQ(run.errors,
             "faprobe: warning: /--HELP is no option and does nothing; the options are /M, /E, "

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -208,46 +209,71 @@ class LookaheadRunTest : public ::testing::Test {
   std::string moreBefore;
 };
 
-TEST_F(LookaheadRunTest, TheEndOfTheRunIsTheSameWithAndWithoutTheLookahead) {
-  const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
-  const LookaheadRun without = Run(0, keys);
-  const LookaheadRun with = RunWithWorkersBusy(keys);  // the default
-  ASSERT_EQ(without.run.exitCode, 0);
-  EXPECT_NE(without.run.output.find("Elapsed Time"), std::string::npos);
-  ExpectSameRun(with, without);
-  ExpectBusyAndJoined(with);
-  // Without the lookahead every lookup waits in turn, and no thread is made.
-  EXPECT_EQ(without.cold.inFlight, 1);
-  EXPECT_EQ(without.cold.names.find(LookaheadPool::kThreadName), std::string::npos);
-  EXPECT_FALSE(with.look == lookBefore);
-  EXPECT_FALSE(with.more == moreBefore);
-}
-
-TEST_F(LookaheadRunTest, EscapeWithWorkersBusyEndsAtTheSameRecord) {
-  // One key poll for the area, then one per record: ESC comes at the poll
-  // of record 250, whose lookup is never made.
-  const std::string keys = std::string(1 + 249, '\0') + "\x1b";
-  const LookaheadRun without = Run(0, keys);
-  const LookaheadRun with = RunWithWorkersBusy(keys);
-  ASSERT_EQ(without.run.exitCode, 0);
-  EXPECT_EQ(without.run.output.find("Elapsed Time"), std::string::npos);
-  ExpectSameRun(with, without);
-  ExpectBusyAndJoined(with);
-  EXPECT_TRUE(with.look.substr(249 * 582) == lookBefore.substr(249 * 582));
-  // The workers were ahead of the scan when it ended: they filled paths
-  // that the scan never looked up.
-  EXPECT_GT(with.cold.fills, without.cold.fills);
-}
-
-TEST_F(LookaheadRunTest, AnErrorReportWithWorkersBusyIsTheSame) {
-  const std::string keys(2 + kLookRecords + kMoreRecords, '\0');
-  const std::vector<std::string> fault = {"FAULT_SHIM_WRITE_AT=300", "FAULT_SHIM_WRITE_MODE=full"};
-  const LookaheadRun without = Run(0, keys, fault);
-  const LookaheadRun with = RunWithWorkersBusy(keys, fault);
-  ASSERT_EQ(without.run.exitCode, 255);
-  EXPECT_NE(without.run.output.find("Disk full"), std::string::npos);
-  ExpectSameRun(with, without);
-  ExpectBusyAndJoined(with);
+// The run's end, ESC and an error report: with the workers busy, the run
+// writes the same bytes and leaves the same records as without them, and
+// no worker is left at its end.
+TEST_F(LookaheadRunTest, EachEndingIsTheSameWithAndWithoutTheLookahead) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> faults;
+    int exitCode;
+    bool summary;        // the run ends with its summary
+    const char* report;  // the error report that ends it, if one does
+    // What this ending shows besides.
+    std::function<void(const LookaheadRun& with, const LookaheadRun& without)> more;
+  };
+  const std::string allKeys(2 + kLookRecords + kMoreRecords, '\0');
+  const Case cases[] = {
+      {"the end of the run",
+       allKeys,
+       {},
+       0,
+       true,
+       nullptr,
+       [this](const LookaheadRun& with, const LookaheadRun&) {
+         EXPECT_FALSE(with.look == lookBefore);
+         EXPECT_FALSE(with.more == moreBefore);
+       }},
+      // One key poll for the area, then one per record: ESC comes at the
+      // poll of record 250, whose lookup is never made.
+      {"ESC at record 250",
+       std::string(1 + 249, '\0') + "\x1b",
+       {},
+       0,
+       false,
+       nullptr,
+       [this](const LookaheadRun& with, const LookaheadRun& without) {
+         EXPECT_TRUE(with.look.substr(249 * 582) == lookBefore.substr(249 * 582));
+         // The workers were ahead of the scan when it ended: they filled
+         // paths that the scan never looked up.
+         EXPECT_GT(with.cold.fills, without.cold.fills);
+       }},
+      {"a full disk at the 300th write",
+       allKeys,
+       {"FAULT_SHIM_WRITE_AT=300", "FAULT_SHIM_WRITE_MODE=full"},
+       255,
+       false,
+       "Disk full",
+       [](const LookaheadRun&, const LookaheadRun&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LookaheadRun without = Run(0, c.keys, c.faults);
+    const LookaheadRun with = RunWithWorkersBusy(c.keys, c.faults);
+    ASSERT_EQ(without.run.exitCode, c.exitCode);
+    EXPECT_EQ(without.run.output.find("Elapsed Time") != std::string::npos, c.summary);
+    if (c.report != nullptr) {
+      EXPECT_NE(without.run.output.find(c.report), std::string::npos);
+    }
+    ExpectSameRun(with, without);
+    ExpectBusyAndJoined(with);
+    // Without the lookahead every lookup waits in turn, and no thread is
+    // made.
+    EXPECT_EQ(without.cold.inFlight, 1);
+    EXPECT_EQ(without.cold.names.find(LookaheadPool::kThreadName), std::string::npos);
+    c.more(with, without);
+  }
 }
 
 TEST_F(LookaheadRunTest, AWorkerStuckOnAFileAheadNeverHoldsUpTheEnd) {

@@ -171,22 +171,20 @@ TEST(MetricsRunTest, AFileThatMayNotBeReplacedIsRefusedAndAnEarlierOneIsReplaced
     WriteFile(board.bbs / "old.prom", "# faprobe metrics\nold 1\n");
     WriteFile(board.bbs / "empty.prom", "");
     fs::create_symlink("notes.txt", board.bbs / "link.prom");
-    const auto before = board.Files();
     std::vector<std::string> arguments = c.more;
     arguments.push_back("--metrics=" + c.name);
-    const ProgramRun run = board.Run(arguments, NoEscapeKeys());
-    ExpectNoTemporaryFile(board);
     if (c.reason.empty()) {
+      const ProgramRun run = board.Run(arguments, NoEscapeKeys());
+      ExpectNoTemporaryFile(board);
       EXPECT_EQ(run.exitCode, 0) << run.errors;
       EXPECT_EQ(ReadFile(board.bbs / c.name).find("old 1"), std::string::npos);
       ReadMetrics(board.bbs / c.name);
       continue;
     }
-    EXPECT_EQ(run.exitCode, 73);
-    EXPECT_EQ(run.output, "");
+    const ProgramRun run = board.RunRefused(arguments, 73);
+    ExpectNoTemporaryFile(board);
     EXPECT_EQ(run.errors, "faprobe: cannot write the metrics " + c.name + ": " + c.reason +
                               "; nothing was read or written\n");
-    EXPECT_EQ(board.Files(), before);
   }
 }
 

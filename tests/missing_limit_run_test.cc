@@ -15,6 +15,7 @@
 #include "support/area_board.h"
 #include "support/board_layout.h"
 #include "support/expected_output.h"
+#include "support/expected_records.h"
 #include "support/fault_board.h"
 
 namespace faprobe::test {
@@ -268,9 +269,8 @@ TEST(MissingLimitRunTest, TheReportSaysWhichRecordsWereNotWritten) {
   // Each record was marked missing by the run before but F2 and F3, found
   // then; the stored sizes are the board's pattern.
   EXPECT_EQ(ReadFile(board.bbs / "check.csv"),
-            "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,"
-            "change\r\n"
-            "A,Utilities,1,C:\\FILES\\UTILS\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," +
+            std::string(kReportHeader) +
+                "A,Utilities,1,C:\\FILES\\UTILS\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," +
                 host +
                 "/FILES/UTILS/TOOL.ZIP,,missing,2879692182,back\r\n"
                 "B,Uploads,1,C:\\FILES\\UP\\F1.ZIP,found,2,2001-06-01T12:00:00+00:00," +
@@ -384,12 +384,7 @@ TEST(MissingLimitRunTest, APercentThatIsNoWholeNumberFrom0To100IsRefused) {
     SCOPED_TRACE(c.arguments.front());
     AreaBoard board;
     MakeUploadsBoard(board, {"--", true});
-    const auto before = board.Files();
-    const ProgramRun run = board.Run(c.arguments, NoEscapeKeys());
-    EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(board.Files(), before);
+    EXPECT_EQ(board.RunRefused(c.arguments, 64).errors, c.errors);
   }
 }
 

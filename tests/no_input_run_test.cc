@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,8 +20,6 @@
 namespace faprobe::test {
 namespace {
 
-const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP", "GONE.ZIP"}};
-
 constexpr std::string_view kAreasNeeded =
     "faprobe: --no-input, and nothing chooses the areas to check: DBGROUP.CFG has no file-area "
     "group and the command line no area list; give the areas in parentheses, as in (FG), or an "
@@ -30,28 +27,15 @@ constexpr std::string_view kAreasNeeded =
 constexpr std::string_view kOneMissing =
     "faprobe: warning: 1 of 2 files was missing, in 1 area; --report=FILE lists it\n";
 
-// The utilities area, TOOL.ZIP there and GONE.ZIP missing.
-void UtilitiesBoard(AreaBoard& board) {
-  board.Write({kUtilities});
-  board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
-}
-
-// The same with a DBGROUP.CFG that lists no file-area group: without an
+// The utilities board with a DBGROUP.CFG that lists no file-area group: without an
 // area list in parentheses the run would ask for the areas.
 void UngroupedBoard(AreaBoard& board) {
-  UtilitiesBoard(board);
+  MakeUtilitiesBoard(board);
   WriteFile(board.bbs / "DBGROUP.CFG", "");
 }
 
-std::string Head(std::string_view foundAreas) {
-  return Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(foundAreas) +
-         FoundConfigLine("SYSPATHS.CFG");
-}
-
 std::string CompletedScan(std::string_view foundAreas) {
-  return Head(foundAreas) + WorkingLine("Utilities") +
-         FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") +
-         MissingLine("C:\\FILES\\UTILS\\GONE.ZIP") + Summary(1, 2, 1, 1);
+  return RunStart(foundAreas) + UtilitiesScan() + Summary(1, 2, 1, 1);
 }
 
 enum class Input {
@@ -79,7 +63,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
   const std::string answer = "A\r" + NoEscapeKeys();
   const NoInputCase cases[] = {
       {"/dev/null: the scan completes",
-       UtilitiesBoard,
+       MakeUtilitiesBoard,
        {},
        Input::kNullDevice,
        "",
@@ -89,7 +73,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        CompletedScan("A"),
        false},
       {"ESC in a file is not seen",
-       UtilitiesBoard,
+       MakeUtilitiesBoard,
        {},
        Input::kFile,
        escapes,
@@ -99,7 +83,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        CompletedScan("A"),
        false},
       {"ESC in a pipe is not read",
-       UtilitiesBoard,
+       MakeUtilitiesBoard,
        {},
        Input::kPipe,
        escapes,
@@ -126,7 +110,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        64,
        64,
        std::string(kAreasNeeded),
-       Head(""),
+       RunStart(""),
        true},
       {"no area source and no DATABASE.CFG: none created",
        [](AreaBoard& board) {
@@ -139,7 +123,7 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
        64,
        64,
        std::string(kAreasNeeded),
-       Head(""),
+       RunStart(""),
        true},
   };
   for (const NoInputCase& c : cases) {
@@ -189,26 +173,6 @@ TEST(NoInputRunTest, NoKeyIsSeenAndARunThatWouldAskEndsWith64) {
   }
 }
 
-// A board whose one chosen area (A, C:\FILES, its one file missing) comes
-// after `records` records of zeros in DATABASE.CFG, none of them a chosen
-// area: the run walks them, showing nothing, before it checks the area.
-void MakeWalkBoard(Board& board, off_t records) {
-  MakeBoard(board);
-  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
-  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
-  WriteFile(board.bbs / "DATA" / "MAIN.DAT", FileRecordBytes("A.TXT", 1, 0));
-  const fs::path config = board.bbs / "DATABASE.CFG";
-  const std::string tail = DatabaseRecordBytes("MAIN", "C:\\FILES", "Main area", 'A') +
-                           DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A');
-  WriteFile(config, "");
-  ASSERT_EQ(truncate(config.c_str(), records * 131), 0);  // a hole, no disk
-  std::FILE* out = std::fopen(config.c_str(), "r+b");
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(std::fseek(out, 0, SEEK_END), 0);
-  ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), out), tail.size());
-  std::fclose(out);
-}
-
 // On the terminal: the keys typed on it stay its own. Ctrl+C interrupts the
 // run as SIGINT (130), ESC is not seen, and a run that would ask for the
 // areas does not wait at the prompt; the terminal's modes come back as they
@@ -236,7 +200,7 @@ TEST(NoInputRunTest, OnATerminalCtrlCEndsTheRunAndEscIsNotSeen) {
       // for them to arrive while the run reads keys.
       if (!noInput && c.key != "\x1b") continue;
       Board board;
-      MakeWalkBoard(board, c.walk);
+      MakeWalkBoard(board, c.walk, WalkedFile::kDatabaseCfg);
       if (c.ungrouped) WriteFile(board.bbs / "DBGROUP.CFG", "");
       const std::string before = ReadFile(board.bbs / "DATA" / "MAIN.DAT");
       PtyScript script;

@@ -4,7 +4,6 @@
 // output's and not a board file's, and every record is whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -66,25 +65,18 @@ TEST(OutputFaultRunTest, AFailedWriteOfStandardOutputIsNamedAsSuch) {
   }
 }
 
-// The limit of `ulimit -f` holds for the run's children too; the test sets
-// it only around the run and writes nothing large meanwhile. TMPDIR names a
-// folder that is not there: the program makes no file of its own there, but
+// A run under the limit of `ulimit -f`, standard output on `output`. TMPDIR
+// names a folder that is not there: the program makes no file of its own there, but
 // ThreadSanitizer's runtime writes half a megabyte into TMPDIR as the
 // program starts, before main, and a limit below that would end the
 // program by SIGXFSZ before any of its own code ran.
 ProgramRun RunWithFileSizeLimit(const Board& board, const std::vector<std::string>& arguments,
-                                rlim_t limit, int output) {
+                                std::uint64_t limit, int output) {
   std::vector<std::string> environment = BoardEnvironment(board);
   environment.push_back("TMPDIR=" + (board.root.path / "no-such-folder").string());
-  rlimit before{};
-  if (getrlimit(RLIMIT_FSIZE, &before) != 0) return {};
-  rlimit limited = before;
-  limited.rlim_cur = limit;
-  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return {};
-  const ProgramRun run =
-      RunFaprobeWithOutput(board.bbs, arguments, "/dev/zero", environment, output);
-  (void)setrlimit(RLIMIT_FSIZE, &before);
-  return run;
+  return UnderFileSizeLimit(limit, [&] {
+    return RunFaprobeWithOutput(board.bbs, arguments, "/dev/zero", environment, output);
+  });
 }
 
 // Reaching the limit is a write error like a full disk, reported as one,

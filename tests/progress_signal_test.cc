@@ -34,8 +34,7 @@ TEST(ProgressSignalTest, SigusrOneWritesOneProgressLineAndTheRunGoesOn) {
   // The run completed: no signal ended it, --strict finds nothing amiss.
   EXPECT_EQ(run.termSignal, 0);
   EXPECT_EQ(run.exitCode, 0);
-  std::string expected = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                         FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Big area");
+  std::string expected = RunStart("A") + WorkingLine("Big area");
   for (int i = 0; i < kRecords; ++i) expected += foundLine;
   EXPECT_TRUE(WithElapsedMasked(run.output) == expected + Summary(1, kRecords, kRecords, 0))
       << "standard output is not that of a run without the signal";

@@ -26,15 +26,6 @@ namespace faprobe::test {
 namespace {
 
 constexpr int kRecords = 20000;
-constexpr std::string_view kHeader =
-    "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
-
-std::string MissingFileName(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "N%05d.TXT", i);
-  return name;
-}
-
 // Everything the FIFO holds now, without waiting.
 std::string ReadWhatIsThere(int fd) {
   std::string all;
@@ -52,7 +43,7 @@ TEST(ReportBlockedSignalTest, SignalEndsTheRunWhileAReportWriteBlocks) {
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     Board board;
-    const std::string before = MakeBigAreaBoard(board, kRecords, MissingFileName);
+    const std::string before = MakeBigAreaBoard(board, kRecords, NumberedFileName);
     const fs::path fifo = board.bbs / "report.csv";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // The reader that never reads: open before the run, so the run's open
@@ -83,14 +74,14 @@ TEST(ReportBlockedSignalTest, SignalEndsTheRunWhileAReportWriteBlocks) {
     // What the FIFO holds is whole rows, in order from the first record.
     const std::string report = ReadWhatIsThere(reader);
     close(reader);
-    ASSERT_TRUE(report.starts_with(kHeader)) << report.substr(0, 200);
+    ASSERT_TRUE(report.starts_with(kReportHeader)) << report.substr(0, 200);
     EXPECT_TRUE(report.ends_with("\r\n")) << report.substr(report.size() - 200);
     std::size_t rows = 0;
-    for (std::size_t at = kHeader.size(); at < report.size(); ++rows) {
+    for (std::size_t at = kReportHeader.size(); at < report.size(); ++rows) {
       const std::size_t end = report.find("\r\n", at);
       ASSERT_NE(end, std::string::npos);
       const std::string expected = "A,Big area," + std::to_string(rows + 1) + ",C:\\COMMON\\" +
-                                   MissingFileName(static_cast<int>(rows)) +
+                                   NumberedFileName(static_cast<int>(rows)) +
                                    ",missing,,,,no such file," +
                                    AsReadCells(before, static_cast<int>(rows) + 1) + ",";
       ASSERT_EQ(report.substr(at, end - at), expected);

@@ -11,12 +11,10 @@
 #include "support/area_board.h"
 #include "support/expected_output.h"
 #include "support/expected_records.h"
+#include "support/fault_board.h"
 
 namespace faprobe::test {
 namespace {
-
-constexpr std::string_view kHeader =
-    "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
 
 // Areas with every outcome and every reason the report knows.
 void MakeReportBoard(AreaBoard& board) {
@@ -53,7 +51,7 @@ TEST(ReportRunTest, OneRowPerProcessedRecordWithItsOutcomeAndReason) {
     return "," + AsReadCells(database, n) + ",";
   };
   const std::string row = "A," + title + ",";
-  EXPECT_EQ(std::string(kHeader) + row +
+  EXPECT_EQ(std::string(kReportHeader) + row +
                 "1,C:\\FILES\\UTILS\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," + utils +
                 "/TOOL.ZIP," + asRead(utilsDb, 1) + "back\r\n" + row +
                 "2,C:\\FILES\\UTILS\\GONE.ZIP,missing,,,,no such file" + asRead(utilsDb, 2) +
@@ -90,16 +88,14 @@ TEST(ReportRunTest, ARowTellsWhatTheScansLookupFound) {
   board.Write({{'A', "UTILS", "C:\\FILES", "Utilities", {"TOOL.ZIP"}}});
   board.PutDriveCFile("FILES/TOOL.ZIP", "tool");
   const std::string before = board.DatabaseBytes("UTILS");
-  const fs::path shim = FAPROBE_FAULT_SHIM;
-  const ProgramRun run =
-      board.Run({"--report=out.csv"}, NoEscapeKeys(),
-                {"LD_PRELOAD=" + shim.string(), "ASAN_OPTIONS=verify_asan_link_order=0",
-                 "FAULT_SHIM_UNLINK_AFTER_STAT=TOOL.ZIP", "FAPROBE_LOOKAHEAD=0"});
+  const ProgramRun run = board.Run(
+      {"--report=out.csv"}, NoEscapeKeys(),
+      FaultShimSettings({"FAULT_SHIM_UNLINK_AFTER_STAT=TOOL.ZIP", "FAPROBE_LOOKAHEAD=0"}));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ASSERT_FALSE(fs::exists(board.driveC / "FILES" / "TOOL.ZIP"));  // the shim did its part
   EXPECT_NE(run.output.find("  Found     C:\\FILES\\TOOL.ZIP"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFile(board.bbs / "out.csv"),
-            std::string(kHeader) +
+            std::string(kReportHeader) +
                 "A,Utilities,1,C:\\FILES\\TOOL.ZIP,found,4,2001-06-01T12:00:00+00:00," +
                 (board.driveC / "FILES" / "TOOL.ZIP").string() + ",," + AsReadCells(before, 1) +
                 ",back\r\n");
@@ -115,14 +111,12 @@ TEST(ReportRunTest, AFullDiskLeavesWholeRowsOnly) {
   ASSERT_EQ(board.Run({"--report=out.csv", "--read-only"}, NoEscapeKeys()).exitCode, 0);
   const std::string full = ReadFile(board.bbs / "out.csv");
   // Room for the header, two rows and part of the third.
-  std::size_t room = kHeader.size();
+  std::size_t room = kReportHeader.size();
   for (int row = 0; row < 2; ++row) room = full.find("\r\n", room) + 2;
   room += 10;
-  const fs::path shim = FAPROBE_FAULT_SHIM;
   const ProgramRun run =
       board.Run({"--report=out.csv"}, NoEscapeKeys(),
-                {"LD_PRELOAD=" + shim.string(), "ASAN_OPTIONS=verify_asan_link_order=0",
-                 "FAULT_SHIM_CSV_ROOM=" + std::to_string(room)});
+                FaultShimSettings({"FAULT_SHIM_CSV_ROOM=" + std::to_string(room)}));
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_NE(run.output.find("\r\nDisk full in module FAPR610B at address "), std::string::npos)
       << run.output;
@@ -138,7 +132,7 @@ TEST(ReportRunTest, ARunCutShortLeavesTheRowsDoneSoFar) {
   const ProgramRun run = board.Run({"--report=out.csv", "--dry-run"}, "xxx\x1b");
   EXPECT_EQ(run.exitCode, 0);
   const std::string report = ReadFile(board.bbs / "out.csv");
-  ASSERT_TRUE(report.starts_with(kHeader)) << report;
+  ASSERT_TRUE(report.starts_with(kReportHeader)) << report;
   std::size_t rows = 0;
   for (std::size_t at = report.find("\r\n"); at != std::string::npos;
        at = report.find("\r\n", at + 2)) {
@@ -150,19 +144,6 @@ TEST(ReportRunTest, ARunCutShortLeavesTheRowsDoneSoFar) {
   EXPECT_EQ(run.errors,
             "faprobe: stopped with ESC after 2 files; the rest were not checked\n"
             "faprobe: dry run: no file was written or created but the report out.csv\n");
-}
-
-TEST(ReportRunTest, AReportThatCannotBeMadeStopsTheRunBeforeItStarts) {
-  AreaBoard board;
-  MakeReportBoard(board);
-  const auto before = board.Files();
-  const ProgramRun run = board.Run({"--report=no/such/dir/out.csv"}, NoEscapeKeys());
-  EXPECT_EQ(run.exitCode, 73);
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors,
-            "faprobe: cannot write the report no/such/dir/out.csv: No such file or directory; "
-            "nothing was read or written\n");
-  EXPECT_EQ(board.Files(), before);
 }
 
 }  // namespace

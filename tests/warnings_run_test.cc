@@ -16,13 +16,13 @@
 namespace faprobe::test {
 namespace {
 
-const Area kUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}};
+const Area kOneFileUtilities{'A', "UTILS", "C:\\FILES\\UTILS", "Utilities", {"TOOL.ZIP"}};
 
 constexpr const char* kWarning = "faprobe: warning: ";
 
 // Area A with its one file there: a run with nothing to warn of.
 void CleanBoard(AreaBoard& board) {
-  board.Write({kUtilities});
+  board.Write({kOneFileUtilities});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
 }
 
@@ -43,18 +43,13 @@ void NoGroups(AreaBoard& board) {
 // The clean board and area B, whose database holds `database` (nullopt:
 // there is none).
 void WithAreaB(AreaBoard& board, const std::optional<std::string>& database) {
-  board.Write({kUtilities, {'B', "NEW", "C:\\FILES\\NEW", "New uploads", {}}});
+  board.Write({kOneFileUtilities, {'B', "NEW", "C:\\FILES\\NEW", "New uploads", {}}});
   board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
   if (database) {
     WriteFile(board.bbs / "DATA" / "NEW.DAT", *database);
   } else {
     fs::remove(board.bbs / "DATA" / "NEW.DAT");
   }
-}
-
-std::string Head(std::string_view foundAreas) {
-  return Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(foundAreas) +
-         FoundConfigLine("SYSPATHS.CFG");
 }
 
 std::string UtilitiesScan() {
@@ -149,7 +144,7 @@ TEST(WarningsRunTest, AreasThatAreNeverChecked) {
        [](const AreaBoard&) { return std::string(); },
        nullptr,
        {},
-       Head("A") + UtilitiesScan() + Summary(1, 1, 1, 0)},
+       RunStart("A") + UtilitiesScan() + Summary(1, 1, 1, 0)},
       {"a list in parentheses that the groups override",
        CleanBoard,
        {"(BC)"},
@@ -184,9 +179,7 @@ TEST(WarningsRunTest, AreasThatAreNeverChecked) {
        },
        nullptr,
        {},
-       Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-           FoundConfigLine("SYSPATHS.CFG") + PromptLine() + AnswerLine("AZZ") + UtilitiesScan() +
-           Summary(1, 1, 1, 0)},
+       RunStart("") + PromptLine() + AnswerLine("AZZ") + UtilitiesScan() + Summary(1, 1, 1, 0)},
   };
   for (const WarningCase& c : cases) CheckCase(c);
 }
@@ -206,7 +199,7 @@ TEST(WarningsRunTest, DatabasesCreatedEmptyOrWithoutRecords) {
        },
        nullptr,
        {},
-       Head("AB") + UtilitiesScan() + WorkingLine("New uploads") + Summary(2, 1, 1, 0)},
+       RunStart("AB") + UtilitiesScan() + WorkingLine("New uploads") + Summary(2, 1, 1, 0)},
       {"a database of less than one record",
        [](AreaBoard& board) { WithAreaB(board, std::string(581, 'r')); },
        {},
@@ -218,7 +211,7 @@ TEST(WarningsRunTest, DatabasesCreatedEmptyOrWithoutRecords) {
        },
        nullptr,
        {},
-       Head("AB") + UtilitiesScan() + WorkingLine("New uploads") + Summary(2, 1, 1, 0)},
+       RunStart("AB") + UtilitiesScan() + WorkingLine("New uploads") + Summary(2, 1, 1, 0)},
       {"the data path one directory short: every database created, no file checked",
        [](AreaBoard& board) {
          CleanBoard(board);
@@ -237,7 +230,7 @@ TEST(WarningsRunTest, DatabasesCreatedEmptyOrWithoutRecords) {
        },
        nullptr,
        {},
-       Head("A") + WorkingLine("Utilities") + Summary(1, 0, 0, 0)},
+       RunStart("A") + WorkingLine("Utilities") + Summary(1, 0, 0, 0)},
       {"no area has a chosen identifier",
        [](AreaBoard& board) {
          CleanBoard(board);
@@ -255,7 +248,7 @@ TEST(WarningsRunTest, DatabasesCreatedEmptyOrWithoutRecords) {
        },
        nullptr,
        {},
-       Head("Q") + Summary(0, 0, 0, 0)},
+       RunStart("Q") + Summary(0, 0, 0, 0)},
       {"an empty answer to the prompt",
        NoGroups,
        {},
@@ -265,8 +258,7 @@ TEST(WarningsRunTest, DatabasesCreatedEmptyOrWithoutRecords) {
        },
        nullptr,
        {},
-       Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-           FoundConfigLine("SYSPATHS.CFG") + PromptLine() + AnswerLine("") + Summary(0, 0, 0, 0)},
+       RunStart("") + PromptLine() + AnswerLine("") + Summary(0, 0, 0, 0)},
   };
   for (const WarningCase& c : cases) CheckCase(c);
 }
@@ -322,7 +314,7 @@ TEST(WarningsRunTest, ACompletedRunWithFilesMissingSaysHowManyAndWhere) {
     board.PutDriveCFile("FILES/UTILS/TOOL.ZIP", "tool");
   };
   const std::string output =
-      Head("ABC") + WorkingLine("Utilities") +
+      RunStart("ABC") + WorkingLine("Utilities") +
       FoundLine("C:\\FILES\\UTILS\\TOOL.ZIP", std::nullopt, "") +
       MissingLine("C:\\FILES\\UTILS\\GONE.ZIP") + WorkingLine("More") +
       MissingLine("C:\\FILES\\UTILS\\LOST.ZIP") +

@@ -1,6 +1,7 @@
 // A terminating signal ends the run at its next safe point: every record
-// shown is written, the rest stay as they were, and the exit status is
-// 128 + the signal number.
+// shown is written, the rest stay as they were, the line on standard error
+// says how many files were done, and the exit status is 128 + the signal
+// number.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,13 @@
 namespace faprobe::test {
 namespace {
 
+// The signal as the line on standard error names it.
+std::string SignalName(int signalNumber) {
+  return signalNumber == SIGTERM  ? "SIGTERM"
+         : signalNumber == SIGINT ? "SIGINT (Ctrl+C)"
+                                  : "SIGHUP";
+}
+
 TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
   // Enough records that the run is still busy when the signal comes: its
   // output pipe fills up while the test does not read it.
@@ -31,7 +39,8 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
     const std::string records = MakeBigAreaBoard(board, kRecords);
 
     // Standard input of NUL bytes: the key polls never see ESC nor an end.
-    SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board));
+    const fs::path errors = board.root.path / "errors";
+    SpawnedRun spawned = SpawnFaprobe(board.bbs, {}, "/dev/zero", BoardEnvironment(board), errors);
     std::string output;
     const std::string foundLine = FoundLine("C:\\COMMON\\X.TXT", std::nullopt, "");
     ASSERT_TRUE(ReadUntil(spawned, foundLine, output));
@@ -40,14 +49,17 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheRunAtTheNextSafePoint) {
 
     EXPECT_EQ(run.termSignal, 0);
     EXPECT_EQ(run.exitCode, 128 + signalNumber);
-    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                             FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Big area");
+    const std::string head = RunStart("A") + WorkingLine("Big area");
     ASSERT_EQ(run.output.substr(0, head.size()), head);
     // Nothing but whole found lines after the title: no summary.
     const std::size_t shown = CountOf(run.output, foundLine);
     EXPECT_EQ(run.output.size(), head.size() + shown * foundLine.size());
     EXPECT_GE(shown, 1u);
     EXPECT_LT(shown, static_cast<std::size_t>(kRecords));
+    // The line on standard error says how many files were done.
+    EXPECT_EQ(ReadFile(errors), "faprobe: ended by " + SignalName(signalNumber) + " after " +
+                                    std::to_string(shown) + (shown == 1 ? " file" : " files") +
+                                    "; their records are written, the rest were not checked\n");
 
     // The records shown are written, the rest as they were.
     EXPECT_EQ(
@@ -80,8 +92,7 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheAreaPromptOnRedirectedInput) {
     Board board;
     const std::string records = MakeBigAreaBoard(board, 3);
     WriteFile(board.bbs / "DBGROUP.CFG", "");  // no group: the prompt asks
-    const std::string head = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-                             FoundConfigLine("SYSPATHS.CFG") + PromptLine() + "? ";
+    const std::string head = RunStart("") + PromptLine() + "? ";
     if (c.outputTerminal) {
       PtyScript script;
       script.signalAfter = "Enter file area identifiers";
@@ -116,11 +127,8 @@ TEST(WholeRunSignalTest, TerminatingSignalsEndTheAreaPromptOnRedirectedInput) {
       EXPECT_EQ(exitCode, 128 + c.signalNumber);
       const ProgramRun rest = DrainAndWait(spawned, output);
       EXPECT_EQ(rest.output, head) << "no more output after the prompt";
-      const std::string name = c.signalNumber == SIGTERM  ? "SIGTERM"
-                               : c.signalNumber == SIGINT ? "SIGINT (Ctrl+C)"
-                                                          : "SIGHUP";
       EXPECT_EQ(ReadFile(errorFile),
-                "faprobe: ended by " + name +
+                "faprobe: ended by " + SignalName(c.signalNumber) +
                     " after 0 files; their records are written, the rest were not checked\n");
     }
     EXPECT_TRUE(ReadFile(board.bbs / "DATA" / "BIG.DAT") == records) << "the database changed";

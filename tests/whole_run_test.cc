@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/area_board.h"
 #include "support/board_builder.h"
 #include "support/expected_output.h"
 #include "support/expected_records.h"
@@ -27,17 +28,7 @@ std::time_t Utc(int year, int month, int day, int hour, int minute, int second) 
 }
 
 const std::time_t kSomeTime = Utc(2001, 6, 1, 12, 0, 0);
-// Enough bytes for every key poll of a small run; none of them is ESC.
-const std::string kKeys(256, 'x');
-
-// SSSS:OOOO in upper-case hexadecimal digits, then the line end.
-bool IsErrorAddressLineEnd(const std::string& text) {
-  if (text.size() != 11 || text[4] != ':' || text.substr(9) != "\r\n") return false;
-  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u}) {
-    if (std::string_view("0123456789ABCDEF").find(text[i]) == std::string_view::npos) return false;
-  }
-  return true;
-}
+const std::string kKeys = NoEscapeKeys();
 
 std::string Rec(const std::string& bytes, int n) {
   return bytes.substr(static_cast<std::size_t>(n) * 582, 582);
@@ -97,8 +88,7 @@ TEST(WholeRunTest, GroupsChooseTheAreasAndTheLastRecordIsNeverVisited) {
 
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("Ab") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Utilities") +
+            RunStart("Ab") + WorkingLine("Utilities") +
                 FoundLine("C:\\FILES\\UTILS\\tool.zip", std::nullopt, "") +
                 FoundLine("C:\\FILES\\UTILS\\EDITOR.ARC", std::nullopt, "") +
                 MissingLine("C:\\FILES\\UTILS\\GONE.ZIP") + WorkingLine("Bee area") +
@@ -149,8 +139,7 @@ TEST(WholeRunTest, CommandLineListWithSizeAndStampFields) {
   const std::string deepFound = "C:\\FILES\\VERY\\DEEP\\FOLDER\\TREE\\B.TXT";
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("New uploads") +
+            RunStart("") + WorkingLine("New uploads") +
                 FoundLine("C:\\FILES\\NEW\\NEWS.TXT", 1234, "Tue Mar 15, 1994 14:07:32") +
                 FoundLine("C:\\FILES\\NEW\\LEAP.DAT", 5, "Tue Feb 29, 2000 23:59:58") +
                 FoundLine("C:\\FILES\\NEW\\OLD.TXT", 0, "Tue Jan 01, 1980 00:00:00") +
@@ -215,10 +204,8 @@ TEST(WholeRunTest, CommandLineListOrPromptWhenNoGroupGivesOne) {
     }
     const auto count = static_cast<int32_t>(c.chosen.size());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(WithElapsedMasked(run.output), Banner() + FoundConfigLine("DBGROUP.CFG") +
-                                                 FoundAreasLine("") +
-                                                 FoundConfigLine("SYSPATHS.CFG") + c.dialogue +
-                                                 scan + Summary(count, count, count, 0));
+    EXPECT_EQ(WithElapsedMasked(run.output),
+              RunStart("") + c.dialogue + scan + Summary(count, count, count, 0));
   }
 }
 
@@ -248,9 +235,7 @@ TEST(WholeRunTest, GroupCountsByLengthAndAMissingAreaList) {
     const ProgramRun run = board.Run({"()"});
 
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(WithElapsedMasked(run.output),
-              Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(c.foundAreas) +
-                  FoundConfigLine("SYSPATHS.CFG") + Summary(0, 0, 0, 0));
+    EXPECT_EQ(WithElapsedMasked(run.output), RunStart(c.foundAreas) + Summary(0, 0, 0, 0));
     ASSERT_TRUE(fs::exists(board.bbs / "DATABASE.CFG"));
     EXPECT_EQ(fs::file_size(board.bbs / "DATABASE.CFG"), 0u);
   }
@@ -267,9 +252,7 @@ TEST(WholeRunTest, ADatabaseCfgOfOneRecordVisitsNone) {
   const ProgramRun run = board.Run({});
 
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                FoundConfigLine("SYSPATHS.CFG") + Summary(0, 0, 0, 0));
+  EXPECT_EQ(WithElapsedMasked(run.output), RunStart("A") + Summary(0, 0, 0, 0));
   EXPECT_EQ(board.Database("ONLY.DAT"), record);
 }
 
@@ -308,10 +291,9 @@ TEST(WholeRunTest, EmptyShortAndMissingAreaDatabasesShowOnlyTheirTitle) {
   const ProgramRun run = board.Run({});
 
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("E") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Empty") + WorkingLine("Short") +
-                WorkingLine("Not there yet") + Summary(3, 0, 0, 0));
+  EXPECT_EQ(WithElapsedMasked(run.output), RunStart("E") + WorkingLine("Empty") +
+                                               WorkingLine("Short") + WorkingLine("Not there yet") +
+                                               Summary(3, 0, 0, 0));
   EXPECT_EQ(board.Database("EMPTY.DAT"), "");
   EXPECT_EQ(board.Database("SHORT.DAT"), shortBytes);
   // The missing database is created empty under its DOS name.
@@ -342,8 +324,7 @@ TEST(WholeRunTest, ExcludedDrivesTakeTheWholeRestOfTheLine) {
 
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(WithElapsedMasked(run.output),
-            Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("X") +
-                FoundConfigLine("SYSPATHS.CFG") + WorkingLine("CD-ROM") + SkippedLine("D:\\CDROM") +
+            RunStart("X") + WorkingLine("CD-ROM") + SkippedLine("D:\\CDROM") +
                 WorkingLine("No directory") + SkippedLine("") + WorkingLine("Sysop") +
                 SkippedLine("S:\\SYSOP") + WorkingLine("Lower-case drive") +
                 FoundLine("d:\\cdrom\\DISC.ISO", 40000, "") + MissingLine("d:\\cdrom\\MORE.ISO") +
@@ -393,8 +374,7 @@ TEST(WholeRunTest, EscapeOrTheEndOfInputAtAPollEndsTheRun) {
     const std::string after[] = {AfterFound(Rec(records, 0), std::nullopt, std::nullopt),
                                  AfterMissing(Rec(records, 1)),
                                  AfterFound(Rec(records, 2), std::nullopt, std::nullopt)};
-    std::string expected = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("AB") +
-                           FoundConfigLine("SYSPATHS.CFG") + WorkingLine("Area A");
+    std::string expected = RunStart("AB") + WorkingLine("Area A");
     std::string database;
     for (int i = 0; i < 3; ++i) {
       if (i < c.recordsWritten) expected += lines[i];
@@ -436,15 +416,14 @@ TEST(WholeRunTest, AMissingDirectoryEndsTheRunWithTheErrorReport) {
 
     const ProgramRun run = board.Run({});
 
-    std::string expected = Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine("A") +
-                           FoundConfigLine("SYSPATHS.CFG") + WorkingLine("First");
+    std::string expected = RunStart("A") + WorkingLine("First");
     if (c.firstAreaScanned) {
       expected += FoundLine("C:\\COMMON\\X.TXT", std::nullopt, "") + WorkingLine("Second");
     }
     expected += ErrorReportStart(c.message);
     EXPECT_EQ(run.exitCode, 255);
     ASSERT_EQ(run.output.substr(0, expected.size()), expected);
-    EXPECT_TRUE(IsErrorAddressLineEnd(run.output.substr(expected.size())))
+    EXPECT_TRUE(IsErrorAddress(run.output.substr(expected.size())))
         << run.output.substr(expected.size());
     EXPECT_EQ(board.Database("AREA.DAT"),
               c.firstAreaScanned ? AfterFound(record, std::nullopt, std::nullopt) : record);

@@ -39,20 +39,16 @@ inline void FoldCaseInto(std::string_view text, std::string& out) {
 // eight at a time.
 inline constexpr uint64_t kEightBlanks = 0x2020202020202020;
 
-// Where the run of blanks of `text` from `at` ends.
-inline std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at + sizeof(uint64_t) <= text.size()) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if (word != kEightBlanks) break;
-    at += sizeof word;
-  }
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at;
-}
-
 inline std::string_view DropLeadingBlanks(std::string_view text) {
-  return text.substr(SkipBlanks(text, 0));
+  std::size_t first = 0;
+  while (first + sizeof(uint64_t) <= text.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + first, sizeof word);
+    if (word != kEightBlanks) break;
+    first += sizeof word;
+  }
+  while (first < text.size() && text[first] == ' ') ++first;
+  return text.substr(first);
 }
 
 inline std::string_view DropTrailingBlanks(std::string_view text) {

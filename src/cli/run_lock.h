@@ -27,7 +27,7 @@ struct RunLock {
 };
 
 // Takes the lock on the DBGROUP.CFG of the working directory, found as the
-// run finds it, and keeps it in `lock` for as long as the run
+// run finds it, and keeps it in `held` for as long as the run
 // goes on. While another run holds it, tries again until `waitSeconds`
 // have passed (0: tries once). Gives nothing when the run may go on:
 //   - the lock is taken;
@@ -40,6 +40,6 @@ struct RunLock {
 // Else writes the line on standard error that says why the run ends and
 // gives its exit code: kExitBoardInUse when another run still holds the
 // lock, 128 + n when terminating signal n comes while it waits.
-std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& lock, HeldNotices& notices);
+std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, HeldNotices& notices);
 
 }  // namespace faprobe

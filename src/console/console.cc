@@ -278,9 +278,23 @@ void WriteText(std::string_view text, bool lineEnd) {
 
 void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEnd,
                     std::source_location where) {
+  WriteFormatted(ParseFormat(format), item, lineEnd, where);
+}
+
+void WriteFormatted(const ParsedFormat& format, const FormatItem& item, bool lineEnd,
+                    std::source_location where) {
   ConsoleState& console = Console();
-  RenderFormattedInto(format, item, console.formatted, where);
-  Put(console, console.formatted);
+  const auto* text = std::get_if<std::string_view>(&item);
+  if (console.outputRedirected && text != nullptr) {
+    // The field's bytes go straight into the output, never rendered first.
+    CheckFormatItem(format, item, where);
+    const std::string_view shown = text->substr(0, format.width);
+    RedirectedWriteField(console.out,
+                         {format.before, shown, format.width - shown.size(), format.after}, where);
+  } else {
+    RenderFormattedInto(format, item, console.formatted, where);
+    Put(console, console.formatted);
+  }
   if (lineEnd) LineEnd(console);
 }
 

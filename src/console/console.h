@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "console/parsed_format.h"
 #include "console/screen.h"
 
 namespace faprobe {
@@ -67,6 +68,10 @@ void SetColor(int foreground, int background,
               std::source_location where = std::source_location::current());
 void WriteText(std::string_view text, bool lineEnd);
 void WriteFormatted(std::string_view format, const FormatItem& item, bool lineEnd,
+                    std::source_location where = std::source_location::current());
+// The same with the format taken apart once (parsed_format.h): the scan's
+// lines, which go to redirected output without being rendered first.
+void WriteFormatted(const ParsedFormat& format, const FormatItem& item, bool lineEnd,
                     std::source_location where = std::source_location::current());
 // Why a key poll or a line input brought no key or line: the run is to end
 // there. These are ordinary ends, not failures; a failing read raises its

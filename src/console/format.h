@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/parsed_format.h"
 
 namespace faprobe {
 
@@ -30,5 +31,11 @@ std::string RenderFormatted(std::string_view format, const FormatItem& item,
 // storage, so the scan renders its fields without allocating.
 void RenderFormattedInto(std::string_view format, const FormatItem& item, std::string& out,
                          std::source_location where = std::source_location::current());
+void RenderFormattedInto(const ParsedFormat& format, const FormatItem& item, std::string& out,
+                         std::source_location where = std::source_location::current());
+
+// Raises the error that RenderFormatted raises for `item` in `format`, if any.
+void CheckFormatItem(const ParsedFormat& format, const FormatItem& item,
+                     std::source_location where = std::source_location::current());
 
 }  // namespace faprobe

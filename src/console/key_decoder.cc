@@ -131,7 +131,7 @@ const ScanCodes* LetterKey(char final) {
     case 'F':
       return &kEnd;
     case 'P':
-      return &kFunction[0];
+      return &kFunction[0];  // NOLINT(readability-container-data-pointer): F1, as F2 to F4 below
     case 'Q':
       return &kFunction[1];
     case 'R':

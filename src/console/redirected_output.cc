@@ -87,14 +87,8 @@ int WriteLogForm(int fd, RedirectedLog& log, std::string_view bytes) noexcept {
   return 0;
 }
 
-}  // namespace
-
-void RedirectedStartLog(RedirectedOutput& out) {
-  out.log.emplace();
-  out.log->bytes.reserve(kRedirectedBlock * kLogTextGrowth);
-}
-
-void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_location where) {
+// Adds the bytes of `text` by the byte rules, never writing the buffer out.
+void AppendText(RedirectedOutput& out, std::string_view text) {
   // Runs of plain bytes go in as one block; each of them moves the column by one.
   std::size_t start = 0;
   while (start < text.size()) {
@@ -104,6 +98,42 @@ void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_l
     if (end == text.size()) break;
     Append(out, static_cast<uint8_t>(text[end]));
     start = end + 1;
+  }
+}
+
+}  // namespace
+
+void RedirectedStartLog(RedirectedOutput& out) {
+  out.log.emplace();
+  out.log->bytes.reserve(kRedirectedBlock * kLogTextGrowth);
+}
+
+void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_location where) {
+  AppendText(out, text);
+  if (out.buffer.size() >= kRedirectedBlock) RedirectedFlush(out, where);
+}
+
+void RedirectedWriteField(RedirectedOutput& out, const RedirectedField& field,
+                          std::source_location where) {
+  const auto plain = [](std::string_view text) { return NextRuleByte(text, 0) == text.size(); };
+  if (plain(field.before) && plain(field.text) && plain(field.after)) {
+    // The usual line of the scan: no byte with a rule, so the field is
+    // laid out in one piece of blanks with the texts copied over it.
+    const std::size_t start = out.buffer.size();
+    const std::size_t length =
+        field.before.size() + field.text.size() + field.blanks + field.after.size();
+    out.buffer.resize(start + length, ' ');
+    char* at = out.buffer.data() + start;
+    at = std::copy(field.before.begin(), field.before.end(), at);
+    at = std::copy(field.text.begin(), field.text.end(), at) + field.blanks;
+    std::copy(field.after.begin(), field.after.end(), at);
+    out.outputColumn += static_cast<int>(length);
+  } else {
+    AppendText(out, field.before);
+    AppendText(out, field.text);
+    out.buffer.append(field.blanks, ' ');
+    out.outputColumn += static_cast<int>(field.blanks);
+    AppendText(out, field.after);
   }
   if (out.buffer.size() >= kRedirectedBlock) RedirectedFlush(out, where);
 }

@@ -44,6 +44,17 @@ void RedirectedStartLog(RedirectedOutput& out);
 // holds a block.
 void RedirectedWrite(RedirectedOutput& out, std::string_view text,
                      std::source_location where = std::source_location::current());
+// A text field and the literal texts around it, as one write: `before`,
+// `text`, `blanks` blanks, then `after`.
+struct RedirectedField {
+  std::string_view before;
+  std::string_view text;
+  std::size_t blanks = 0;
+  std::string_view after;
+};
+// Adds the field's bytes as RedirectedWrite adds the text they make.
+void RedirectedWriteField(RedirectedOutput& out, const RedirectedField& field,
+                          std::source_location where = std::source_location::current());
 // A line end: 13 10.
 void RedirectedLineEnd(RedirectedOutput& out,
                        std::source_location where = std::source_location::current());

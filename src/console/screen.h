@@ -19,7 +19,7 @@ struct Cell {
 };
 
 struct Screen {
-  std::array<Cell, kScreenColumns * kScreenRows> cells{};
+  std::array<Cell, std::size_t{kScreenColumns} * std::size_t{kScreenRows}> cells{};
   int row = 1;     // 1 to 24
   int column = 1;  // 1 to 81; 81: the row is full
   int foreground = 7;
@@ -28,12 +28,17 @@ struct Screen {
   bool operator==(const Screen&) const = default;
 };
 
-// The cell at row r, column c (both from 1).
-inline Cell& CellAt(Screen& screen, int r, int c) {
-  return screen.cells[static_cast<std::size_t>((r - 1) * kScreenColumns + (c - 1))];
+// The index in `cells` of row r, column c (both from 1), reckoned in
+// std::size_t from the start, not in int and widened after.
+inline std::size_t CellIndex(int r, int c) {
+  return static_cast<std::size_t>(r - 1) * std::size_t{kScreenColumns} +
+         static_cast<std::size_t>(c - 1);
 }
+
+// The cell at row r, column c (both from 1).
+inline Cell& CellAt(Screen& screen, int r, int c) { return screen.cells[CellIndex(r, c)]; }
 inline const Cell& CellAt(const Screen& screen, int r, int c) {
-  return screen.cells[static_cast<std::size_t>((r - 1) * kScreenColumns + (c - 1))];
+  return screen.cells[CellIndex(r, c)];
 }
 
 }  // namespace faprobe

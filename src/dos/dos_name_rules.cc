@@ -14,7 +14,15 @@ namespace {
 // (below 0x20, the double quote and +,:;<=>[]|), the dot, the wildcards,
 // the blank, and every other byte. One pass over the name with this table
 // judges it.
-enum ByteClass : uint8_t { kPlainByte, kForbiddenByte, kDotByte, kWildcardByte, kBlankByte };
+// Each class is a bit of its own, so that a pass can gather the classes a
+// name holds.
+enum ByteClass : uint8_t {
+  kPlainByte = 0,
+  kForbiddenByte = 1,
+  kDotByte = 2,
+  kWildcardByte = 4,
+  kBlankByte = 8,
+};
 
 constexpr std::array<uint8_t, 256> kByteClass = [] {
   std::array<uint8_t, 256> table{};
@@ -106,6 +114,35 @@ NameVerdict CheckDosName(std::string_view name) {
     return NameVerdict::kBad;
   }
   return wildcard ? NameVerdict::kWildcard : NameVerdict::kGood;
+}
+
+NameVerdict CheckDosNameForMatch(std::string_view name, std::string& matchName) {
+  uint8_t classes = 0;
+  std::size_t dots = 0;
+  for (const char c : name) {
+    const uint8_t byteClass = kByteClass[static_cast<unsigned char>(c)];
+    classes |= byteClass;
+    dots += byteClass == kDotByte ? 1 : 0;
+  }
+  if ((classes & kForbiddenByte) != 0) {
+    return NameVerdict::kBad;
+  }
+  if ((classes & kBlankByte) != 0) {
+    // Blanks that may not count: the rules at length.
+    const NameVerdict verdict = CheckDosName(name);
+    if (verdict != NameVerdict::kBad) {
+      matchName.clear();
+      AppendMatchName(name, matchName);
+    }
+    return verdict;
+  }
+  // No blank: the base has a byte unless the name starts with its dot, and
+  // the match name is the name, less a dot with nothing after it.
+  if (dots > 1 || name.empty() || name.front() == '.') {
+    return NameVerdict::kBad;
+  }
+  matchName.assign(name.substr(0, name.size() - (name.back() == '.' ? 1 : 0)));
+  return (classes & kWildcardByte) != 0 ? NameVerdict::kWildcard : NameVerdict::kGood;
 }
 
 UnnameableReason WhyNoRecordNames(std::string_view entry, std::size_t nameWidth) {

@@ -29,6 +29,11 @@ NameFault FindNameFault(std::string_view name);
 // fault.
 NameVerdict CheckDosName(std::string_view name);
 
+// CheckDosName's verdict, and for a name that is not bad its match name
+// (AppendMatchName) in `matchName`, which is left alone otherwise: one
+// pass over a name that holds no blank.
+NameVerdict CheckDosNameForMatch(std::string_view name, std::string& matchName);
+
 // Why no file record's name can reach host entry `entry`, whatever the
 // record holds: a record's name is trimmed of blanks, at most `nameWidth`
 // bytes of code page 437 (or a name whose code page 437 form in UTF-8 is

@@ -1,11 +1,13 @@
 #include "dos/dos_path_resolve.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/byte_scan.h"
 #include "dos/dos_drives.h"
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"
@@ -114,7 +116,9 @@ void PopName(State& s, ResolvedDosPath& out) {
 bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
     FileStatus status;
-    if (StatusOfPath(check.hostPath, status) != 0 || !SameStamp(check.stamp, StampOf(status))) {
+    // The stamps are of the directory index's own brief status.
+    if (BriefStatusOfPath(check.hostPath, status) != 0 ||
+        !SameStamp(check.stamp, StampOf(status))) {
       return false;
     }
   }
@@ -144,7 +148,8 @@ void ClearResult(State& s, ResolvedDosPath& out) {
   out.hostDirectory.clear();
   out.lastName.clear();
   out.lastAsGiven.clear();
-  out.directoryKey.clear();
+  // directoryKey is made again by the resolve (and taken over as it is
+  // when it already holds the directory part's key).
   s.names.clear();
   s.fromCurrent = 0;
 }
@@ -176,9 +181,17 @@ bool TakeStart(State& s, std::string_view dosPath, PathStart& start, ResolvedDos
   return true;
 }
 
-// The text after the last separator of `text`.
+// The text after the last separator of `text`, eight bytes at a time
+// from the end while none of them is a separator.
 std::string_view LastPart(std::string_view text) {
+  using namespace byte_scan;
   std::size_t start = text.size();
+  while (start >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + start - sizeof word, sizeof word);
+    if ((BytesEqual(word, '\\') | BytesEqual(word, '/')) != 0) break;
+    start -= sizeof word;
+  }
   while (start > 0 && !IsDosSeparator(text[start - 1])) {
     --start;
   }
@@ -227,7 +240,7 @@ bool ReuseDirectoryPart(State& s, std::string_view directoryText, const PathStar
   if (!known.valid || !sameContext || known.text != directoryText) {
     return false;
   }
-  out.directoryKey.assign(known.key);
+  if (out.directoryKey != known.key) out.directoryKey.assign(known.key);
   s.names.assign(known.names.begin(), known.names.end());
   s.fromCurrent = known.fromCurrent;
   return true;
@@ -256,7 +269,7 @@ bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_vi
   DirectoryPart& known = s.known;
   known.valid = false;
   known.kept = nullptr;
-  out.directoryKey.push_back(start.drive);
+  out.directoryKey.assign(1, start.drive);
   if (!start.absolute && start.current.drive == start.drive) {
     TakeCurrentNames(s, start.current.names, out);
   }
@@ -289,14 +302,20 @@ bool ParseDirectoryPart(State& s, std::string_view directoryText, std::string_vi
 // Takes the last name apart from the directory; false with out.fault set
 // when it is bad.
 bool TakeLastName(State& s, std::string_view lastPart, ResolvedDosPath& out, bool& lastIsName) {
-  if (!TakeName(s, out, lastPart, true, lastIsName)) {
+  if (lastPart.empty() || lastPart == "." || lastPart == "..") {
+    return TakeName(s, out, lastPart, true, lastIsName);
+  }
+  // A name: judged and put into its match form in one pass, straight
+  // into out.lastName.
+  const NameVerdict verdict = CheckDosNameForMatch(lastPart, out.lastName);
+  if (verdict == NameVerdict::kBad) {
+    lastIsName = false;
+    Fail(out, PathFault::kBadLastName);
     return false;
   }
-  if (lastIsName) {
-    const auto [offset, length] = s.names.back();
-    out.lastName.assign(out.directoryKey, offset, length);
-    PopName(s, out);
-  }
+  out.wildcard = verdict == NameVerdict::kWildcard;
+  out.lastAsGiven.assign(lastPart);
+  lastIsName = true;
   return true;
 }
 

@@ -54,7 +54,8 @@ struct ResolvedDosPath {
   std::string lastName;     // match form; empty when the path names a directory
   std::string lastAsGiven;  // the last name as written in the path
   // The DOS form of the directory: the drive, then "\" and each name in
-  // its match form. The kept directories are found by it.
+  // its match form. The kept directories are found by it. Of no meaning
+  // when `fault` is set.
   std::string directoryKey;
 };
 

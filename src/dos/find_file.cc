@@ -68,6 +68,7 @@ struct FileLookup::Work {
   FoundHostFile found;
   MissReason miss = MissReason::kNoSuchFile;
   bool packStamps = true;
+  bool identities = true;      // a match tells the file's identity
   std::source_location where;  // the caller's call, for an error report
 };
 
@@ -161,9 +162,11 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
   return index;
 }
 
-// Stats `hostPath`; false when the entry is not there to be seen.
-bool StatEntry(const std::string& hostPath, FileStatus& status, std::source_location where) {
-  const int err = StatusOfPath(hostPath, status);
+// Stats `hostPath` (briefly: without its identity, where the host needs
+// more calls for that); false when the entry is not there to be seen.
+bool StatEntry(const std::string& hostPath, FileStatus& status, std::source_location where,
+               bool brief = false) {
+  const int err = brief ? BriefStatusOfPath(hostPath, status) : StatusOfPath(hostPath, status);
   if (err == 0) {
     return true;
   }
@@ -181,8 +184,11 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
                    FileStatus& status) {
   // A path too long for the host is refused by stat; the same answer is
   // given for it without the descriptor.
+  const bool brief = !work.identities;
   if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < kHostPathLimit) {
-    const int err = StatusInDirectory(index.descriptor, work.entryName, status);
+    const int err =
+        brief ? BriefStatusInDirectory(index.descriptor, directory, work.entryName, status)
+              : StatusInDirectory(index.descriptor, work.entryName, status);
     if (err == 0) {
       return true;
     }
@@ -192,7 +198,7 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
     return false;
   }
   JoinHostPath(directory, work.entryName, work.hostPath);
-  return StatEntry(work.hostPath, status, work.where);
+  return StatEntry(work.hostPath, status, work.where, brief);
 }
 
 // Two ways to the entry: a stat of the exact spelling, which settles it at
@@ -330,6 +336,8 @@ const FoundHostFile& FileLookup::LastFound() const { return work_->found; }
 MissReason FileLookup::LastMiss() const { return work_->miss; }
 
 void FileLookup::PackStamps(bool wanted) { work_->packStamps = wanted; }
+
+void FileLookup::TellIdentities(bool wanted) { work_->identities = wanted; }
 
 int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResult& result,
                          std::source_location where) {

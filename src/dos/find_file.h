@@ -38,7 +38,7 @@ struct FindResult {
 struct FoundHostFile {
   std::string directory;  // the host directory searched
   std::string name;       // the entry found in it
-  FileIdentity identity;  // the file's, links followed
+  FileIdentity identity;  // the file's, links followed (see TellIdentities)
   int64_t size = 0;       // all of it
   std::time_t modified = 0;
 };
@@ -71,6 +71,11 @@ class FileLookup {
   // time, the dearest step of a lookup that finds its file; a scan that
   // shows no stamp asks for none, and a match then packs 0 for both.
   void PackStamps(bool wanted);
+  // Whether a match tells the file's identity in LastFound (it does from
+  // the start). Where the host tells an identity only through a handle
+  // opened for it, a match that need not tell one costs a single call
+  // (BriefStatusOfPath); its identity is then empty.
+  void TellIdentities(bool wanted);
 
   struct Work;  // the path being looked up; only find_file.cc knows it
 

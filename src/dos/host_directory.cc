@@ -48,6 +48,14 @@ bool SameFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the directory held open (`held`, its full status) is the one
+// that the brief status of its path showed: the same identity, where the
+// brief status tells one, else the same kind and last change of content.
+bool HeldIsStatused(const FileStatus& held, const FileStatus& brief) {
+  if (brief.identity != FileIdentity{}) return held.identity == brief.identity;
+  return held.kind == brief.kind && held.modifiedNs == brief.modifiedNs;
+}
+
 bool ListingTrusted(int64_t listedAtNs, int64_t lastChangeNs) {
   const int64_t margin =
       lastChangeNs % kMillisecond != 0 ? kFineTrustNanoseconds : kCoarseTrustNanoseconds;
@@ -185,9 +193,10 @@ DirectoryIndexes::~DirectoryIndexes() = default;
 
 const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int& hostError) {
   IndexCache& cache = *state_;
-  const int64_t now = WallClockNanoseconds();
+  // The one call of every use: what it shows is compared with what the
+  // same call showed when the directory was listed.
   FileStatus status;
-  if (const int err = StatusOfPath(hostPath, status); err != 0) {
+  if (const int err = BriefStatusOfPath(hostPath, status); err != 0) {
     hostError = err;
     return nullptr;
   }
@@ -213,6 +222,9 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   if (index.trusted && SameStamp(index.stamp, stamp)) {
     return &index;
   }
+  // Taken after the status and before the listing, which then holds every
+  // change that the status showed.
+  const int64_t now = WallClockNanoseconds();
   if (const int err = List(index, cache); err != 0) {
     hostError = err;
     Release(index);
@@ -226,7 +238,7 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   // place between the two is not held.
   FileStatus held;
   if (index.descriptor >= 0 &&
-      (StatusOfOpenFile(index.descriptor, held) != 0 || held.identity != status.identity)) {
+      (StatusOfOpenFile(index.descriptor, held) != 0 || !HeldIsStatused(held, status))) {
     Release(index);
   }
   index.trusted = ListingTrusted(now, std::max(status.modifiedNs, status.changedNs));

@@ -1,8 +1,10 @@
 // The entries of a host directory, indexed by name for the lookups.
 //
 // A directory is listed once and its index kept while the directory's
-// device, inode, modification and change times stay as they were; every
-// use costs one stat of the directory. A listing taken within a timestamp
+// brief status (host/file_status.h: its device, inode, modification and
+// change times, or where the host tells no identity in one call, its
+// modification and creation times) stays as it was; every use costs one
+// stat of the directory. A listing taken within a timestamp
 // tick or so of the directory's last change is not trusted (a change in the
 // same tick would not show) and is made again at the next use. At
 // most a few directories are kept, the least recently used one goes first.

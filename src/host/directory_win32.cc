@@ -6,13 +6,42 @@
 
 namespace faprobe {
 
+namespace {
+
+// The entries that one call of the listing fetches: a few hundred of them.
+constexpr DWORD kListingBlock = 64 * 1024;
+
+}  // namespace
+
+// The directory is read through a handle of its own, a block of entries
+// at a time, so that a listing costs one call per few hundred entries
+// rather than one per entry.
 struct DirectoryReader::State {
-  HANDLE find = INVALID_HANDLE_VALUE;
+  HANDLE directory = INVALID_HANDLE_VALUE;
   std::string path;
-  bool pending = false;  // data holds an entry not yet given out
-  WIN32_FIND_DATAW data{};
-  std::string name;  // the entry given out last, in the program's bytes
+  std::unique_ptr<uint64_t[]> block;  // kListingBlock bytes, aligned for the entries
+  DWORD at = 0;                       // the next entry's offset in the block
+  bool more = false;                  // the block holds entries not yet given out
+  bool ended = false;                 // the system has no more entries to give
+  std::string name;                   // the entry given out last, in the program's bytes
 };
+
+namespace {
+
+// Fetches the next block of entries; 0 (with s.ended set at the end of the
+// listing), or the host's error.
+int Fetch(DirectoryReader::State& s) {
+  s.at = 0;
+  s.more = GetFileInformationByHandleEx(s.directory, FileIdBothDirectoryInfo, s.block.get(),
+                                        kListingBlock) != 0;
+  s.ended = !s.more;
+  if (s.more) return 0;
+  const DWORD err = GetLastError();
+  // An empty directory still lists "." where it is not a drive's root.
+  return err == ERROR_NO_MORE_FILES || err == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(err);
+}
+
+}  // namespace
 
 DirectoryReader::DirectoryReader() : state_(std::make_unique<State>()) {}
 
@@ -20,19 +49,18 @@ DirectoryReader::~DirectoryReader() { Close(); }
 
 int DirectoryReader::Open(const std::string& path) {
   Close();
-  std::wstring pattern = SystemPath(path);
-  if (!pattern.ends_with(L'\\')) pattern += L'\\';
-  pattern += L'*';
-  state_->find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state_->data,
-                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (state_->find == INVALID_HANDLE_VALUE) {
-    const DWORD err = GetLastError();
-    // An empty directory still lists "." where it is not a drive's root.
-    return err == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(err);
-  }
-  state_->path = path;
-  state_->pending = true;
-  return 0;
+  State& s = *state_;
+  s.directory = CreateFileW(SystemPath(path).c_str(), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (s.directory == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (!s.block) s.block = std::make_unique<uint64_t[]>(kListingBlock / sizeof(uint64_t));
+  s.path = path;
+  // The first block is fetched at once, so that a directory that cannot be
+  // listed is refused here.
+  const int err = Fetch(s);
+  if (err != 0) Close();
+  return err;
 }
 
 int DirectoryReader::OpenDescriptor(int fd) {
@@ -45,48 +73,57 @@ int DirectoryReader::OpenDescriptor(int fd) {
   return Open(path);
 }
 
+namespace {
+
+std::optional<FileKind> KindOfAttributes(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return std::nullopt;  // a link, or a FIFO or device of another system: a stat tells
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kDirectory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::kOther;
+  return FileKind::kRegular;
+}
+
+}  // namespace
+
 bool DirectoryReader::Next(std::string_view& name, std::optional<FileKind>& kind, int& err) {
   State& s = *state_;
   err = 0;
   for (;;) {
-    if (s.find == INVALID_HANDLE_VALUE) return false;
-    if (!s.pending && !FindNextFileW(s.find, &s.data)) {
-      const DWORD last = GetLastError();
-      if (last != ERROR_NO_MORE_FILES) err = static_cast<int>(last);
-      return false;
+    if (s.directory == INVALID_HANDLE_VALUE || (!s.more && s.ended)) return false;
+    if (!s.more) {
+      err = Fetch(s);
+      if (!s.more) return false;
     }
-    s.pending = false;
-    const std::wstring_view wide = s.data.cFileName;
+    const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+        reinterpret_cast<const char*>(s.block.get()) + s.at);
+    if (entry->NextEntryOffset == 0) {
+      s.more = false;
+    } else {
+      s.at += entry->NextEntryOffset;
+    }
+    const std::wstring_view wide(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
     if (wide == L"." || wide == L"..") continue;
     s.name = NarrowText(wide);
     name = s.name;
-    const DWORD attributes = s.data.dwFileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      // A link, or a FIFO or device of another system: a stat tells.
-      kind = std::nullopt;
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      kind = FileKind::kDirectory;
-    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-      kind = FileKind::kOther;
-    } else {
-      kind = FileKind::kRegular;
-    }
+    kind = KindOfAttributes(entry->FileAttributes);
     return true;
   }
 }
 
 int DirectoryReader::DuplicateDescriptor() const {
-  if (state_->find == INVALID_HANDLE_VALUE) return -1;
+  if (state_->directory == INVALID_HANDLE_VALUE) return -1;
   int err = 0;
   return OpenDirectoryDescriptor(state_->path, err);
 }
 
 void DirectoryReader::Close() {
-  if (state_->find != INVALID_HANDLE_VALUE) {
-    FindClose(state_->find);
-    state_->find = INVALID_HANDLE_VALUE;
+  if (state_->directory != INVALID_HANDLE_VALUE) {
+    CloseHandle(state_->directory);
+    state_->directory = INVALID_HANDLE_VALUE;
   }
-  state_->pending = false;
+  state_->more = false;
+  state_->ended = false;
 }
 
 int OpenDirectoryDescriptor(const std::string& path, int& err) {

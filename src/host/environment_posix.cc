@@ -14,10 +14,12 @@ namespace faprobe {
 char** EnvironmentEntries() { return environ; }
 
 void SetEnvironmentValue(const std::string& name, const std::optional<std::string>& value) {
+  // Only the tests change the environment, with none of the program's
+  // threads running.
   if (value) {
-    setenv(name.c_str(), value->c_str(), 1);
+    setenv(name.c_str(), value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe): no other thread
   } else {
-    unsetenv(name.c_str());
+    unsetenv(name.c_str());  // NOLINT(concurrency-mt-unsafe): no other thread runs
   }
   if (name == "TZ") tzset();
 }

@@ -84,8 +84,8 @@ int RemoveOpenFile(int fd, const std::string& path) {
     err = errno;
   } else if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
     err = kHostReplaced;
-  } else if (Retried([&] { return unlinkat(directoryFd, name.c_str(), 0); }) != 0) {
-    err = errno;
+  } else {
+    err = Retried([&] { return unlinkat(directoryFd, name.c_str(), 0); }) != 0 ? errno : 0;
   }
   ::close(directoryFd);
   return err;

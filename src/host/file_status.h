@@ -55,4 +55,20 @@ int StatusOfOpenFile(int fd, FileStatus& status);
 int StatusInDirectory(int directoryFd, const std::string& name, FileStatus& status,
                       bool ofLink = false);
 
+// The status of `path` (links followed) as one call of the host tells it,
+// for the checks that a scan makes for every record: its kind, whether the
+// owner may write to it, its size and its modification time. Where only a
+// handle opened for it tells a file's identity and change time (Windows),
+// `identity` stays empty and `changedNs` holds the entry's creation time
+// instead, so that a directory put in the place of another still shows as
+// changed; elsewhere it is StatusOfPath. Brief statuses compare with brief
+// statuses of the same path only, never with full ones.
+int BriefStatusOfPath(const std::string& path, FileStatus& status);
+// The brief status of entry `name` of the directory open as `directoryFd`,
+// which a status of `directoryPath` has just shown: through the descriptor
+// where the host stats an entry through it in one call (StatusInDirectory),
+// else through the path.
+int BriefStatusInDirectory(int directoryFd, const std::string& directoryPath,
+                           const std::string& name, FileStatus& status);
+
 }  // namespace faprobe

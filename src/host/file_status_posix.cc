@@ -62,4 +62,13 @@ int StatusInDirectory(int directoryFd, const std::string& name, FileStatus& stat
               status);
 }
 
+int BriefStatusOfPath(const std::string& path, FileStatus& status) {
+  return StatusOfPath(path, status);
+}
+
+int BriefStatusInDirectory(int directoryFd, const std::string& /*directoryPath*/,
+                           const std::string& name, FileStatus& status) {
+  return StatusInDirectory(directoryFd, name, status);
+}
+
 }  // namespace faprobe

@@ -66,8 +66,7 @@ HANDLE OpenForAttributes(const std::wstring& path, bool ofLink) {
                      flags, nullptr);
 }
 
-int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
-  const std::wstring systemPath = SystemPath(path);
+int OfSystemPath(const std::wstring& systemPath, FileStatus& status, bool ofLink) {
   HANDLE handle = OpenForAttributes(systemPath, ofLink);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
@@ -87,6 +86,36 @@ int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
   const int err = FromHandle(handle, status, ofLink, &systemPath);
   CloseHandle(handle);
   return err;
+}
+
+int OfPath(const std::string& path, FileStatus& status, bool ofLink) {
+  return OfSystemPath(SystemPath(path), status, ofLink);
+}
+
+// The status of `systemPath` from the attributes that one call reads of
+// its entry, without opening it: nothing where that call cannot tell it all
+// (a reparse point, which a status follows, or a device; wine refuses the
+// call for a FIFO or socket), and the full status is made instead.
+int BriefOfSystemPath(const std::wstring& systemPath, FileStatus& status) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(systemPath.c_str(), GetFileExInfoStandard, &data) == 0) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND) return static_cast<int>(err);
+    return OfSystemPath(systemPath, status, false);
+  }
+  const DWORD attributes = data.dwFileAttributes;
+  if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return OfSystemPath(systemPath, status, false);
+  }
+  status = FileStatus{};
+  status.kind =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory : FileKind::kRegular;
+  status.ownerWritable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  status.size =
+      static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  status.modifiedNs = NanosecondsSince1970(Ticks(data.ftLastWriteTime));
+  status.changedNs = NanosecondsSince1970(Ticks(data.ftCreationTime));
+  return 0;
 }
 
 }  // namespace
@@ -119,6 +148,21 @@ int StatusInDirectory(int directoryFd, const std::string& name, FileStatus& stat
   }
   if (!path.ends_with('/')) path += '/';
   return OfPath(path + name, status, ofLink);
+}
+
+int BriefStatusOfPath(const std::string& path, FileStatus& status) {
+  return BriefOfSystemPath(SystemPath(path), status);
+}
+
+int BriefStatusInDirectory(int /*directoryFd*/, const std::string& directoryPath,
+                           const std::string& name, FileStatus& status) {
+  // The path is walked as one call: a status through the directory's
+  // handle would first ask the system for the handle's path, then open the
+  // entry to read its identity.
+  std::string path = directoryPath;
+  if (!path.ends_with('/')) path += '/';
+  path += name;
+  return BriefStatusOfPath(path, status);
 }
 
 }  // namespace faprobe

@@ -1,5 +1,7 @@
+#include <string.h>
+
+#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "base/error.h"
 #include "host/host_error.h"
@@ -69,7 +71,24 @@ bool IsLookupMissError(int err) {
 
 bool IsAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-std::string HostErrorText(int err) { return std::strerror(err); }
+namespace {
+
+// strerror_r comes in two forms: the GNU C library's gives the text (in
+// the buffer or a constant string of its own), POSIX's fills the buffer
+// and gives 0. Whichever the C library declares is the one called.
+[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) {
+  return result == 0 ? buffer : "Unknown error";
+}
+
+}  // namespace
+
+// strerror_r, not strerror: the lookahead's workers run beside the scan,
+// and strerror may give every thread one buffer.
+std::string HostErrorText(int err) {
+  std::array<char, 256> buffer{};
+  return ErrorTextOf(strerror_r(err, buffer.data(), buffer.size()), buffer.data());
+}
 
 void RaiseHostError(int err, std::source_location where) {
   throw RunError(ErrorNumberForHostError(err), ErrorAddressOf(where), err);

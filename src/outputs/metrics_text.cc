@@ -1,6 +1,8 @@
 #include "outputs/metrics_text.h"
 
-#include <cstdio>
+#include <array>
+#include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "base/visible_text.h"
@@ -119,8 +121,13 @@ std::string MetricsText(const MetricsReport& report) {
                        "The sizes of the orphans, in bytes.");
     orphanBytes.Sample({}, report.audit->orphanBytes);
   }
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", report.durationSeconds);
+  // To the millisecond; a duration made of a count of nanoseconds needs
+  // at most 15 characters.
+  std::array<char, 32> text{};
+  const char* end = std::to_chars(text.data(), text.data() + text.size(), report.durationSeconds,
+                                  std::chars_format::fixed, 3)
+                        .ptr;
+  const std::string_view seconds(text.data(), static_cast<std::size_t>(end - text.data()));
   Family(out, board, "faprobe_run_duration_seconds", "How long the run took.").Sample({}, seconds);
   std::string ending = ",ending=\"";
   AppendLabelValue(report.ending, ending);

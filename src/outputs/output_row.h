@@ -29,7 +29,10 @@ enum class CellText : uint8_t {
   kCp437,     // a text of the board's files, code page 437
   kHostText,  // a text of the host or of the program (a note)
   kHostName,  // a host path or name
-  kWord,      // one of the program's own words, or a time: ASCII as it is
+  // One of the program's own words, or a time: printable ASCII as it is,
+  // with no byte that a CSV cell quotes or a JSON string escapes (no comma,
+  // double quote or backslash), so it goes into its cell unchecked.
+  kWord,
 };
 
 // A row appended to `out` cell by cell, each named by its column; `scratch`
@@ -56,6 +59,7 @@ class OutputRow {
 
  private:
   void Begin(std::string_view column);
+  void BeginMember(std::string_view column);  // JSON Lines: the member's name
 
   OutputFormat format_;
   std::string& out_;

@@ -1,5 +1,7 @@
 #include "outputs/scan_report.h"
 
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "base/ascii_text.h"
@@ -36,7 +38,11 @@ std::string_view NoteOf(const ReportRow& row, std::string& note) {
   if (IsRuleFlag(row.missingFlag)) return row.note;
   note.assign(row.note);
   if (!note.empty()) note += "; ";
-  note += "missing flag was " + std::to_string(row.missingFlag);
+  note += "missing flag was ";
+  char digits[8];
+  const std::to_chars_result end =
+      std::to_chars(std::begin(digits), std::end(digits), row.missingFlag);
+  note.append(digits, static_cast<std::size_t>(end.ptr - digits));
   return note;
 }
 

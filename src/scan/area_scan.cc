@@ -41,11 +41,11 @@ constexpr std::string_view kCtrlC = "\x03";
 constexpr std::string_view kCtrlBreak = std::string_view("\0\0", 2);
 
 // A blank, then a text field of 31, 27 or 37 characters.
-constexpr std::string_view kFoundPathFormat = " \\                             \\";
-constexpr std::string_view kStampFormat = " \\                         \\";
-constexpr std::string_view kMissingPathFormat = " \\                                   \\";
+constexpr ParsedFormat kFoundPathFormat = ParseFormat(" \\                             \\");
+constexpr ParsedFormat kStampFormat = ParseFormat(" \\                         \\");
+constexpr ParsedFormat kMissingPathFormat = ParseFormat(" \\                                   \\");
 // A blank, then a number field of 8 places.
-constexpr std::string_view kSizeFormat = " ########";
+constexpr ParsedFormat kSizeFormat = ParseFormat(" ########");
 
 // The report's note for a record of an area that --max-missing refused.
 constexpr std::string_view kNotWrittenNote = "not written (over --max-missing)";
@@ -538,6 +538,8 @@ RunStop ScanAreas(RunState& state) {
   }
   // Only a stamp on the screen needs the found files' packed times.
   state.hostFiles.lookup.PackStamps(state.options.stampDate);
+  // Only the audit asks which file a match was.
+  state.hostFiles.lookup.TellIdentities(state.settings.audit != nullptr);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.

@@ -1,6 +1,6 @@
 #include "terminal/console_key_event.h"
 
-#include <cstdio>
+#include <string>
 
 namespace faprobe {
 
@@ -39,24 +39,23 @@ int ModifierParameter(uint32_t state) {
 
 // "ESC [ final" or "ESC [ 1 ; m final" for the cursor keys, Home and End.
 void Cursor(char final, int modifiers, std::string& bytes) {
-  char text[16];
-  if (modifiers == 1) {
-    std::snprintf(text, sizeof text, "\x1b[%c", final);
-  } else {
-    std::snprintf(text, sizeof text, "\x1b[1;%d%c", modifiers, final);
+  bytes += "\x1b[";
+  if (modifiers != 1) {
+    bytes += "1;";
+    bytes += std::to_string(modifiers);
   }
-  bytes += text;
+  bytes += final;
 }
 
 // "ESC [ n ~" or "ESC [ n ; m ~" for the editing and function keys.
 void Tilde(int number, int modifiers, std::string& bytes) {
-  char text[16];
-  if (modifiers == 1) {
-    std::snprintf(text, sizeof text, "\x1b[%d~", number);
-  } else {
-    std::snprintf(text, sizeof text, "\x1b[%d;%d~", number, modifiers);
+  bytes += "\x1b[";
+  bytes += std::to_string(number);
+  if (modifiers != 1) {
+    bytes += ';';
+    bytes += std::to_string(modifiers);
   }
-  bytes += text;
+  bytes += '~';
 }
 
 // The bytes of a key without a character of its own; false for a key that
@@ -110,7 +109,8 @@ void AppendKeyEventBytes(const ConsoleKeyEvent& key, std::string& bytes) {
   if (!key.down) return;
   const bool alt = (key.controlState & (kLeftAlt | kRightAlt)) != 0;
   const bool ctrl = (key.controlState & (kLeftCtrl | kRightCtrl)) != 0;
-  for (uint16_t i = 0; i < (key.repeat == 0 ? 1 : key.repeat); ++i) {
+  const int count = key.repeat == 0 ? 1 : key.repeat;
+  for (int i = 0; i < count; ++i) {
     if (key.character != '\0') {
       if (alt && !ctrl) bytes += '\x1b';  // Alt and a character, as a VT terminal sends it
       bytes += key.character;

@@ -116,21 +116,22 @@ bool TerminalSizeOf(int fd, int& rows, int& columns) {
 InputWait WaitForInput(int fd, int timeoutMs, std::string& bytes) {
   if (timeoutMs == 0) return Look(fd, bytes);
   // Terminating signals are blocked outside the wait, so one that comes
-  // just before it still ends the wait.
+  // just before it still ends the wait. The mask is this thread's: the
+  // workers of the lookahead, which block every signal, run beside it.
   sigset_t terminating;
   sigset_t previous;
   sigemptyset(&terminating);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&terminating, signalNumber);
-  sigprocmask(SIG_BLOCK, &terminating, &previous);
+  pthread_sigmask(SIG_BLOCK, &terminating, &previous);
   if (PendingSignal() != 0) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return InputWait::kSignal;
   }
   pollfd input{fd, POLLIN, 0};
   timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
   const int ready = ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
   const int pollError = errno;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (ready < 0) {
     if (pollError == EINTR) {
       return PendingSignal() != 0 ? InputWait::kSignal : InputWait::kNothing;

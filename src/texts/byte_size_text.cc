@@ -1,7 +1,8 @@
 #include "texts/byte_size_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <string_view>
 
@@ -19,9 +20,12 @@ std::string ByteSizeText(int64_t bytes) {
     value /= 1024.0;
     ++unit;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f ", std::nearbyint(value * 10.0) / 10.0);
-  return text + std::string(kUnits[unit]);
+  // 1023.9 at most in its unit: a few characters.
+  std::array<char, 32> text{};
+  char* end = std::to_chars(text.data(), text.data() + text.size(),
+                            std::nearbyint(value * 10.0) / 10.0, std::chars_format::fixed, 1)
+                  .ptr;
+  return std::string(text.data(), end) + ' ' + std::string(kUnits[unit]);
 }
 
 }  // namespace faprobe

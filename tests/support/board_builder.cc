@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "support/board_layout.h"
@@ -148,6 +151,45 @@ void PutFile(const fs::path& path, std::string_view contents, std::time_t modifi
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the time of " + path.string());
   }
+}
+
+ProgramRun UnderFileSizeLimit(std::uint64_t bytes, const std::function<ProgramRun()>& run) {
+  rlimit before{};
+  if (getrlimit(RLIMIT_FSIZE, &before) != 0) return {};
+  rlimit limited = before;
+  limited.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return {};
+  ProgramRun done = run();
+  if (setrlimit(RLIMIT_FSIZE, &before) != 0) return {};
+  return done;
+}
+
+void MakeWalkBoard(Board& board, off_t records, WalkedFile walked) {
+  MakeBoard(board);
+  WriteFile(board.bbs / "DBGROUP.CFG", GroupRecordBytes('F', 'A'));
+  WriteFile(board.bbs / "SYSPATHS.CFG", SysPathsRecordBytes("C:\\BBS\\DATA"));
+  WriteFile(board.bbs / "DATA" / "MAIN.DAT", FileRecordBytes("A.TXT", 1, 0));
+  WriteFile(board.bbs / "DATABASE.CFG",
+            DatabaseRecordBytes("MAIN", "C:\\FILES", "Main area", 'A') +
+                DatabaseRecordBytes("LAST", "C:\\FILES", "Never visited", 'A'));
+  const bool areas = walked == WalkedFile::kDatabaseCfg;
+  const fs::path file = board.bbs / (areas ? "DATABASE.CFG" : "DBGROUP.CFG");
+  const off_t recordLength = areas ? 131 : 128;
+  const std::string tail = ReadFile(file);
+  if (truncate(file.c_str(), 0) != 0 || truncate(file.c_str(), records * recordLength) != 0) {
+    throw std::runtime_error("cannot lengthen " + file.string());
+  }
+  std::FILE* out = std::fopen(file.c_str(), "r+b");
+  const bool written = out != nullptr && std::fseek(out, 0, SEEK_END) == 0 &&
+                       std::fwrite(tail.data(), 1, tail.size(), out) == tail.size();
+  if (out != nullptr) std::fclose(out);
+  if (!written) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string NumberedFileName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%05d.TXT", i);
+  return name;
 }
 
 std::string Joined(const std::vector<std::string>& records) {

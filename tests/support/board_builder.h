@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,21 @@ void PutFile(const fs::path& path, std::string_view contents, std::time_t modifi
 // X.TXT present. Gives the database's bytes.
 std::string MakeBigAreaBoard(Board& board, int count, std::string (*fileName)(int) = nullptr);
 
+// N00000.TXT, N00001.TXT, ...: a name of its own for each record of a big
+// area, none of them on disk, so every line of the scan differs from the
+// one before.
+std::string NumberedFileName(int i);
+
+// The configuration file that a walk board makes long.
+enum class WalkedFile { kDatabaseCfg, kDbgroupCfg };
+// A board whose one chosen area, A (C:\FILES, MAIN.DAT of one record that
+// names A.TXT), comes after `records` records of zeros in `walked`, a hole
+// that costs no disk: none of them is a chosen area, none lists file areas,
+// so the run walks them, showing nothing, before it checks the area.
+// DBGROUP.CFG's one group is its last record, DATABASE.CFG's area and the
+// never-visited record its last two.
+void MakeWalkBoard(Board& board, off_t records, WalkedFile walked);
+
 // Joins record texts into the bytes of a record file.
 std::string Joined(const std::vector<std::string>& records);
 
@@ -97,6 +113,12 @@ ProgramRun RunFaprobeWithClosedHandles(const fs::path& cwd,
 // The same with standard input given as bytes (kept in a file of the board).
 ProgramRun RunFaprobeWithInput(const Board& board, const std::vector<std::string>& arguments,
                                std::string_view input);
+
+// `run` (a run of the program, which inherits the limit) under the
+// file-size limit of `ulimit -f` set to `bytes`, the test's own limit put
+// back after it; the test writes nothing large meanwhile. A run whose
+// limit could not be set or put back fails its test.
+ProgramRun UnderFileSizeLimit(std::uint64_t bytes, const std::function<ProgramRun()>& run);
 
 // A run whose standard output is a pipe that the test reads at its own pace.
 struct SpawnedRun {

@@ -45,6 +45,11 @@ std::string Banner() {
          Line("     This version works with ZORV  v6.10") + Line("") + Line("");
 }
 
+std::string RunStart(std::string_view foundAreas) {
+  return Banner() + FoundConfigLine("DBGROUP.CFG") + FoundAreasLine(foundAreas) +
+         FoundConfigLine("SYSPATHS.CFG");
+}
+
 std::string FoundConfigLine(std::string_view fileName) {
   return Line("Found: " + WithNul(fileName));
 }
@@ -103,6 +108,20 @@ std::string Summary(int32_t directories, int32_t processed, int32_t found, int32
 
 std::string ErrorReportStart(std::string_view message) {
   return std::string(kLineEnd) + std::string(message) + " in module FAPR610B at address ";
+}
+
+bool IsErrorAddress(std::string_view text) {
+  if (text.size() != 11 || text[4] != ':' || text.substr(9) != kLineEnd) return false;
+  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u}) {
+    if (std::string_view("0123456789ABCDEF").find(text[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool EndsWithErrorReport(std::string_view output, std::string_view message) {
+  const std::string start = ErrorReportStart(message);
+  const std::size_t at = output.rfind(start);
+  return at != std::string_view::npos && IsErrorAddress(output.substr(at + start.size()));
 }
 
 std::string WithElapsedMasked(std::string output) {

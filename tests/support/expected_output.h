@@ -17,6 +17,9 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 std::size_t CountOf(const std::string& text, const std::string& piece);
 
 std::string Banner();
+// What every run that finds both configuration files shows first: the
+// banner, DBGROUP.CFG found, the areas its groups choose, SYSPATHS.CFG found.
+std::string RunStart(std::string_view foundAreas);
 // "Found: " or "ERROR: " with the name, its NUL and the line end.
 std::string FoundConfigLine(std::string_view fileName);
 std::string MissingConfigLine(std::string_view fileName);
@@ -36,6 +39,12 @@ std::string SkippedLine(std::string_view directory);
 std::string Summary(int32_t directories, int32_t processed, int32_t found, int32_t missing);
 // The start of the error report; the address follows.
 std::string ErrorReportStart(std::string_view message);
+// The report's address as it ends the output: SSSS:OOOO in upper-case
+// hexadecimal digits, then the line end, and nothing more.
+bool IsErrorAddress(std::string_view text);
+// The output's last error report is that of `message`, its address the
+// last bytes written.
+bool EndsWithErrorReport(std::string_view output, std::string_view message);
 
 // Replaces the elapsed figure of a summary by five question marks when it
 // is 0 or 1 (a fast run); leaves the output as it is otherwise, so that the

@@ -24,6 +24,10 @@ std::string EachAfterMissing(std::string_view database);
 
 namespace faprobe::test {
 
+// The first line of a CSV report.
+inline constexpr std::string_view kReportHeader =
+    "area,title,record,path,outcome,size,modified,host_path,note,was,stored_size,change\r\n";
+
 // The report's cells of the record as read for record `recordNumber` (from
 // 1) of an area database's bytes before the run: "was,stored_size", as in
 // "missing,2879692182".

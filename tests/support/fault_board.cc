@@ -65,15 +65,21 @@ void MakeFaultBoard(FaultBoard& board, int mainRecords, int secondRecords) {
   WriteFile(SecondDatabase(board), board.secondBefore);
 }
 
-std::vector<std::string> FaultEnvironment(const Board& board,
-                                          const std::vector<std::string>& faults) {
-  std::vector<std::string> environment = BoardEnvironment(board);
-  environment.emplace_back(std::string("LD_PRELOAD=") + FAPROBE_FAULT_SHIM);
+std::vector<std::string> FaultShimSettings(const std::vector<std::string>& faults) {
+  std::vector<std::string> settings{std::string("LD_PRELOAD=") + FAPROBE_FAULT_SHIM};
   // A sanitized build whose runtime is a shared library (gcc's) refuses to
   // start when another library is preloaded ahead of it; the shim only wraps
   // a few file calls, so that order does no harm.
-  environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  environment.insert(environment.end(), faults.begin(), faults.end());
+  settings.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  settings.insert(settings.end(), faults.begin(), faults.end());
+  return settings;
+}
+
+std::vector<std::string> FaultEnvironment(const Board& board,
+                                          const std::vector<std::string>& faults) {
+  std::vector<std::string> environment = BoardEnvironment(board);
+  const std::vector<std::string> settings = FaultShimSettings(faults);
+  environment.insert(environment.end(), settings.begin(), settings.end());
   return environment;
 }
 

@@ -36,6 +36,10 @@ std::string AfterRule(std::string_view record, bool found);
 fs::path MainDatabase(const Board& board);
 fs::path SecondDatabase(const Board& board);
 
+// The settings that preload the fault shim, with `faults` (NAME=value
+// texts) after them, for a run whose environment has the board's already.
+std::vector<std::string> FaultShimSettings(const std::vector<std::string>& faults);
+
 // The environment of a run with the fault shim preloaded and `faults`
 // (NAME=value texts) set.
 std::vector<std::string> FaultEnvironment(const Board& board,

@@ -39,7 +39,10 @@ prepare() {
   local file
   for file in "${removed[@]}"; do rm -f "$board/$file"; done
   for file in "${replaced[@]}"; do rm -f "$board/$file" && mkdir "$board/$file"; done
-  for file in "${fifos[@]}"; do rm -f "$board/$file" && mkfifo "$board/$file"; done
+  # A FIFO gets a fixed time as well: the audit lists it with its time.
+  for file in "${fifos[@]}"; do
+    rm -f "$board/$file" && mkfifo "$board/$file" && touch -d '2000-01-01 00:00:00' "$board/$file"
+  done
   ((${#devices[@]} == 0)) || add_device_names
   [[ "$high_names" == no ]] || add_high_names
 }
