@@ -82,13 +82,20 @@ inline std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
   return field;
 }
 
+enum class HexLetters { kUpper, kLower };
+
+// The last `digits` hexadecimal digits of `value`, the highest first.
+inline void AppendHexDigits(uint32_t value, int digits, HexLetters letters, std::string& out) {
+  const std::string_view table =
+      letters == HexLetters::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += table[(value >> shift) & 0xF];
+}
+
 // A byte that cannot be shown as it is, as \xHH (two upper-case
 // hexadecimal digits): how the report, standard error and the log write it.
 inline void AppendHexEscape(unsigned char byte, std::string& out) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
   out += "\\x";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0x0F];
+  AppendHexDigits(byte, 2, HexLetters::kUpper, out);
 }
 
 }  // namespace faprobe

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/ascii_text.h"
+#include "base/byte_scan.h"
 #include "base/visible_text.h"
 #include "host/name_hex.h"
 #include "host/path_form.h"
@@ -126,7 +128,6 @@ void AppendCsvTextCell(std::string_view visible, std::string& out) {
 }
 
 void AppendJsonString(std::string_view visible, std::string& out) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
   out += '"';
   for (const char c : visible) {
     const auto byte = static_cast<uint8_t>(c);
@@ -135,9 +136,8 @@ void AppendJsonString(std::string_view visible, std::string& out) {
       out += c;
     } else if (byte < 0x20) {
       // A visible text holds none; kept valid JSON all the same.
-      out += "\\u00";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0x0F];
+      out += "\\u";
+      AppendHexDigits(byte, 4, HexLetters::kLower, out);
     } else {
       out += c;
     }
