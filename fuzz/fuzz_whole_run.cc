@@ -29,6 +29,7 @@
 #include "records/records.h"
 #include "run/end_run.h"
 #include "run/run.h"
+#include "run/standard_error_outlet.h"
 #include "support/record_check.h"
 
 namespace {
@@ -149,12 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* argv[] = {"faprobe", command.c_str()};
   // The ends of the program as main() takes them: files closed, then what
   // each end writes (redirected: no key wait) and its exit code.
+  NoticeSink notices;
+  notices.outlet = StandardErrorOutletHoldingNothing();
+  RunSettings settings;
+  settings.notices = &notices;
   try {
-    const RunEnding ending = RunFaprobe(CommandTextFromArguments(2, argv));
+    const RunEnding ending = RunFaprobe(CommandTextFromArguments(2, argv), settings);
     Check(ending.kind != RunEndKind::kSignal, "no signal was sent");
-    Check(EndRun(ending) == 0, "every end but an error gives 0");
+    Check(EndRun(ending, settings) == 0, "every end but an error gives 0");
   } catch (const RunError& error) {
-    Check(EndRunOnError(error) == 255, "an error report ends with 255");
+    Check(EndRunOnError(error, settings) == 255, "an error report ends with 255");
   }
   ConsoleStartOn(devNull, devNull);
   close(keyFile);

@@ -25,6 +25,7 @@
 #include "outputs/scan_report.h"
 #include "run/end_run.h"
 #include "run/run.h"
+#include "run/standard_error_outlet.h"
 #include "terminal/standard_streams.h"
 
 namespace {
@@ -132,10 +133,13 @@ int main(int argc, char** argv) {
   const faprobe::TerminalLook look =
       faprobe::TerminalLookFor(std::getenv("TERM"), std::getenv("NO_COLOR"));
   settings.noColor = look.noColor;
+  // Every line for standard error of the run from the lock on goes
+  // through one sink, which keeps what waits for the run's end.
+  faprobe::NoticeSink notices;
+  notices.outlet = faprobe::StandardErrorOutlet();
+  settings.notices = &notices;
   // The signals are noted from here on: a reader of the report or the
   // audit that does not read never keeps a signal from ending the run.
-  faprobe::HeldNotices heldNotices;
-  settings.heldNotices = &heldNotices;
   faprobe::InstallSignalHandlers();
   // The board's lock comes before the report or the audit is emptied and
   // before the board is read: a second run on the board ends here (or
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
   // as they are. It is held until main returns.
   faprobe::RunLock boardLock;
   if (const std::optional<int> ended =
-          faprobe::TakeRunLock(options.waitLockSeconds, boardLock, heldNotices)) {
+          faprobe::TakeRunLock(options.waitLockSeconds, boardLock, notices)) {
     return *ended;
   }
   faprobe::ScanReport report;

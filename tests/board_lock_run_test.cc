@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,28 +205,49 @@ TEST(BoardLockRunTest, ARunAtThePromptKeepsTheNextRunsOffTheBoardUntilItEnds) {
 // exactly as without the lock; and a host that cannot lock the file
 // (a share without locks) lets the run go on, with a line that says so.
 TEST(BoardLockRunTest, NoFileToLockOrNoLockOnTheHostLeavesTheRunAsItWas) {
-  {
+  struct Case {
+    const char* name;
+    bool groupsGone;  // DBGROUP.CFG is removed before the run
+    std::vector<std::string> arguments;
+    std::vector<std::string> faults;
+    int exitCode;
+    bool scanned;  // MAIN.DAT is written, else left as it was
+    // How standard error begins; the board's DBGROUP.CFG stands for itself.
+    std::function<std::string(const Board&)> errorsStart;
+  };
+  const Case cases[] = {
+      {"no DBGROUP.CFG",
+       true,
+       {"--strict", "--wait-lock=5"},
+       {},
+       2,
+       false,
+       [](const Board&) { return std::string("faprobe: DBGROUP.CFG not found in "); }},
+      {"no lock on the host",
+       false,
+       {},
+       {"FAULT_SHIM_FLOCK_FAILS=1"},
+       0,
+       true,
+       [](const Board& board) {
+         return "faprobe: the board's lock on DBGROUP.CFG (" +
+                (board.bbs / "DBGROUP.CFG").string() +
+                ") was not taken: No locks available; this run went on without it, so another "
+                "run could check the board at the same time\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FaultBoard board;
     MakeFaultBoard(board, 4, 2);
-    fs::remove(board.bbs / "DBGROUP.CFG");
+    if (c.groupsGone) fs::remove(board.bbs / "DBGROUP.CFG");
     const ProgramRun run =
-        RunFaprobe(board.bbs, {"--strict", "--wait-lock=5"}, "/dev/zero", BoardEnvironment(board));
-    EXPECT_EQ(run.exitCode, 2) << run.errors;
-    EXPECT_TRUE(run.errors.starts_with("faprobe: DBGROUP.CFG not found in ")) << run.errors;
-  }
-  {
-    FaultBoard board;
-    MakeFaultBoard(board, 4, 2);
-    const ProgramRun run = RunFaprobe(board.bbs, {}, "/dev/zero",
-                                      FaultEnvironment(board, {"FAULT_SHIM_FLOCK_FAILS=1"}));
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(ReadFile(MainDatabase(board)) == board.mainUpdated);
-    EXPECT_TRUE(run.errors.starts_with("faprobe: the board's lock on DBGROUP.CFG (" +
-                                       (board.bbs / "DBGROUP.CFG").string() +
-                                       ") was not taken: No locks available; this run went on "
-                                       "without it, so another run could check the board at the "
-                                       "same time\n"))
-        << run.errors;
+        RunFaprobe(board.bbs, c.arguments, "/dev/zero",
+                   c.faults.empty() ? BoardEnvironment(board) : FaultEnvironment(board, c.faults));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_TRUE(run.errors.starts_with(c.errorsStart(board))) << run.errors;
+    EXPECT_TRUE(ReadFile(MainDatabase(board)) ==
+                (c.scanned ? board.mainUpdated : board.mainBefore));
   }
 }
 

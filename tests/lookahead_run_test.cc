@@ -220,7 +220,7 @@ TEST_F(LookaheadRunTest, EachEndingIsTheSameWithAndWithoutTheLookahead) {
     int exitCode;
     bool summary;        // the run ends with its summary
     const char* report;  // the error report that ends it, if one does
-    // What this ending shows besides.
+    // What this ending shows besides, if anything.
     std::function<void(const LookaheadRun& with, const LookaheadRun& without)> more;
   };
   const std::string allKeys(2 + kLookRecords + kMoreRecords, '\0');
@@ -255,7 +255,7 @@ TEST_F(LookaheadRunTest, EachEndingIsTheSameWithAndWithoutTheLookahead) {
        255,
        false,
        "Disk full",
-       [](const LookaheadRun&, const LookaheadRun&) {}},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +272,7 @@ TEST_F(LookaheadRunTest, EachEndingIsTheSameWithAndWithoutTheLookahead) {
     // made.
     EXPECT_EQ(without.cold.inFlight, 1);
     EXPECT_EQ(without.cold.names.find(LookaheadPool::kThreadName), std::string::npos);
-    c.more(with, without);
+    if (c.more) c.more(with, without);
   }
 }
 

@@ -3,6 +3,7 @@
 // and tab among them, is data and stays as it is.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -36,7 +37,8 @@ inline void FoldCaseInto(std::string_view text, std::string& out) {
 
 // Blanks removed at the start, at the end, or at both ends. The fields of
 // the board's records are blank padded, so the blanks are passed over
-// eight at a time.
+// eight at a time, and the word that holds the first (or last) byte that
+// is no blank tells where that byte is.
 inline constexpr uint64_t kEightBlanks = 0x2020202020202020;
 
 inline std::string_view DropLeadingBlanks(std::string_view text) {
@@ -44,7 +46,15 @@ inline std::string_view DropLeadingBlanks(std::string_view text) {
   while (first + sizeof(uint64_t) <= text.size()) {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + first, sizeof word);
-    if (word != kEightBlanks) break;
+    if (word != kEightBlanks) {
+      // The first byte that is no blank, in memory order.
+      const uint64_t others = word ^ kEightBlanks;
+      if constexpr (std::endian::native == std::endian::little) {
+        return text.substr(first + static_cast<std::size_t>(std::countr_zero(others)) / 8);
+      } else {
+        return text.substr(first + static_cast<std::size_t>(std::countl_zero(others)) / 8);
+      }
+    }
     first += sizeof word;
   }
   while (first < text.size() && text[first] == ' ') ++first;
@@ -56,7 +66,15 @@ inline std::string_view DropTrailingBlanks(std::string_view text) {
   while (end >= sizeof(uint64_t)) {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
-    if (word != kEightBlanks) break;
+    if (word != kEightBlanks) {
+      // The last byte that is no blank, in memory order.
+      const uint64_t others = word ^ kEightBlanks;
+      if constexpr (std::endian::native == std::endian::little) {
+        return text.substr(0, end - static_cast<std::size_t>(std::countl_zero(others)) / 8);
+      } else {
+        return text.substr(0, end - static_cast<std::size_t>(std::countr_zero(others)) / 8);
+      }
+    }
     end -= sizeof word;
   }
   while (end > 0 && text[end - 1] == ' ') --end;

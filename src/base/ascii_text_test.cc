@@ -77,5 +77,27 @@ TEST(HexDigitsTest, TheLastDigitsOfTheValueHighestFirst) {
   EXPECT_EQ(escaped, "\\x1B");
 }
 
+// Where the blanks end and begin again, wherever the bytes that are no
+// blank stand among the words of eight: one or two of them (a letter, a
+// NUL, a tab, a byte above 127) at every place of fields of 0 to 20 bytes.
+TEST(TrimBlanksTest, FindsTheFirstAndLastByteThatIsNoBlankAtEveryPlace) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t first = 0; first < length; ++first) {
+      for (std::size_t last = first; last < length; ++last) {
+        for (const char other : {'A', '\0', '\t', '\xA0'}) {
+          std::string text(length, ' ');
+          text[first] = other;
+          text[last] = other;
+          const std::string_view view = text;
+          EXPECT_EQ(DropLeadingBlanks(view), view.substr(first)) << length << " " << first;
+          EXPECT_EQ(DropTrailingBlanks(view), view.substr(0, last + 1)) << length << " " << last;
+          EXPECT_EQ(trimBlanks(view), view.substr(first, last + 1 - first));
+        }
+      }
+    }
+    EXPECT_EQ(trimBlanks(std::string(length, ' ')), "");
+  }
+}
+
 }  // namespace
 }  // namespace faprobe

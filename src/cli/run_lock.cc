@@ -52,19 +52,20 @@ int EndWith(const std::string& line, int exitCode) {
 }
 
 // On a terminal the line waits for the end of the run, below the screen
-// that is yet to be drawn; elsewhere it comes at once, before anything of
-// the run.
-void NoteLockNotTaken(std::string line, HeldNotices& notices) {
+// that is yet to be drawn; elsewhere the sink writes it at once, before
+// anything of the run (before the screen starts, its outlet holds
+// nothing).
+void NoteLockNotTaken(std::string line, NoticeSink& notices) {
   if (IsTerminal(kStandardError)) {
-    HoldNotice(notices, std::move(line));
+    HoldForEnd(notices, std::move(line));
   } else {
-    (void)WriteAllBytes(kStandardError, line);
+    Note(notices, std::move(line));
   }
 }
 
 }  // namespace
 
-std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, HeldNotices& notices) {
+std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, NoticeSink& notices) {
   FileHandle& lock = held.file;
   std::string hostPath;
   if (!OpenGroupFile(lock, hostPath)) return std::nullopt;

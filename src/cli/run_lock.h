@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/file_handle.h"
-#include "texts/held_notices.h"
+#include "texts/notice_sink.h"
 
 namespace faprobe {
 
@@ -40,6 +40,6 @@ struct RunLock {
 // Else writes the line on standard error that says why the run ends and
 // gives its exit code: kExitBoardInUse when another run still holds the
 // lock, 128 + n when terminating signal n comes while it waits.
-std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, HeldNotices& notices);
+std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, NoticeSink& notices);
 
 }  // namespace faprobe

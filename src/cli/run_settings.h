@@ -10,7 +10,7 @@
 #include "outputs/metrics_file.h"
 #include "outputs/run_figures.h"
 #include "outputs/scan_report.h"
-#include "texts/held_notices.h"
+#include "texts/notice_sink.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {
@@ -47,11 +47,11 @@ struct RunSettings {
   // When the program started, on the host's monotonic clock: the run's
   // duration in the metrics.
   int64_t startedNs = 0;
-  // Lines for standard error that came up during the run while standard
-  // error is the terminal the screen is drawn on: they wait for the end of
-  // the run and come first below the screen's last output. Null: each
-  // line is written at once.
-  HeldNotices* heldNotices = nullptr;
+  // Every line for standard error that comes up during the run, and the
+  // warnings for a completed run's end: the run gives them here, and its
+  // end writes what was held. Null: the run writes each line at once and
+  // keeps none for its end.
+  NoticeSink* notices = nullptr;
 };
 
 // Whether the run writes the board's files (neither a dry nor a

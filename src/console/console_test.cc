@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "console/format.h"
 #include "console/program_end.h"
 #include "console/redirected_output.h"
 #include "support/raised_error.h"
@@ -158,6 +159,50 @@ TEST_F(RedirectedConsoleTest, WriteTextFitRuleUsesOutputColumn) {
                           std::string(69, 'd') + "\r\n" + std::string(20, 'e') + "\r\n\t" +
                           std::string(72, 'f') + "\r\n\t\r\n" + std::string(73, 'g') + "\r\n" +
                           std::string(75, 'h') + "   42\r\nx\r\ny\r\n");
+}
+
+// A text field goes to redirected output as its rendering would, byte for
+// byte and column for column: cut to the field or filled with blanks, its
+// line ends and tabs by the byte rules, and the literal texts around it
+// (one with a tab, which takes the rules too). The texts written after
+// each field show where the field left the column.
+TEST_F(RedirectedConsoleTest, ATextFieldIsWrittenAsItsRendering) {
+  constexpr std::string_view kFormats[] = {" \\    \\|", "\t\\  \\ \\"};
+  const std::string_view texts[] = {"",
+                                    "ab",
+                                    "abcdef",
+                                    "abcdefgh",
+                                    "a\tb",
+                                    "a\nb",
+                                    "a\rb",
+                                    "\tabcde",
+                                    std::string_view("x\0y", 3),
+                                    "\x82\x1B",
+                                    std::string_view("\0\0", 2)};
+  std::string written[2];
+  for (int way = 0; way < 2; ++way) {
+    Start("");
+    for (const std::string_view format : kFormats) {
+      const ParsedFormat parsed = ParseFormat(format);
+      for (const std::string_view text : texts) {
+        // Texts that fit exactly, or by one too many, from the column the
+        // field leaves on each format's line.
+        for (const std::size_t length :
+             {std::size_t{72}, std::size_t{73}, std::size_t{66}, std::size_t{67}}) {
+          if (way == 0) {
+            WriteFormatted(parsed, text, false);
+          } else {
+            WriteText(RenderFormatted(format, text), false);
+          }
+          WriteText(std::string(length, 'z'), true);
+        }
+      }
+    }
+    written[way] = Output();
+    test::StopRedirectedConsole(console_);
+  }
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_NE(written[0].find(" a\r\nb   |"), std::string::npos);
 }
 
 // The log form writes the lines of the screen's text, converted: the fit

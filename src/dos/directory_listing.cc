@@ -1,8 +1,11 @@
 #include "dos/directory_listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/directory.h"
 #include "host/host_error.h"
@@ -27,6 +30,35 @@ EntryKind KindOf(int fd, const std::string& name, std::optional<FileKind> listed
     return EntryKind::kBrokenLink;
   }
   return EntryKind::kOther;  // gone since it was listed
+}
+
+// The first eight bytes of a name as one number, so that most comparisons
+// of the sort are one comparison of numbers. Names hold no NUL, so the
+// zeros after a shorter name keep the byte order.
+uint64_t LeadingBytes(std::string_view name) {
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key <<= 8;
+    if (i < name.size()) key |= static_cast<uint8_t>(name[i]);
+  }
+  return key;
+}
+
+// Puts `entries` in byte order of their names: their numbers are sorted
+// with the leading bytes of each name, and the entries moved once.
+void SortByName(std::vector<ListedEntry>& entries) {
+  std::vector<std::pair<uint64_t, uint32_t>> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    order.emplace_back(LeadingBytes(entries[i].name), static_cast<uint32_t>(i));
+  }
+  std::sort(order.begin(), order.end(), [&entries](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : entries[a.second].name < entries[b.second].name;
+  });
+  std::vector<ListedEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [key, at] : order) sorted.push_back(std::move(entries[at]));
+  entries.swap(sorted);
 }
 
 }  // namespace
@@ -69,8 +101,7 @@ int DirectoryListing::List(const std::string& hostPath) {
     entries_.clear();
     return err;
   }
-  std::sort(entries_.begin(), entries_.end(),
-            [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
+  SortByName(entries_);
   return 0;
 }
 

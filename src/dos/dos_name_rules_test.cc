@@ -61,5 +61,54 @@ TEST(DosNameRulesTest, WhyNoRecordNamesAnEntry) {
   }
 }
 
+// The one pass that judges a path's last name and makes its match name
+// gives what the rules at length give, for names with and without blanks,
+// dots, wildcards and forbidden bytes anywhere; a bad name leaves the
+// match name as it was.
+TEST(DosNameRulesTest, OnePassVerdictAndMatchNameAreTheRulesAtLength) {
+  const std::string names[] = {
+      "README.TXT",
+      "README",
+      "README.",
+      "R.T",
+      ".ZIP",
+      ".",
+      "A..B",
+      "A.B.C",
+      "*.ZIP",
+      "FL??01.EXE",
+      "A.*",
+      "?",
+      "*",
+      "A B.ZIP",
+      "MAIN    .dat",
+      "MAIN.   ",
+      " A.B",
+      "A .B ",
+      "  .ZIP",
+      "A,B.ZIP",
+      "A\x01"
+      "B",
+      "\x7F.ABC",
+      "A+",
+      "[X].Y",
+      "TAB\t.ZIP",
+      "\x82\xC1.ZIP",
+      "LONGERTHANEIGHT.NAME",
+      "x",
+  };
+  for (const std::string& name : names) {
+    std::string matchName = "before";
+    const NameVerdict verdict = CheckDosNameForMatch(name, matchName);
+    EXPECT_EQ(verdict, CheckDosName(name)) << name;
+    std::string expected = "before";
+    if (verdict != NameVerdict::kBad) {
+      expected.clear();
+      AppendMatchName(name, expected);
+    }
+    EXPECT_EQ(matchName, expected) << name;
+  }
+}
+
 }  // namespace
 }  // namespace faprobe

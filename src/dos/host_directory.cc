@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "base/ascii_text.h"
@@ -29,23 +30,66 @@ constexpr int64_t kFineTrustNanoseconds = 50'000'000;
 constexpr int64_t kCoarseTrustNanoseconds = 3'000'000'000;
 constexpr long kMillisecond = 1'000'000;
 
-// FNV-1a over the name with A to Z lower-cased: one hash for all the
-// spellings of a name that differ only in letter case.
-uint32_t FoldedNameHash(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (const char c : name) {
-    hash ^= static_cast<uint8_t>(AsciiLower(c));
-    hash *= 16777619u;
-  }
-  return hash;
+// The eight bytes of `word` with A to Z lower-cased: a byte below 0x80
+// whose low seven bits lie from 'A' to 'Z' gets 0x20 added.
+uint64_t FoldWord(uint64_t word) {
+  constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  const uint64_t low = word & (kOnes * 0x7F);
+  const uint64_t fromA = low + kOnes * (0x80 - 'A');
+  const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+  const uint64_t upper = fromA & ~pastZ & ~word & kHigh;
+  return word | (upper >> 2);
 }
 
+// The eight bytes of `text` from `at` as a word.
+uint64_t WordAt(std::string_view text, std::size_t at) {
+  uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// A text of fewer than eight bytes as a word, the rest 0.
+uint64_t ShortWord(std::string_view text) {
+  uint64_t word = 0;
+  for (std::size_t i = text.size(); i > 0; --i) {
+    word = (word << 8) | static_cast<uint8_t>(text[i - 1]);
+  }
+  return word;
+}
+
+// Calls `take` with each word of a name: eight bytes at a time, the last
+// eight overlapping the ones before; a name shorter than that as one word.
+template <typename Take>
+bool ForEachWord(std::string_view name, Take take) {
+  const std::size_t size = name.size();
+  if (size < sizeof(uint64_t)) return take(ShortWord(name), 0);
+  for (std::size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
+    if (!take(WordAt(name, at), at)) return false;
+  }
+  return take(WordAt(name, size - sizeof(uint64_t)), size - sizeof(uint64_t));
+}
+
+// A hash of the name with A to Z lower-cased, eight bytes at a time: one
+// hash for all the spellings of a name that differ only in letter case.
+uint32_t FoldedNameHash(std::string_view name) {
+  uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
+  ForEachWord(name, [&hash](uint64_t word, std::size_t) {
+    hash = (hash ^ FoldWord(word)) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 29;
+    return true;
+  });
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// Whether the two names are the same with A to Z lower-cased, eight
+// bytes at a time: words that are the same need no folding.
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
+  return ForEachWord(a, [b](uint64_t wordA, std::size_t at) {
+    const uint64_t wordB = b.size() < sizeof(uint64_t) ? ShortWord(b) : WordAt(b, at);
+    return wordA == wordB || FoldWord(wordA) == FoldWord(wordB);
+  });
 }
 
 // Whether the directory held open (`held`, its full status) is the one

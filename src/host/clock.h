@@ -1,4 +1,6 @@
-// The host's clocks and its local time.
+// The host's clocks and its local time, and the clock that the parts which
+// decide by the time are given: the host's own, or in a test one whose time
+// the test sets.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,20 @@ int64_t WallClockNanoseconds();
 // read and may lag by a few milliseconds.
 int64_t MonotonicNanoseconds();
 int64_t CoarseMonotonicNanoseconds();
+
+// The times a part of the program reads, passed in to it. Safe to read
+// from several threads at once.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // As WallClockNanoseconds.
+  virtual int64_t Wall() const = 0;
+  // As MonotonicNanoseconds: never less than a reading before it.
+  virtual int64_t Monotonic() const = 0;
+};
+
+// The host's own clocks.
+const Clock& HostClock();
 
 // Waits `nanoseconds`, or less when a terminating signal comes meanwhile.
 void PauseUnlessStopped(int64_t nanoseconds);

@@ -72,5 +72,19 @@ TEST(HostClockTest, WallClockIsTheSystemClockAndMonotonicGoesForward) {
   EXPECT_GE(CoarseMonotonicNanoseconds() - coarse, int64_t{10'000'000});
 }
 
+TEST(HostClockTest, TheHostClockReadsTheHostsClocks) {
+  const Clock& clock = HostClock();
+  const int64_t before = MonotonicNanoseconds();
+  const int64_t monotonic = clock.Monotonic();
+  EXPECT_LE(before, monotonic);
+  EXPECT_LE(monotonic, MonotonicNanoseconds());
+  const int64_t wallBefore = WallClockNanoseconds();
+  const int64_t wall = clock.Wall();
+  // The wall clock may be set back between two readings; by a second at
+  // most in any test run.
+  EXPECT_LT(std::abs(wall - wallBefore), int64_t{1'000'000'000});
+  EXPECT_GT(wall, int64_t{1'500'000'000} * 1'000'000'000) << "a time since 2017, not since boot";
+}
+
 }  // namespace
 }  // namespace faprobe

@@ -53,6 +53,9 @@ TEST(HostFileWin32Test, ANameKeptForADeviceIsAFileOfTheBoardLikeAnyOther) {
     EXPECT_EQ(status.size, static_cast<int64_t>(name.size())) << name;
     ASSERT_EQ(StatusInDirectory(directoryFd, name, status), 0) << name;
     EXPECT_EQ(status.kind, FileKind::kRegular) << name;
+    ASSERT_EQ(BriefStatusOfPath(path, status), 0) << name;
+    EXPECT_EQ(status.kind, FileKind::kRegular) << name;
+    EXPECT_EQ(status.size, static_cast<int64_t>(name.size())) << name;
     EXPECT_EQ(WriteRefusal(path), 0) << name;
     const int fd = OpenFile(path, FileAccess::kRead, err);
     ASSERT_GE(fd, 0) << name << ": " << HostErrorText(err);
@@ -66,6 +69,7 @@ TEST(HostFileWin32Test, ANameKeptForADeviceIsAFileOfTheBoardLikeAnyOther) {
     FileStatus status;
     EXPECT_TRUE(IsMissingEntryError(StatusOfPath(directory + "/" + name, status))) << name;
     EXPECT_TRUE(IsMissingEntryError(StatusInDirectory(directoryFd, name, status))) << name;
+    EXPECT_TRUE(IsMissingEntryError(BriefStatusOfPath(directory + "/" + name, status))) << name;
     EXPECT_LT(OpenFile(directory + "/" + name, FileAccess::kRead, err), 0) << name;
     EXPECT_TRUE(IsMissingEntryError(err)) << name;
   }
@@ -115,6 +119,109 @@ TEST(HostFileWin32Test, NamesAreTheCharactersOfTheBoardsCodePageAndOfTheSystemsU
     EXPECT_EQ(StatusOfPath(directory + "/" + name, status), 0) << name;
     EXPECT_EQ(status.kind, FileKind::kRegular) << name;
   }
+}
+
+void MakeFile(const std::string& path, std::string_view bytes) {
+  int err = 0;
+  const int fd = CreateNewFile(path, err);
+  ASSERT_GE(fd, 0) << path << ": " << HostErrorText(err);
+  EXPECT_EQ(WriteAt(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, err),
+            static_cast<int64_t>(bytes.size()));
+  CloseDescriptor(fd);
+}
+
+TEST(HostFileWin32Test, ABriefStatusTellsWhatTheFullOneDoesButTheIdentity) {
+  test::TempDir dir;
+  const std::string directory = dir.path.string();
+  MakeFile(directory + "/FILE.ZIP", "twelve bytes");
+  MakeFile(directory + "/KEPT.TXT", "read only");
+  ASSERT_TRUE(
+      SetFileAttributesW(SystemPath(directory + "/KEPT.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateDirectoryW(SystemPath(directory + "/SUB").c_str(), nullptr));
+  int err = 0;
+  const int directoryFd = OpenDirectoryDescriptor(directory, err);
+  ASSERT_GE(directoryFd, 0) << HostErrorText(err);
+  for (const std::string name : {"FILE.ZIP", "KEPT.TXT", "SUB", "file.zip"}) {
+    FileStatus full;
+    FileStatus brief;
+    FileStatus inDirectory;
+    ASSERT_EQ(StatusOfPath(directory + "/" + name, full), 0) << name;
+    ASSERT_EQ(BriefStatusOfPath(directory + "/" + name, brief), 0) << name;
+    ASSERT_EQ(BriefStatusInDirectory(directoryFd, directory, name, inDirectory), 0) << name;
+    for (const FileStatus* status : {&brief, &inDirectory}) {
+      EXPECT_EQ(status->kind, full.kind) << name;
+      EXPECT_EQ(status->ownerWritable, full.ownerWritable) << name;
+      EXPECT_EQ(status->size, full.size) << name;
+      EXPECT_EQ(status->modifiedNs, full.modifiedNs) << name;
+      // No identity without a handle: the stamps never mix the two.
+      EXPECT_EQ(status->identity, FileIdentity{}) << name;
+    }
+  }
+  CloseDescriptor(directoryFd);
+  SetFileAttributesW(SystemPath(directory + "/KEPT.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(HostFileWin32Test, AListingOfManyEntriesGivesEachOnceAcrossItsBlocks) {
+  // Names of 200 characters: a few hundred of them fill several of the
+  // blocks that one call of the listing fetches.
+  test::TempDir dir;
+  const std::string directory = dir.path.string();
+  std::set<std::string> made;
+  for (int i = 0; i < 400; ++i) {
+    std::string name = std::to_string(i);
+    name.resize(200, 'x');
+    made.insert(name);
+    MakeFile(directory + "/" + name, "");
+  }
+  DirectoryReader reader;
+  ASSERT_EQ(reader.Open(directory), 0);
+  std::multiset<std::string> listed;
+  std::string_view entry;
+  std::optional<FileKind> kind;
+  int err = 0;
+  while (reader.Next(entry, kind, err)) {
+    listed.emplace(entry);
+    EXPECT_EQ(kind, FileKind::kRegular);
+  }
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(listed, std::multiset<std::string>(made.begin(), made.end()));
+  // The end stays the end.
+  EXPECT_FALSE(reader.Next(entry, kind, err));
+  EXPECT_EQ(err, 0);
+}
+
+TEST(HostFileWin32Test, ADirectorysBriefStatusShowsAnEntryRenamed) {
+  // Only the listing tells a name's spelling on Windows, so the one call
+  // that keeps a listing must see an entry renamed; Windows changes the
+  // directory's write time for a rename in letter case alone as for any
+  // other (wine cannot make that rename: its names are Linux names).
+  test::TempDir dir;
+  const std::string directory = dir.path.string() + "/AREA";
+  ASSERT_TRUE(CreateDirectoryW(SystemPath(directory).c_str(), nullptr));
+  MakeFile(directory + "/Game.zip", "bytes");
+  // The directory's times an hour back, so that a change now shows
+  // whatever the clock's tick.
+  const HANDLE handle = CreateFileW(SystemPath(directory).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  ticks.QuadPart -= 36'000'000'000ULL;
+  const FILETIME before{ticks.LowPart, ticks.HighPart};
+  ASSERT_TRUE(SetFileTime(handle, &before, &before, &before));
+  CloseHandle(handle);
+  FileStatus listed;
+  ASSERT_EQ(BriefStatusOfPath(directory, listed), 0);
+  ASSERT_TRUE(MoveFileW(SystemPath(directory + "/Game.zip").c_str(),
+                        SystemPath(directory + "/Games.zip").c_str()));
+  FileStatus after;
+  ASSERT_EQ(BriefStatusOfPath(directory, after), 0);
+  EXPECT_EQ(after.kind, FileKind::kDirectory);
+  EXPECT_NE(after.modifiedNs, listed.modifiedNs);
 }
 
 TEST(HostFileWin32Test, TheUsersNulIsTheNullDevice) {

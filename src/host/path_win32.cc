@@ -38,16 +38,21 @@ std::wstring FullPathOf(const wchar_t* form) {
   return buffer;
 }
 
-// `path` with the drive or share it starts from: a path without one starts
-// from the working directory, a path "X:name" from that of drive X, a path
-// that starts with "\" from the root of the working directory's drive. Only
-// the directory it starts from is resolved by the system, never a name of
-// the path, which may be one that the system keeps for a device.
+// Whether `path` starts from a drive's root or a share: "C:" alone is the
+// root of drive C.
+bool IsAnchored(std::wstring_view path) {
+  return StartsWithShare(path) ||
+         (StartsWithDrive(path) && (path.size() == 2 || IsSeparator(path[2])));
+}
+
+// `path`, which is not anchored, with the drive or share it starts from: a
+// path without one starts from the working directory, a path "X:name" from
+// that of drive X, a path that starts with "\" from the root of the
+// working directory's drive. Only the directory it starts from is resolved
+// by the system, never a name of the path, which may be one that the
+// system keeps for a device.
 std::wstring Anchored(std::wstring_view path) {
   const bool drive = StartsWithDrive(path);
-  if (StartsWithShare(path) || (drive && (path.size() == 2 || IsSeparator(path[2])))) {
-    return std::wstring(path);  // "C:" alone is the root of drive C
-  }
   std::wstring anchored;
   if (drive) {
     const wchar_t form[] = {path[0], L':', L'.', L'\0'};
@@ -96,17 +101,23 @@ std::wstring SystemPath(const std::string& path) {
     }
     return wide;
   }
-  const std::wstring anchored = Anchored(wide);
+  // A path from a drive's root, as the board's paths are, is used as it is:
+  // no copy, and no call to resolve where it starts.
+  std::wstring fromWorkingDirectory;
+  if (!IsAnchored(wide)) fromWorkingDirectory = Anchored(wide);
+  const std::wstring_view anchored = fromWorkingDirectory.empty() ? wide : fromWorkingDirectory;
   std::wstring out;
+  out.reserve(anchored.size() + 8);  // the long form's prefix, and a root's "\\"
   if (StartsWithShare(anchored)) {
     out = L"\\\\?\\UNC";
-    AppendNames(std::wstring_view(anchored).substr(2), 2, out);
+    AppendNames(anchored.substr(2), 2, out);
   } else if (StartsWithDrive(anchored)) {
     out = L"\\\\?\\";
     out.append(anchored, 0, 2);
-    AppendNames(std::wstring_view(anchored).substr(2), 0, out);
+    AppendNames(anchored.substr(2), 0, out);
   } else {
-    return anchored;  // no directory to start from: the system tells what it makes of it
+    // No directory to start from: the system tells what it makes of it.
+    return std::wstring(anchored);
   }
   return out;
 }

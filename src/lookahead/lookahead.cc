@@ -38,7 +38,7 @@ struct AreaWork {
 // up (built as the scan builds it), and the calls that lookup will make.
 void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bool>& stop) {
   FileRecord record;
-  const int64_t offset = (recordNumber - 1) * kFileRecordLength;
+  const int64_t offset = LookaheadRecordOffset(recordNumber, kFileRecordLength);
   int err = 0;
   const int64_t got = ReadAt(area.readOnly, record.bytes.data(), record.bytes.size(), offset, err);
   if (got <= 0 || stop.load(std::memory_order_relaxed)) {
@@ -74,7 +74,11 @@ int LookaheadWorkersFromEnvironment() {
   return workers;
 }
 
-Lookahead::Lookahead(int workers) : pool_(workers, static_cast<int64_t>(workers) * 2) {}
+Lookahead::Lookahead(int workers, WarmerHost& host, const Clock& clock)
+    : host_(host),
+      clock_(clock),
+      pool_(workers, static_cast<int64_t>(workers) * 2, LookaheadPool::Concurrency::kProbed,
+            clock) {}
 
 Lookahead::~Lookahead() = default;  // the pool ends the batch
 
@@ -93,7 +97,7 @@ void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
     return;
   }
   area->directory.assign(trimBlanks(areaDirectory));
-  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives));
+  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives), host_, clock_);
   pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
     WarmRecord(*area, item, stop);
   });

@@ -18,7 +18,9 @@
 #include <string_view>
 
 #include "dos/dos_drives.h"
+#include "host/clock.h"
 #include "lookahead/lookahead_pool.h"
+#include "lookahead/lookup_warmer.h"
 #include "records/record_file.h"
 
 namespace faprobe {
@@ -35,7 +37,11 @@ int LookaheadWorkersFromEnvironment();
 
 class Lookahead {
  public:
-  explicit Lookahead(int workers);
+  // The workers' host calls go to `host`, and the times the lookahead goes
+  // by are read from `clock`; both must outlive every worker (the host's
+  // own do).
+  explicit Lookahead(int workers, WarmerHost& host = RealWarmerHost(),
+                     const Clock& clock = HostClock());
   ~Lookahead();
   Lookahead(const Lookahead&) = delete;
   Lookahead& operator=(const Lookahead&) = delete;
@@ -54,6 +60,8 @@ class Lookahead {
   void EndArea();
 
  private:
+  WarmerHost& host_;
+  const Clock& clock_;
   LookaheadPool pool_;
 };
 

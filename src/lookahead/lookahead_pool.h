@@ -20,7 +20,7 @@
 //
 // On storage that answers at once the workers would only cost the scan
 // time, so they work only while the storage is slow. They are started when
-// two items in a row have kept the scan kSlowItem or longer (the time from
+// two items in a row have kept the scan kLookaheadSlowItem or longer (the time from
 // one Advance to the next), and they stop again, holding the batch, after a
 // window's worth of items in a row that each took them less than that. A
 // start that finds no slow item needs twice as many slow scan items in a
@@ -30,14 +30,16 @@
 //
 // The window is bounded in time as well as in items: items are started no
 // further ahead than the scan, at its pace of the last moves, reaches in
-// kLeadTime. Storage that keeps what it has looked up for a short time
+// kLookaheadLeadTime. Storage that keeps what it has looked up for a short time
 // only (a share's cache of entries and attributes) has forgotten an item
 // done long before the scan gets there, and the scan would wait for the
 // lookup again, more slowly still behind the workers' lookups further on.
 //
-// Which item a worker takes, whether it may take one, and where the window
-// reaches as the scan moves are decided by lookahead/lookahead_policy.h, given
-// the pool's state and the time; the pool keeps the state and the threads.
+// What the workers do next (which item a worker takes, whether it may
+// take one, how many at once, when they rest) and where the window reaches
+// as the scan moves are decided by lookahead/lookahead_policy.h, given the
+// pool's state and the clock the pool is given; the pool keeps the state
+// and the threads, and does what the policy says.
 //
 // The pool is used from one thread only (the scan's). Ending a batch, and
 // destroying the pool, never wait for a worker that is in an item: no new
@@ -51,12 +53,12 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/thread.h"
 #include "lookahead/lookahead_policy.h"
 
@@ -71,13 +73,6 @@ class LookaheadPool {
  public:
   // The name each worker thread gets, as ps and top show it.
   static constexpr const char* kThreadName = "faprobe-ahead";
-  // An item that takes this long has waited for the storage.
-  static constexpr std::chrono::microseconds kSlowItem = kLookaheadSlowItem;
-  // How far ahead of the scan, in the time the scan takes to get there,
-  // items may be started; but always kLeastLead items, or the window when
-  // it is smaller.
-  static constexpr std::chrono::milliseconds kLeadTime = kLookaheadLeadTime;
-  static constexpr int64_t kLeastLead = kLookaheadLeastLead;
 
   // How many items may be in work at once.
   enum class Concurrency {
@@ -88,7 +83,10 @@ class LookaheadPool {
 
   // Up to `workers` threads (none when 0 or less: every call then does
   // nothing), each taking items at most `window` items ahead of the scan.
-  LookaheadPool(int workers, int64_t window, Concurrency concurrency = Concurrency::kProbed);
+  // The times the policy goes by are read from `clock`, which must outlive
+  // every worker (the host's clock does).
+  LookaheadPool(int workers, int64_t window, Concurrency concurrency = Concurrency::kProbed,
+                const Clock& clock = HostClock());
   ~LookaheadPool();
   LookaheadPool(const LookaheadPool&) = delete;
   LookaheadPool& operator=(const LookaheadPool&) = delete;
@@ -109,6 +107,11 @@ class LookaheadPool {
   // none they may start (the window is used up, or they rest) and no item
   // is in work.
   int WaitingWorkers() const;
+  // Whether nothing happens in the pool until the scan moves, a batch
+  // begins or ends, or an item in work comes back: no worker may take an
+  // item, `inItems` workers are in one, and every other worker made waits
+  // for one. For tests, which wait for it instead of for time to pass.
+  bool Settled(int inItems = 0) const;
 
   // Starts a batch of items 1 to `count`, done by `work`. A batch still
   // running is ended first.
@@ -135,6 +138,7 @@ class LookaheadPool {
 
   const int workers_;
   const int64_t window_;
+  const Clock& clock_;
   std::vector<WorkerThread> threads_;
   std::shared_ptr<Shared> shared_;
 

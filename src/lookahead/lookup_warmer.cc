@@ -33,8 +33,6 @@ constexpr std::chrono::microseconds kSlowStat{100};
 constexpr int kSlowStatsBeforeListing = 8;
 constexpr std::chrono::milliseconds kLeastTimeBetweenListings{10};
 
-using Clock = std::chrono::steady_clock;
-
 std::shared_ptr<DirectoryIndex> Indexed(std::vector<std::string> entries) {
   std::sort(entries.begin(), entries.end());
   auto listing = std::make_shared<DirectoryIndex>();
@@ -135,8 +133,11 @@ std::size_t DosFormLength(const std::string& last, const std::vector<std::string
 
 class RealHost final : public WarmerHost {
  public:
+  // The same one call that the scan's lookups make of an entry: what it
+  // warms is what they ask for, and on a host where a full status opens
+  // the file (Windows) the workers do not hold the scan up with opens.
   int Stat(const std::string& path, FileStatus& status) override {
-    return StatusOfPath(path, status);
+    return BriefStatusOfPath(path, status);
   }
   // Reads the listing with a look at one of its entries every few dozen
   // names: a file system that sends the entries' attributes with a listing
@@ -190,8 +191,8 @@ DriveView CurrentDriveView(DriveTable& drives) {
   return view;
 }
 
-LookupWarmer::LookupWarmer(DriveView drives, WarmerHost& host)
-    : drives_(std::move(drives)), host_(host) {}
+LookupWarmer::LookupWarmer(DriveView drives, WarmerHost& host, const Clock& clock)
+    : drives_(std::move(drives)), host_(host), clock_(clock) {}
 
 void LookupWarmer::Warm(std::string_view dosPath, const std::atomic<bool>& stop) noexcept {
   try {
@@ -241,9 +242,9 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
     return;
   }
   FileStatus status;
-  const Clock::time_point started = Clock::now();
+  const int64_t started = clock_.Monotonic();
   (void)host_.Stat(Joined(directory, *entry), status);
-  const bool slow = Clock::now() - started >= kSlowStat;
+  const bool slow = std::chrono::nanoseconds(clock_.Monotonic() - started) >= kSlowStat;
   if (!stop.load(std::memory_order_relaxed)) {
     NoteEntryStat(directory, slow);
   }
@@ -266,7 +267,7 @@ void LookupWarmer::NoteEntryStat(const std::string& hostDirectory, bool slow) {
       return;
     }
     if (!state.fastSeen || state.relisting || ++state.slowInARow < kSlowStatsBeforeListing ||
-        Clock::now() - state.listedAt < kLeastTimeBetweenListings) {
+        std::chrono::nanoseconds(clock_.Monotonic() - state.listedAt) < kLeastTimeBetweenListings) {
       return;
     }
     state.relisting = true;
@@ -281,7 +282,7 @@ void LookupWarmer::NoteEntryStat(const std::string& hostDirectory, bool slow) {
   const std::lock_guard<std::mutex> lock(mutex_);
   ListingState& state = listingStates_[hostDirectory];
   state.relisting = false;
-  state.listedAt = Clock::now();
+  state.listedAt = clock_.Monotonic();
   if (listing != nullptr) {
     listings_[hostDirectory] = std::move(listing);
   }
@@ -363,7 +364,7 @@ std::shared_ptr<const DirectoryIndex> LookupWarmer::ListLocked(const std::string
   }
   // A directory that cannot be listed is not tried again by this warmer.
   listings_.emplace(hostDirectory, listing);
-  listingStates_[hostDirectory].listedAt = Clock::now();
+  listingStates_[hostDirectory].listedAt = clock_.Monotonic();
   return listing;
 }
 

@@ -14,7 +14,7 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/file_status.h"
 
 namespace faprobe {
@@ -59,7 +60,9 @@ WarmerHost& RealWarmerHost();
 
 class LookupWarmer {
  public:
-  explicit LookupWarmer(DriveView drives, WarmerHost& host = RealWarmerHost());
+  // The times that tell a slow stat from one at hand are read from `clock`.
+  explicit LookupWarmer(DriveView drives, WarmerHost& host = RealWarmerHost(),
+                        const Clock& clock = HostClock());
 
   // The host calls that a lookup of `dosPath` (read up to its first NUL)
   // with the attribute mask 0 will make. Gives up at the first host call
@@ -86,11 +89,12 @@ class LookupWarmer {
     bool fastSeen = false;   // a stat since the listing came back at once
     bool relisting = false;  // a worker is listing it again
     int slowInARow = 0;      // slow stats since the last that came back at once
-    std::chrono::steady_clock::time_point listedAt{};
+    int64_t listedAt = 0;    // Clock::Monotonic
   };
 
   const DriveView drives_;
   WarmerHost& host_;
+  const Clock& clock_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::string> directories_;  // key -> host directory or ""
   std::unordered_map<std::string, std::shared_ptr<const DirectoryIndex>> listings_;

@@ -16,6 +16,7 @@
 #include "dos/find_file.h"
 #include "dos/host_file_system.h"
 #include "support/host_tree.h"
+#include "support/manual_clock.h"
 
 namespace faprobe {
 namespace {
@@ -194,11 +195,11 @@ TEST_F(LookupWarmerTest, ManyThreadsShareOneWalkAndOneListing) {
 }
 
 // The real host calls, each one written down, whose stats wait for the
-// storage while `slow` is set.
+// storage (a millisecond on the test's clock) while `slow` is set.
 class CacheHost final : public WarmerHost {
  public:
   int Stat(const std::string& path, FileStatus& status) override {
-    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (slow) clock.Advance(std::chrono::milliseconds(1));
     return recorded.Stat(path, status);
   }
   bool List(const std::string& path, std::vector<std::string>& names) override {
@@ -206,6 +207,7 @@ class CacheHost final : public WarmerHost {
   }
   std::atomic<bool> slow{false};
   RecordingHost recorded;
+  test::ManualClock clock;
 };
 
 // A share that sends the attributes with a listing and lets them go after
@@ -223,25 +225,41 @@ TEST_F(LookupWarmerTest, ADirectoryIsListedAgainWhenItsEntriesTurnSlow) {
   const std::string list = "list " + Host("Files/Sub");
   {
     CacheHost share;
-    LookupWarmer warmer(CurrentDriveView(files.drives), share);
+    LookupWarmer warmer(CurrentDriveView(files.drives), share, share.clock);
     warm(warmer, 0, 4);  // the attributes are at hand
     EXPECT_EQ(share.recorded.Count(list), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the least time between
-    share.slow = true;                                           // the share has let them go
-    warm(warmer, 4, 20);
+    share.clock.Advance(std::chrono::milliseconds(20));  // past the least time between
+    share.slow = true;                                   // the share has let them go
+    warm(warmer, 4, 11);
+    EXPECT_EQ(share.recorded.Count(list), 1) << "seven slow stats may be a busy machine's";
+    warm(warmer, 11, 20);
     EXPECT_EQ(share.recorded.Count(list), 2);
     // Every stat since waited: the new listing has shown nothing yet, and
     // the directory is not listed a third time on its account.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    share.clock.Advance(std::chrono::milliseconds(20));
     warm(warmer, 20, 40);
+    EXPECT_EQ(share.recorded.Count(list), 2);
+  }
+  {
+    // Slow stats after one at hand, but sooner after the listing than the
+    // least time between two: not listed again until that time is past.
+    CacheHost share;
+    LookupWarmer warmer(CurrentDriveView(files.drives), share, share.clock);
+    warm(warmer, 0, 1);
+    share.slow = true;
+    warm(warmer, 1, 9);  // eight slow stats, 8 ms after the listing
+    EXPECT_EQ(share.recorded.Count(list), 1);
+    warm(warmer, 9, 10);  // 9 ms
+    EXPECT_EQ(share.recorded.Count(list), 1);
+    warm(warmer, 10, 11);  // 10 ms: the least time has passed
     EXPECT_EQ(share.recorded.Count(list), 2);
   }
   {
     CacheHost share;  // listings that bring no attributes
     share.slow = true;
-    LookupWarmer warmer(CurrentDriveView(files.drives), share);
+    LookupWarmer warmer(CurrentDriveView(files.drives), share, share.clock);
     warm(warmer, 0, 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    share.clock.Advance(std::chrono::milliseconds(20));
     warm(warmer, 4, 40);
     EXPECT_EQ(share.recorded.Count(list), 1);
   }

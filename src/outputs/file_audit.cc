@@ -323,11 +323,13 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   }
   orphanNote += " names it";
   std::string hostPath;
+  auto nextNamed = named.cbegin();  // both in byte order: one walk over each
   for (const ListedEntry& entry : listing.Entries()) {
+    while (nextNamed != named.cend() && *nextNamed < entry.name) ++nextNamed;
     // A file a record names, or a subdirectory a record leads into, is no
     // finding; what a subdirectory holds is not judged.
     if ((entry.kind == EntryKind::kRegular || entry.kind == EntryKind::kDirectory) &&
-        std::binary_search(named.begin(), named.end(), entry.name)) {
+        nextNamed != named.cend() && *nextNamed == entry.name) {
       continue;
     }
     EntryStatus status;

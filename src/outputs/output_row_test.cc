@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/visible_text.h"
 #include "host/name_hex.h"
+#include "host/path_form.h"
+#include "outputs/csv_cell.h"
 
 namespace faprobe {
 namespace {
@@ -64,6 +68,68 @@ TEST(OutputRowTest, CellsOfBothFormats) {
   EXPECT_TRUE(hex == "785c79" || hex == "0078005c0079") << hex;
   const std::string_view columns[] = {"a", "b", "c"};
   EXPECT_EQ(CsvHeader(columns), "a,b,c\r\n");
+}
+
+// A cell is written as the rules of visible text and of the cell make it,
+// whether or not its text is one that goes in as its bytes: every kind of
+// text in both formats, with each byte that a rule changes at each place
+// of texts that end inside, at and past the eight bytes looked at at once.
+TEST(OutputRowTest, EveryTextCellIsWhatTheRulesMakeOfIt) {
+  const std::string specials[] = {",",    "\"", "\\", "\r", "\n", "\x1F", "\x7F",
+                                  "\x82", "'",  "=",  "-",  "@",  " ",    "A"};
+  std::vector<std::string> texts = {""};
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (const std::string& special : specials) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'x');
+        text.replace(at, 1, special);
+        texts.push_back(text);
+      }
+    }
+  }
+  for (const OutputFormat format : {OutputFormat::kCsv, OutputFormat::kJsonLines}) {
+    for (const CellText kind : {CellText::kCp437, CellText::kHostText, CellText::kHostName}) {
+      for (const std::string& text : texts) {
+        std::string row;
+        std::string scratch;
+        OutputRow cells(format, row, scratch);
+        cells.Text("c", text, kind);
+        std::string visible;
+        if (kind == CellText::kCp437) AppendVisibleCp437(text, visible);
+        if (kind == CellText::kHostText) AppendVisibleHostText(text, visible);
+        if (kind == CellText::kHostName) AppendVisibleHostName(ShownPath(text), visible);
+        std::string expected = format == OutputFormat::kCsv ? "" : "{\"c\":";
+        if (format == OutputFormat::kCsv) {
+          AppendCsvTextCell(visible, expected);
+        } else {
+          AppendJsonString(visible, expected);
+          if (kind == CellText::kHostName && visible.size() != text.size()) {
+            expected += ",\"c_hex\":\"";
+            AppendHostNameHex(text, expected);
+            expected += '"';
+          }
+        }
+        EXPECT_EQ(row, expected) << static_cast<int>(format) << " " << static_cast<int>(kind)
+                                 << " [" << text << "]";
+      }
+    }
+  }
+}
+
+// The program's own words and a row's numbers, after other cells: one
+// comma between cells in CSV, a text mark where a spreadsheet would see a
+// formula.
+TEST(OutputRowTest, WordsAndNumbersTakeTheirPlaceAmongTheCells) {
+  std::string row;
+  std::string scratch;
+  OutputRow cells(OutputFormat::kCsv, row, scratch);
+  cells.Number("first", 7);
+  cells.Text("word", "-0001-01-01T00:00:00+00:00", CellText::kWord);
+  cells.Number("none", std::nullopt);
+  cells.TextOrNull("null", "", CellText::kWord);
+  cells.Number("last", INT64_MIN);
+  cells.End();
+  EXPECT_EQ(row, "7,'-0001-01-01T00:00:00+00:00,,,-9223372036854775808\r\n");
 }
 
 }  // namespace

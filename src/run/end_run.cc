@@ -13,6 +13,7 @@
 #include "outputs/metrics_text.h"
 #include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
+#include "texts/notice_sink.h"
 
 namespace faprobe {
 
@@ -39,13 +40,17 @@ void WriteNotices(const std::vector<std::string>& lines, bool cursorInLine) {
   (void)WriteAllBytes(kStandardError, text);  // what cannot be written is not said
 }
 
-// The lines held during the run, then `lines`.
-std::vector<std::string> WithHeldNotices(const RunSettings& settings,
+// The lines the run's sink kept for its end (none without a sink), then
+// `lines`, the ending's own.
+std::vector<std::string> WithKeptNotices(const RunSettings& settings, bool completed,
                                          std::vector<std::string> lines) {
-  if (settings.heldNotices == nullptr || settings.heldNotices->lines.empty()) return lines;
-  std::vector<std::string> all = settings.heldNotices->lines;
-  all.insert(all.end(), lines.begin(), lines.end());
-  return all;
+  if (settings.notices == nullptr) return lines;
+  return LinesAtEnd(*settings.notices, completed, std::move(lines));
+}
+
+// Whether the run warned: only a sink knows.
+bool Warned(const RunSettings& settings) {
+  return settings.notices != nullptr && settings.notices->warned;
 }
 
 // How the run ended, as the metrics file names it.
@@ -117,7 +122,7 @@ RunEnding DecidedEnding(const RunEnding& ending) {
 
 }  // namespace
 
-int ExitCodeFor(const RunEnding& ending, bool strict) {
+int ExitCodeFor(const RunEnding& ending, bool strict, bool warned) {
   switch (ending.kind) {
     case RunEndKind::kSignal:
       return kSignalExitBase + ending.signalNumber;
@@ -128,7 +133,7 @@ int ExitCodeFor(const RunEnding& ending, bool strict) {
       // says that something was not checked, was created or was ignored:
       // a script learns of each as it learns of files missing.
       return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
-                        ending.areaCutShort || ending.warned || !ending.warnings.empty())
+                        ending.areaCutShort || warned)
                  ? kStrictFilesMissing
                  : 0;
     case RunEndKind::kConfigMissing:
@@ -154,7 +159,6 @@ std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSetting
   const bool written = WritesBoard(settings) && !ending.shownNotWritten;
   switch (ending.kind) {
     case RunEndKind::kCompleted:
-      lines = ending.warnings;
       break;
     case RunEndKind::kEscape:
       lines.push_back(EscapeNotice(done, written));
@@ -210,7 +214,7 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
 
 int EndRun(const RunEnding& ending, const RunSettings& settings) {
   const RunEnding decided = DecidedEnding(ending);
-  const int exitCode = ExitCodeFor(decided, settings.strict);
+  const int exitCode = ExitCodeFor(decided, settings.strict, Warned(settings));
   int finished = 0;
   bool cursorInLine = false;
   if (decided.kind == RunEndKind::kBreak) {
@@ -229,7 +233,8 @@ int EndRun(const RunEnding& ending, const RunSettings& settings) {
                lines);
   // Metrics not written are a warning's worth to --strict.
   if (lines.size() != before && settings.strict && finished == 0) finished = kStrictFilesMissing;
-  WriteNotices(WithHeldNotices(settings, lines), cursorInLine);
+  WriteNotices(WithKeptNotices(settings, decided.kind == RunEndKind::kCompleted, std::move(lines)),
+               cursorInLine);
   return finished;
 }
 
@@ -238,7 +243,7 @@ int EndRunOnError(const RunError& error, const RunSettings& settings) {
   std::vector<std::string> lines = ErrorNotices(error, settings);
   WriteMetrics(settings, "error", exitCode, lines);
   // The report ended its line.
-  WriteNotices(WithHeldNotices(settings, lines), false);
+  WriteNotices(WithKeptNotices(settings, false, std::move(lines)), false);
   return exitCode;
 }
 

@@ -27,12 +27,14 @@ int EndRunOnError(const RunError& error, const RunSettings& settings = {});
 
 // The exit code of an ending: 0 for every ending but a signal (128 + n);
 // with `strict`, 1 for a completed run with files missing, audit findings,
-// an area database cut short during the scan or a warning, 2 for a missing
-// configuration file and 3 for a run stopped early (ESC, the end of input
-// at a key poll, the break at the prompt).
-int ExitCodeFor(const RunEnding& ending, bool strict);
+// an area database cut short during the scan or a warning (`warned`: the
+// run's sink took one), 2 for a missing configuration file and 3 for a run
+// stopped early (ESC, the end of input at a key poll, the break at the
+// prompt).
+int ExitCodeFor(const RunEnding& ending, bool strict, bool warned);
 
-// The lines on standard error for an ending, and for a failure.
+// The ending's own lines on standard error, and a failure's: the run's
+// sink gives the lines kept for the end before them.
 std::vector<std::string> EndingNotices(const RunEnding& ending, const RunSettings& settings);
 std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& settings);
 

@@ -40,8 +40,8 @@ TEST(EndRunTest, EachEndingHasItsLastStepsAndExitCode) {
     test::StopRedirectedConsole(console);
   }
   // --strict tells the early endings apart, and leaves 64 as it is.
-  EXPECT_EQ(ExitCodeFor(EndingOf(RunEndKind::kAreasNeeded), true), 64);
-  EXPECT_EQ(ExitCodeFor(EndingOf(RunEndKind::kInputEnded), true), 3);
+  EXPECT_EQ(ExitCodeFor(EndingOf(RunEndKind::kAreasNeeded), true, false), 64);
+  EXPECT_EQ(ExitCodeFor(EndingOf(RunEndKind::kInputEnded), true, false), 3);
 }
 
 TEST(EndRunTest, AFailureEndsWithItsReportAnd255) {

@@ -1,25 +1,29 @@
 #include "run/run.h"
 
-#include <utility>
-
+#include "cli/run_request.h"
 #include "outputs/run_figures.h"
 #include "run/run_summary.h"
+#include "run/standard_error_outlet.h"
 #include "run/start_up.h"
 #include "scan/area_scan.h"
 #include "scan/area_selection.h"
 #include "scan/run_state.h"
 #include "scan/run_stop.h"
 #include "scan/scan_warnings.h"
+#include "texts/notice_sink.h"
 
 namespace faprobe {
 
 namespace {
 
-RunEnding RunSteps(RunState& state, std::string_view commandText) {
-  StartUp(state, commandText);
-  if (RunStop stop = SelectAreas(state)) return *stop;
+RunEnding RunSteps(const RunRequest& asked, ScanWork& scan, ScanFindings& found,
+                   NoticeSink& notices) {
+  const int32_t startTime = StartUp(asked, notices);
+  AreaChoice areas;
+  if (RunStop stop = SelectAreas(asked, scan, notices, areas)) return *stop;
+  RunState state{asked, areas, scan, found, notices};
   if (RunStop stop = ScanAreas(state)) return *stop;
-  ShowSummary(state);
+  ShowSummary(asked, found.counters, startTime);
   AddCompletionWarnings(state);
   return EndingOf(RunEndKind::kCompleted);
 }
@@ -27,16 +31,22 @@ RunEnding RunSteps(RunState& state, std::string_view commandText) {
 }  // namespace
 
 RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) {
-  RunState state;
-  state.settings = settings;
+  RunSettings given = settings;
   RunFigures ownFigures;
-  if (state.settings.figures == nullptr) state.settings.figures = &ownFigures;
-  RunEnding ending = RunSteps(state, commandText);
-  ending.counters = state.counters;
-  ending.warnings = std::move(state.warnings);
-  ending.warned = state.warned;
-  ending.areaCutShort = state.areaCutShort;
-  ending.shownNotWritten = state.shownNotWritten;
+  if (given.figures == nullptr) given.figures = &ownFigures;
+  NoticeSink ownNotices;
+  ownNotices.outlet = StandardErrorOutletHoldingNothing();
+  NoticeSink& notices = given.notices != nullptr ? *given.notices : ownNotices;
+  // The run's values: what the user asked, fixed from here on; what the
+  // scan is doing, its files closed when the run returns or its error
+  // leaves it; what the scan found.
+  const RunRequest asked = RequestFor(commandText, given);
+  ScanWork scan;
+  ScanFindings found;
+  RunEnding ending = RunSteps(asked, scan, found, notices);
+  ending.counters = found.counters;
+  ending.areaCutShort = found.areaCutShort;
+  ending.shownNotWritten = found.shownNotWritten;
   if (settings.audit != nullptr) ending.auditFindings = settings.audit->Findings();
   return ending;
 }

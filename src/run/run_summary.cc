@@ -21,10 +21,10 @@ void WriteTotal(std::string_view label, int color, std::string_view format, int3
 
 }  // namespace
 
-void ShowSummary(const RunState& state) {
-  const ColorScheme& colors = state.colors;
+void ShowSummary(const RunRequest& asked, const RunCounters& counters, int32_t startTime) {
+  const ColorScheme& colors = asked.colors;
   const int32_t endTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
-  const int32_t elapsed = ElapsedSeconds(state.startTime, endTime);
+  const int32_t elapsed = ElapsedSeconds(startTime, endTime);
 
   ClearScreen();
   SetColor(colors.colorMain, 0);
@@ -32,7 +32,6 @@ void ShowSummary(const RunState& state) {
   WriteText("", true);
   WriteText("", true);
 
-  const RunCounters& counters = state.counters;
   WriteTotal("      Elapsed Time ", colors.colorMain, "##### seconds", elapsed);
   WriteTotal("      Directories  ", colors.colorLabel, "#####", counters.directories);
   WriteTotal("      Processed    ", colors.colorNotice, "##### files.", counters.processed);
@@ -43,7 +42,7 @@ void ShowSummary(const RunState& state) {
   SetColor(colors.colorMain);
   WriteText("      FAPROBE ran to completion", true);
   // A run that only looked says so where its totals are read.
-  if (state.settings.readOnly) WriteText("      Read-only: no board file was written", true);
+  if (asked.settings.readOnly) WriteText("      Read-only: no board file was written", true);
   SetColor(kColorPlain, 0);
 }
 

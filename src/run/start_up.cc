@@ -9,9 +9,9 @@
 #include "cli/command_text_check.h"
 #include "console/console.h"
 #include "host/clock.h"
-#include "scan/stderr_line.h"
 #include "texts/banner.h"
 #include "texts/local_time_text.h"
+#include "texts/notice_sink.h"
 #include "texts/round_half_even.h"
 
 namespace faprobe {
@@ -29,21 +29,17 @@ std::string LogFirstLine() {
 
 }  // namespace
 
-void StartUp(RunState& state, std::string_view commandText) {
-  state.commandText = std::string(commandText);
-  state.options = ReadRunOptions(state.commandText);
-  // NO_COLOR asks for no colours: the run is drawn as with /M.
-  if (state.settings.noColor) state.options.monochrome = true;
-  state.colors = ColorSchemeFor(state.options);
+int32_t StartUp(const RunRequest& asked, NoticeSink& notices) {
   ClearScreen();
   // A log says first when the run was, and by which version.
-  if (state.settings.log) WriteLogLine(LogFirstLine());
-  SetColor(state.colors.colorMain);
-  state.startTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
+  if (asked.settings.log) WriteLogLine(LogFirstLine());
+  SetColor(asked.colors.colorMain);
+  const int32_t startTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
   for (const std::string& line : BannerLines()) WriteText(line, true);
-  for (std::string& line : CommandTextWarnings(state.commandText, state.options)) {
-    Warn(state, std::move(line));
+  for (std::string& line : CommandTextWarnings(asked.commandText, asked.options)) {
+    Warn(notices, std::move(line));
   }
+  return startTime;
 }
 
 }  // namespace faprobe

@@ -1,13 +1,17 @@
-// The start of the run: options, colour scheme, screen, start time, banner.
+// The start of the run: screen, log line, start time, banner, and the
+// warnings of the command text.
 #pragma once
 
-#include <string_view>
+#include <cstdint>
 
-#include "scan/run_state.h"
+#include "cli/run_request.h"
+#include "texts/notice_sink.h"
 
 namespace faprobe {
 
-// Leaves the foreground at colorMain for the configuration check.
-void StartUp(RunState& state, std::string_view commandText);
+// Answers the start time in whole seconds since midnight, for the
+// summary's elapsed time. Leaves the foreground at colorMain for the
+// configuration check.
+int32_t StartUp(const RunRequest& asked, NoticeSink& notices);
 
 }  // namespace faprobe

@@ -27,8 +27,8 @@
 #include "scan/progress_line.h"
 #include "scan/scan_warnings.h"
 #include "scan/shrunk_database.h"
-#include "scan/stderr_line.h"
 #include "texts/ending_notice.h"
+#include "texts/notice_sink.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {
@@ -59,6 +59,11 @@ bool IsExcluded(std::string_view directory, std::string_view excludedDrives) {
   return excludedDrives.find(directory.front()) != std::string_view::npos;
 }
 
+// Whether the area is one of the chosen ones.
+bool IsChosen(const AreaChoice& areas, const DatabaseRecord& area) {
+  return areas.selectedAreas.find(static_cast<char>(areaId(area))) != std::string::npos;
+}
+
 // fileStamp: Www Mmm DD, YYYY HH:MM:SS from the packed date and time of the
 // entry found, built in place so that its storage is reused.
 void BuildStamp(const FindResult& found, std::string& stamp) {
@@ -72,43 +77,45 @@ void BuildStamp(const FindResult& found, std::string& stamp) {
 
 // The found line; with /S and /D the size and the stamp go into `update`
 // for the record.
-void ShowFound(RunState& state, RecordUpdate& update) {
-  const ColorScheme& colors = state.colors;
+void ShowFound(const RunRequest& asked, ScanWork& scan, RunCounters& counters,
+               RecordUpdate& update) {
+  const ColorScheme& colors = asked.colors;
   update.found = true;
   SetColor(colors.colorFound, 0);
   WriteText("  Found    ", false);
   SetColor(kColorPlain, 0);
-  WriteFormatted(kFoundPathFormat, std::string_view(state.lookupPath), false);
+  WriteFormatted(kFoundPathFormat, std::string_view(scan.lookupPath), false);
   SetColor(colors.colorAlert, 0);
-  if (state.options.showSize) {
-    WriteFormatted(kSizeFormat, state.findResult.size, false);
+  if (asked.options.showSize) {
+    WriteFormatted(kSizeFormat, scan.findResult.size, false);
     update.storeSize = true;
-    update.size = state.findResult.size;
+    update.size = scan.findResult.size;
   }
-  if (state.options.stampDate) {
-    BuildStamp(state.findResult, state.fileStamp);
+  if (asked.options.stampDate) {
+    BuildStamp(scan.findResult, scan.fileStamp);
     update.storeStamp = true;
-    update.stamp = state.fileStamp;
+    update.stamp = scan.fileStamp;
   }
   SetColor(colors.colorNotice);
-  WriteFormatted(kStampFormat, std::string_view(state.fileStamp), true);
-  CountOne(state.counters.found);
+  WriteFormatted(kStampFormat, std::string_view(scan.fileStamp), true);
+  CountOne(counters.found);
 }
 
-void ShowMissing(RunState& state) {
-  SetColor(state.colors.colorAlert, 0);
+void ShowMissing(const ColorScheme& colors, std::string_view lookupPath, RunCounters& counters) {
+  SetColor(colors.colorAlert, 0);
   WriteText("  Missing  ", false);
   SetColor(kColorPlain, 0);
-  WriteFormatted(kMissingPathFormat, std::string_view(state.lookupPath), false);
+  WriteFormatted(kMissingPathFormat, lookupPath, false);
   WriteText("", true);
-  CountOne(state.counters.missing);
+  CountOne(counters.missing);
 }
 
 // The report's row for the record just shown, when there is a report:
 // `asRead` is the record as the scan read it, before any rule.
-void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
-                  ReportOutcome outcome, const FileRecord& asRead, RecordChange change) {
-  ScanReport* report = state.settings.report;
+void ReportRecord(const RunSettings& settings, ScanWork& scan, const DatabaseRecord& area,
+                  int64_t recordNumber, ReportOutcome outcome, const FileRecord& asRead,
+                  RecordChange change) {
+  ScanReport* report = settings.report;
   if (report == nullptr) return;
   ReportRow row;
   row.areaId = static_cast<char>(areaId(area));
@@ -118,29 +125,29 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
   row.missingFlag = missingFlag(asRead);
   row.storedSize = fileSize(asRead);
   row.change = change;
-  const std::string_view path = state.lookupPath;
+  const std::string_view path = scan.lookupPath;
   row.path = path.substr(0, path.find('\0'));
   // The facts are the scan's own lookup's: the row tells what decided the
   // record's outcome, never what a later look would see.
-  const FileLookup& lookup = state.hostFiles.lookup;
+  const FileLookup& lookup = scan.hostFiles.lookup;
   if (outcome == ReportOutcome::kSkipped) {
     row.note = "excluded by /E";
   } else if (outcome == ReportOutcome::kFound) {
     const FoundHostFile& found = lookup.LastFound();
     row.size = found.size;
     row.modified = found.modified;
-    JoinHostPath(found.directory, found.name, state.reportHostPath);
-    row.hostPath = state.reportHostPath;
+    JoinHostPath(found.directory, found.name, scan.reportHostPath);
+    row.hostPath = scan.reportHostPath;
   } else if (lookup.LastMiss() == MissReason::kNotDosName) {
-    row.note = MissReasonText(ReasonForNotDosName(state.hostFiles, state.lookupPath));
+    row.note = MissReasonText(ReasonForNotDosName(scan.hostFiles, scan.lookupPath));
   } else {
     row.note = MissReasonText(lookup.LastMiss());
   }
-  if (state.areaRefused) {
-    state.reportNote.assign(row.note);
-    if (!state.reportNote.empty()) state.reportNote += "; ";
-    state.reportNote += kNotWrittenNote;
-    row.note = state.reportNote;
+  if (scan.areaRefused) {
+    scan.reportNote.assign(row.note);
+    if (!scan.reportNote.empty()) scan.reportNote += "; ";
+    scan.reportNote += kNotWrittenNote;
+    row.note = scan.reportNote;
   }
   if (const int err = report->Add(row); err != 0) {
     RaiseReportError(err, report->Path());
@@ -150,11 +157,12 @@ void ReportRecord(RunState& state, const DatabaseRecord& area, int64_t recordNum
 // An area database that turns out to be one of the run's CSV files (a
 // report named after it that was empty or an earlier report) ends the run
 // before anything of the area is written or reported.
-RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
-  for (const CsvOutputFile* output : state.settings.csvOutputs) {
-    if (!IsSameFile(*output, state.areaFile.handle.get())) continue;
+RunStop CheckNotCsvOutput(const RunSettings& settings, const RecordFile& areaFile,
+                          const DatabaseRecord& area) {
+  for (const CsvOutputFile* output : settings.csvOutputs) {
+    if (!IsSameFile(*output, areaFile.handle.get())) continue;
     std::string line = "faprobe: the area database ";
-    AppendVisibleCp437(state.areaFile.path, line);
+    AppendVisibleCp437(areaFile.path, line);
     line += " of area ";
     const char id = static_cast<char>(areaId(area));
     AppendVisibleCp437(std::string_view(&id, 1), line);
@@ -168,28 +176,28 @@ RunStop CheckNotCsvOutput(RunState& state, const DatabaseRecord& area) {
 
 // What the area's directory (its file path without blanks at either end,
 // in `directory`) means on the host.
-DosPathFacts AreaDirectoryFacts(RunState& state, const DatabaseRecord& area,
+DosPathFacts AreaDirectoryFacts(HostFileSystem& files, const DatabaseRecord& area,
                                 std::string& directory) {
   directory.assign(trimBlanks(filePath(area)));
   std::string asDirectory = directory;
   AppendToDirectory(asDirectory, {});
-  return DescribeDosPath(state.hostFiles, asDirectory);
+  return DescribeDosPath(files, asDirectory);
 }
 
 // A completed run's warning when the area's directory is not there, or is
 // there with no entry at all (a mount point whose share did not mount):
 // every file of it was counted missing for that reason alone.
-void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
-  if (state.areaMissing == 0) return;
+void CheckAreaDirectory(ScanWork& scan, NoticeSink& notices, const DatabaseRecord& area) {
+  if (scan.areaMissing == 0) return;
   std::string directory;
-  const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
+  const DosPathFacts facts = AreaDirectoryFacts(scan.hostFiles, area, directory);
   const char id = static_cast<char>(areaId(area));
   if (!facts.directoryExists) {
-    state.warnings.push_back(
-        AreaDirectoryWarning(id, title(area), directory, facts, state.areaMissing));
-  } else if (HoldsNoEntry(state.hostFiles, facts.hostPath)) {
-    state.warnings.push_back(
-        EmptyAreaDirectoryWarning(id, title(area), directory, facts.hostPath, state.areaMissing));
+    WarnAtCompletion(notices,
+                     AreaDirectoryWarning(id, title(area), directory, facts, scan.areaMissing));
+  } else if (HoldsNoEntry(scan.hostFiles, facts.hostPath)) {
+    WarnAtCompletion(notices, EmptyAreaDirectoryWarning(id, title(area), directory, facts.hostPath,
+                                                        scan.areaMissing));
   }
 }
 
@@ -200,18 +208,19 @@ void CheckAreaDirectory(RunState& state, const DatabaseRecord& area) {
 // them (a dry run checks no write of it: the real run makes none).
 RunStop DecideAreaWrites(RunState& state, const DatabaseRecord& area, int64_t recordCount,
                          Lookahead& lookahead, bool excluded) {
-  state.areaRefused = false;
-  const int percent = state.settings.maxMissingPercent;
+  state.scan.areaRefused = false;
+  const int percent = state.asked.settings.maxMissingPercent;
   if (percent < 0 || excluded || recordCount == 0) return std::nullopt;
   MissingShare share;
   if (RunStop stop = CountNewlyMissing(state, area, recordCount, lookahead, share)) return stop;
   if (!ExceedsPercent(share, percent)) return std::nullopt;
-  state.areaRefused = true;
+  state.scan.areaRefused = true;
   std::string directory;
-  const DosPathFacts facts = AreaDirectoryFacts(state, area, directory);
-  Warn(state, MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
-                                facts.hostPath, share.newlyMissing, share.records,
-                                PercentRoundedUp(share), percent, !WritesBoard(state.settings)));
+  const DosPathFacts facts = AreaDirectoryFacts(state.scan.hostFiles, area, directory);
+  Warn(state.notices,
+       MaxMissingWarning(AreaName{static_cast<char>(areaId(area)), title(area)}, directory,
+                         facts.hostPath, share.newlyMissing, share.records, PercentRoundedUp(share),
+                         percent, !WritesBoard(state.asked.settings)));
   return std::nullopt;
 }
 
@@ -221,34 +230,35 @@ RunStop DecideAreaWrites(RunState& state, const DatabaseRecord& area, int64_t re
 // A missing file, or one the real run could not write, ends the dry run
 // with the error that the real run's open or write would meet, from the
 // same place.
-OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view path,
-                           uint16_t recordLength, bool configuration = false) {
+OpenedDatabase OpenForScan(const RunSettings& settings, HostFileSystem& files, RecordFile& file,
+                           std::string_view path, uint16_t recordLength,
+                           bool configuration = false) {
   const std::source_location where = std::source_location::current();
   OpenedDatabase opened;
-  if (state.settings.readOnly) {
+  if (settings.readOnly) {
     // A read-only run neither creates a missing file nor asks whether it
     // could: the file counts as empty.
-    if (openIfPresent(state.hostFiles, file, path, recordLength, where)) {
+    if (openIfPresent(files, file, path, recordLength, where)) {
       opened.length = lengthInBytes(file);
     } else {
       opened.created = true;
-      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+      opened.hostPath = ResolveRecordFilePath(files, path).path;
     }
     return opened;
   }
-  if (state.settings.dryRun) {
-    if (openForDryRun(state.hostFiles, file, path, recordLength, !configuration, where)) {
+  if (settings.dryRun) {
+    if (openForDryRun(files, file, path, recordLength, !configuration, where)) {
       opened.length = lengthInBytes(file);
     } else {
       opened.created = true;
-      opened.hostPath = ResolveRecordFilePath(state.hostFiles, path).path;
+      opened.hostPath = ResolveRecordFilePath(files, path).path;
     }
     return opened;
   }
   if (configuration) {
-    openForReading(state.hostFiles, file, path, recordLength, where);
+    openForReading(files, file, path, recordLength, where);
   } else {
-    open(state.hostFiles, file, path, recordLength, where);
+    open(files, file, path, recordLength, where);
   }
   opened.length = lengthInBytes(file);
   opened.created = file.created;
@@ -260,11 +270,11 @@ OpenedDatabase OpenForScan(RunState& state, RecordFile& file, std::string_view p
 // area database just opened is noted, so that the rename never replaces
 // it (an empty database passes the checks the metrics file had before the
 // run). One status of the open file per area, with --metrics only.
-void NoteForMetrics(RunState& state) {
-  if (state.settings.metrics == nullptr || !state.areaFile.handle.isOpen()) return;
+void NoteForMetrics(const RunSettings& settings, const RecordFile& areaFile) {
+  if (settings.metrics == nullptr || !areaFile.handle.isOpen()) return;
   FileStatus status;
-  if (StatusOfOpenFile(state.areaFile.handle.get(), status) == 0) {
-    state.settings.metrics->NoteBoardFile(status.identity);
+  if (StatusOfOpenFile(areaFile.handle.get(), status) == 0) {
+    settings.metrics->NoteBoardFile(status.identity);
   }
 }
 
@@ -275,14 +285,15 @@ void NoteForMetrics(RunState& state) {
 OpenedDatabase OpenAreaDatabase(RunState& state, const DatabaseRecord& area, int64_t areaNumber,
                                 std::string_view databasePath) {
   try {
-    return OpenForScan(state, state.areaFile, databasePath, kFileRecordLength);
+    return OpenForScan(state.asked.settings, state.scan.hostFiles, state.scan.areaFile,
+                       databasePath, kFileRecordLength);
   } catch (RunError& error) {
     if (error.origin.empty()) {
       const char id = static_cast<char>(areaId(area));
       error.origin = "the path is SYSPATHS.CFG's data path '" +
-                     VisibleCp437(trimBlanks(dataPath(state.sysPaths))) + "' with the base name '" +
-                     VisibleCp437(baseName(area)) + "' of DATABASE.CFG record " +
-                     std::to_string(areaNumber) + " (area " +
+                     VisibleCp437(trimBlanks(dataPath(state.areas.sysPaths))) +
+                     "' with the base name '" + VisibleCp437(baseName(area)) +
+                     "' of DATABASE.CFG record " + std::to_string(areaNumber) + " (area " +
                      VisibleCp437(std::string_view(&id, 1)) + ")";
     }
     throw;
@@ -304,19 +315,21 @@ enum class RecordOutcome {
 // written, so what the board writes outside it at any time survives. A
 // record that the board gave another file name meanwhile is left as the
 // board wrote it: the lookup was of the name before.
-RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
+RecordOutcome WriteBack(ScanWork& scan, NoticeSink& notices, const DatabaseRecord& area, int64_t n,
                         const FileRecord& asRead, const RecordUpdate& update,
                         std::source_location where) {
-  FileRecord& record = state.recordNow;
-  if (!rereadForWriteBack(state.areaFile, n, record.bytes, where)) return RecordOutcome::kCutShort;
+  FileRecord& record = scan.recordNow;
+  if (!rereadForWriteBack(scan.areaFile, n, record.bytes, where)) {
+    return RecordOutcome::kCutShort;
+  }
   if (fileName(record) != fileName(asRead)) {
-    Warn(state, RenamedRecordLine(static_cast<char>(areaId(area)), title(area), state.areaFile.path,
-                                  n, fileName(asRead), fileName(record)));
+    Warn(notices, RenamedRecordLine(static_cast<char>(areaId(area)), title(area),
+                                    scan.areaFile.path, n, fileName(asRead), fileName(record)));
     return RecordOutcome::kDone;
   }
   const RecordSpan span = ChangedSpan(record, update);
   ApplyUpdate(record, update);
-  writeRecordSpan(state.areaFile, n, record.bytes, span.first, span.last, where);
+  writeRecordSpan(scan.areaFile, n, record.bytes, span.first, span.last, where);
   return RecordOutcome::kDone;
 }
 
@@ -324,17 +337,18 @@ RecordOutcome WriteBack(RunState& state, const DatabaseRecord& area, int64_t n,
 // what changed in it since the last run that wrote it: from the record as
 // read, before any rule, so a dry run, a read-only run and a real run judge
 // it alike.
-RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) {
-  AreaFigures& figures = state.settings.figures->areas.back();
+RecordChange CountRecord(const RunSettings& settings, const ScanWork& scan,
+                         const FileRecord& asRead, bool found) {
+  AreaFigures& figures = settings.figures->areas.back();
   if (found) {
     ++figures.found;
-    figures.foundBytes += state.hostFiles.lookup.LastFound().size;
+    figures.foundBytes += scan.hostFiles.lookup.LastFound().size;
   } else {
     ++figures.missing;
   }
   const RecordChange change =
-      ChangeOf(missingFlag(asRead), fileSize(asRead), found, state.findResult.size);
-  state.settings.figures->CountChange(change);
+      ChangeOf(missingFlag(asRead), fileSize(asRead), found, scan.findResult.size);
+  settings.figures->CountChange(change);
   return change;
 }
 
@@ -344,53 +358,58 @@ RecordChange CountRecord(RunState& state, const FileRecord& asRead, bool found) 
 // the board never had); one cut off after it was shown is not written.
 RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_t recordNumber,
                              RunStop& stop) {
-  FileRecord& record = state.recordAsRead;
-  if (!readWholeRecord(state.areaFile, recordNumber, record.bytes)) return RecordOutcome::kCutShort;
-  CountOne(state.counters.processed);
+  ScanWork& scan = state.scan;
+  const RunSettings& settings = state.asked.settings;
+  FileRecord& record = scan.recordAsRead;
+  if (!readWholeRecord(scan.areaFile, recordNumber, record.bytes)) {
+    return RecordOutcome::kCutShort;
+  }
+  CountOne(state.found.counters.processed);
 
   const std::string_view areaPath = trimBlanks(filePath(area));
-  if (IsExcluded(areaPath, state.options.excludedDrives)) {
-    state.lookupPath.assign(areaPath);
-    SetColor(state.colors.colorNotice, 0);
+  if (IsExcluded(areaPath, state.asked.options.excludedDrives)) {
+    scan.lookupPath.assign(areaPath);
+    SetColor(state.asked.colors.colorNotice, 0);
     WriteText("  Skipped  ", false);
     SetColor(kColorPlain, 0);
     WriteText("     ", false);
-    WriteText(state.lookupPath, true);
-    ++state.settings.figures->areas.back().skipped;
-    ReportRecord(state, area, recordNumber, ReportOutcome::kSkipped, record, RecordChange::kNone);
+    WriteText(scan.lookupPath, true);
+    ++settings.figures->areas.back().skipped;
+    ReportRecord(settings, scan, area, recordNumber, ReportOutcome::kSkipped, record,
+                 RecordChange::kNone);
     return RecordOutcome::kExcluded;
   }
-  BuildLookupPath(state.lookupPath, area, record);
+  BuildLookupPath(scan.lookupPath, area, record);
 
   if ((stop = CheckEscape())) return RecordOutcome::kStopped;
   const bool found =
-      FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) == 0;
-  if (found && state.settings.audit != nullptr) {
-    state.settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
-                                      state.hostFiles.lookup.LastFound());
+      FindFile(scan.hostFiles, scan.lookupPath, scan.lookupAttribute, scan.findResult) == 0;
+  if (found && settings.audit != nullptr) {
+    settings.audit->RecordFound(recordNumber, trimBlanks(fileName(record)),
+                                scan.hostFiles.lookup.LastFound());
   }
   RecordUpdate update;
   if (found) {
-    ShowFound(state, update);
+    ShowFound(state.asked, state.scan, state.found.counters, update);
   } else {
-    ShowMissing(state);
-    ++state.areaMissing;
+    ShowMissing(state.asked.colors, scan.lookupPath, state.found.counters);
+    ++scan.areaMissing;
   }
-  const RecordChange change = CountRecord(state, record, found);
+  const RecordChange change = CountRecord(settings, state.scan, record, found);
   // A dry run writes nothing back, but ends where the write would fail; a
   // read-only run writes nothing back; an area that --max-missing refused
   // is not written at all.
   const std::source_location writeBack = std::source_location::current();
   RecordOutcome outcome = RecordOutcome::kDone;
-  if (state.areaRefused) {
-    state.shownNotWritten = true;
-  } else if (state.settings.dryRun) {
-    checkWriteInPlace(state.areaFile, writeBack);
-  } else if (!state.settings.readOnly) {
-    outcome = WriteBack(state, area, recordNumber, record, update, writeBack);
+  if (scan.areaRefused) {
+    state.found.shownNotWritten = true;
+  } else if (settings.dryRun) {
+    checkWriteInPlace(scan.areaFile, writeBack);
+  } else if (!settings.readOnly) {
+    outcome = WriteBack(scan, state.notices, area, recordNumber, record, update, writeBack);
   }
-  ReportRecord(state, area, recordNumber, found ? ReportOutcome::kFound : ReportOutcome::kMissing,
-               record, change);
+  ReportRecord(settings, scan, area, recordNumber,
+               found ? ReportOutcome::kFound : ReportOutcome::kMissing, record, change);
   return outcome;
 }
 
@@ -402,15 +421,17 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
 // Any other cut (seen before a write, or after one whose bytes the file no
 // longer reaches) is told with the lengths at the open and now.
 void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
+  const RunSettings& settings = state.asked.settings;
+  ScanWork& scan = state.scan;
   CutAfterWrite late;
-  if (WritesBoard(state.settings)) late = finishWrites(state.areaFile);
+  if (WritesBoard(settings)) late = finishWrites(scan.areaFile);
   if (late.mayHaveGrown()) {
-    state.areaCutShort = true;
-    Warn(state, CutAfterWriteLine(state.areaFile.path, late.record, late.proved, late.now));
+    state.found.areaCutShort = true;
+    Warn(state.notices, CutAfterWriteLine(scan.areaFile.path, late.record, late.proved, late.now));
   } else if (cutSeen || late.record != 0) {
-    state.areaCutShort = true;
-    Warn(state,
-         ShrunkDatabaseLine(state.areaFile.path, openedLength, lengthInBytes(state.areaFile)));
+    state.found.areaCutShort = true;
+    Warn(state.notices,
+         ShrunkDatabaseLine(scan.areaFile.path, openedLength, lengthInBytes(scan.areaFile)));
   }
 }
 
@@ -428,53 +449,57 @@ struct AreaDatabaseGuard {
 // directory, read before the scan so that a directory can be judged once
 // its last area is done. A terminating signal ends the walk at once.
 RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
-  for (const CsvOutputFile* output : state.settings.csvOutputs) audit.PassOver(output->identity);
+  const RunSettings& settings = state.asked.settings;
+  ScanWork& scan = state.scan;
+  for (const CsvOutputFile* output : settings.csvOutputs) audit.PassOver(output->identity);
   DatabaseRecord area;
   for (int64_t n = 1; n < areaCount; ++n) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
       return SignalEnding(signalNumber);
     }
-    readRecord(state.configFile, n, area.bytes);
-    if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) continue;
-    audit.PlanArea(state.hostFiles, n, area,
-                   IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives));
+    readRecord(scan.configFile, n, area.bytes);
+    if (!IsChosen(state.areas, area)) continue;
+    audit.PlanArea(scan.hostFiles, n, area,
+                   IsExcluded(trimBlanks(filePath(area)), state.asked.options.excludedDrives));
   }
-  for (std::string& note : audit.FinishPlan()) NoteDuringRun(state, note);
+  for (std::string& note : audit.FinishPlan()) Note(state.notices, note);
   return std::nullopt;
 }
 
 RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, PassOverPoll& poll) {
+  const RunSettings& settings = state.asked.settings;
+  ScanWork& scan = state.scan;
   WriteProgressIfAsked(state);
   DatabaseRecord area;
-  readRecord(state.configFile, areaNumber, area.bytes);
-  state.areaIdsSeen[areaId(area)] = true;
-  if (state.selectedAreas.find(static_cast<char>(areaId(area))) == std::string::npos) {
+  readRecord(scan.configFile, areaNumber, area.bytes);
+  state.found.areaIdsSeen[areaId(area)] = true;
+  if (!IsChosen(state.areas, area)) {
     return CheckWhilePassingOver(poll);
   }
-  state.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
-  SetColor(state.colors.colorLabel, 0);
+  scan.progressArea = ProgressAreaText(static_cast<char>(areaId(area)), title(area));
+  SetColor(state.asked.colors.colorLabel, 0);
   WriteText("Working on: ", false);
-  SetColor(state.colors.colorMain, 0);
+  SetColor(state.asked.colors.colorMain, 0);
   WriteText(title(area), true);
-  CountOne(state.counters.directories);
-  state.settings.figures->BeginArea(static_cast<char>(areaId(area)), std::string(title(area)));
+  CountOne(state.found.counters.directories);
+  settings.figures->BeginArea(static_cast<char>(areaId(area)), std::string(title(area)));
 
   if (RunStop stop = CheckEscape()) return stop;
-  state.areaMissing = 0;
-  const std::string databasePath = areaDatabasePath(dataDir(state.sysPaths), area);
+  scan.areaMissing = 0;
+  const std::string databasePath = areaDatabasePath(dataDir(state.areas.sysPaths), area);
   const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
-  const AreaDatabaseGuard closing(state.areaFile);
-  NoteForMetrics(state);
-  if (RunStop stop = CheckNotCsvOutput(state, area)) return stop;
+  const AreaDatabaseGuard closing(scan.areaFile);
+  NoteForMetrics(settings, scan.areaFile);
+  if (RunStop stop = CheckNotCsvOutput(settings, scan.areaFile, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
   const int64_t recordCount = FileRecordCount(openedLength);
-  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.options.excludedDrives);
+  const bool excluded = IsExcluded(trimBlanks(filePath(area)), state.asked.options.excludedDrives);
   if (RunStop stop = DecideAreaWrites(state, area, recordCount, lookahead, excluded)) return stop;
-  if (state.settings.audit != nullptr) state.settings.audit->BeginArea(areaNumber, recordCount);
+  if (settings.audit != nullptr) settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
-  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
+  const AreaLookahead ahead(lookahead, scan.hostFiles.drives, scan.areaFile, filePath(area),
                             excluded ? 0 : recordCount);
   RunStop stop;
   bool cutSeen = false;
@@ -486,16 +511,16 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
     if (outcome != RecordOutcome::kDone) break;
   }
   EndAreaWrites(state, openedLength, cutSeen);
-  if (ScanReport* report = state.settings.report) {
-    if (const int err = report->AddTotal(state.settings.figures->areas.back()); err != 0) {
+  if (ScanReport* report = settings.report) {
+    if (const int err = report->AddTotal(settings.figures->areas.back()); err != 0) {
       RaiseReportError(err, report->Path());
     }
   }
   if (stop) return stop;
-  CheckAreaDirectory(state, area);
-  if (state.areaMissing != 0) ++state.areasWithMissing;
-  if (state.settings.audit != nullptr) {
-    for (std::string& note : state.settings.audit->EndArea()) NoteDuringRun(state, note);
+  CheckAreaDirectory(scan, state.notices, area);
+  if (scan.areaMissing != 0) ++state.found.areasWithMissing;
+  if (settings.audit != nullptr) {
+    for (std::string& note : settings.audit->EndArea()) Note(state.notices, note);
   }
   return std::nullopt;
 }
@@ -531,15 +556,17 @@ RunStop CheckWhilePassingOver(PassOverPoll& poll) {
 
 RunStop ScanAreas(RunState& state) {
   const int64_t areaCount = DatabaseRecordCount(
-      OpenForScan(state, state.configFile, "DATABASE.CFG", kDatabaseRecordLength, true).length);
+      OpenForScan(state.asked.settings, state.scan.hostFiles, state.scan.configFile, "DATABASE.CFG",
+                  kDatabaseRecordLength, true)
+          .length);
   CheckLastDatabaseRecord(state, areaCount);
-  if (FileAudit* audit = state.settings.audit) {
+  if (FileAudit* audit = state.asked.settings.audit) {
     if (RunStop stop = PlanAudit(state, *audit, areaCount)) return stop;
   }
   // Only a stamp on the screen needs the found files' packed times.
-  state.hostFiles.lookup.PackStamps(state.options.stampDate);
+  state.scan.hostFiles.lookup.PackStamps(state.asked.options.stampDate);
   // Only the audit asks which file a match was.
-  state.hostFiles.lookup.TellIdentities(state.settings.audit != nullptr);
+  state.scan.hostFiles.lookup.TellIdentities(state.asked.settings.audit != nullptr);
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
@@ -548,15 +575,15 @@ RunStop ScanAreas(RunState& state) {
   PassOverPoll poll;
   RunStop stop;
   for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
-  if (FileAudit* audit = state.settings.audit) audit->WriteTotals();
+  if (FileAudit* audit = state.asked.settings.audit) audit->WriteTotals();
   // The report's rows held back go out on every end of the scan (after an
   // error report, main writes them).
-  if (ScanReport* report = state.settings.report) {
+  if (ScanReport* report = state.asked.settings.report) {
     if (const int err = report->Flush(); err != 0) RaiseReportError(err, report->Path());
   }
   if (stop) return stop;
   CheckChosenIdentifiers(state);
-  if (state.settings.audit != nullptr) state.settings.audit->Complete();
+  if (state.asked.settings.audit != nullptr) state.asked.settings.audit->Complete();
   WriteText("", true);
   return std::nullopt;
 }

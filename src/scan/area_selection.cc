@@ -14,7 +14,7 @@
 #include "records/record_file.h"
 #include "records/records.h"
 #include "scan/area_scan.h"
-#include "scan/stderr_line.h"
+#include "texts/notice_sink.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {
@@ -24,23 +24,22 @@ namespace {
 constexpr uint8_t kFileAreaGroup = 'F';
 
 // Reads every group record and collects the identifiers of the file-area
-// groups. Record 1 is read even when the count is 0: the test follows the
-// read. A signal, or ESC on a terminal, stops the walk as it stops the scan.
-RunStop ReadFileAreaGroups(RunState& state) {
-  openForReading(state.hostFiles, state.configFile, "DBGROUP.CFG", kGroupRecordLength);
-  state.groupCount = GroupRecordCount(lengthInBytes(state.configFile));
+// groups in `foundAreas`. Record 1 is read even when the count is 0: the
+// test follows the read. A signal, or ESC on a terminal, stops the walk as
+// it stops the scan.
+RunStop ReadFileAreaGroups(ScanWork& scan, std::string& foundAreas) {
+  openForReading(scan.hostFiles, scan.configFile, "DBGROUP.CFG", kGroupRecordLength);
+  const int64_t groupCount = GroupRecordCount(lengthInBytes(scan.configFile));
   GroupRecord group;
   PassOverPoll poll;
+  int64_t groupCounter = 0;
   do {
-    ++state.groupCounter;
-    readRecord(state.configFile, state.groupCounter, group.bytes);
-    if (groupType(group) == kFileAreaGroup) {
-      state.foundAreas += static_cast<char>(groupId(group));
-      state.areaListGiven = true;
-    }
+    ++groupCounter;
+    readRecord(scan.configFile, groupCounter, group.bytes);
+    if (groupType(group) == kFileAreaGroup) foundAreas += static_cast<char>(groupId(group));
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
-  } while (state.groupCount > state.groupCounter);
-  close(state.configFile);
+  } while (groupCount > groupCounter);
+  close(scan.configFile);
   return std::nullopt;
 }
 
@@ -53,18 +52,19 @@ std::optional<std::string> CommandLineList(std::string_view commandText) {
   return std::string(commandText.substr(open + 1, shut - open - 1));
 }
 
-// The list that decides: the file-area groups, else the command line's.
-void ChooseAreaList(RunState& state) {
-  const std::optional<std::string> commandList = CommandLineList(state.commandText);
-  if (!state.foundAreas.empty()) {
-    state.areaList = state.foundAreas;
-    state.areaSource = AreaSource::kGroups;
-    if (commandList) Warn(state, OverriddenListWarning(*commandList, state.foundAreas));
-  } else if (commandList) {
-    state.areaList = *commandList;
-    state.areaListGiven = true;
-    state.areaSource = AreaSource::kCommandLine;
+// The list that decides: the file-area groups, else the command line's;
+// none, and the operator is asked.
+std::optional<std::string> ChooseAreaList(std::string_view commandText,
+                                          const std::string& foundAreas, AreaSource& source,
+                                          NoticeSink& notices) {
+  std::optional<std::string> commandList = CommandLineList(commandText);
+  if (!foundAreas.empty()) {
+    source = AreaSource::kGroups;
+    if (commandList) Warn(notices, OverriddenListWarning(*commandList, foundAreas));
+    return foundAreas;
   }
+  if (commandList) source = AreaSource::kCommandLine;
+  return commandList;
 }
 
 }  // namespace
@@ -85,55 +85,58 @@ void RequireNameableWorkingDirectory() {
   throw error;
 }
 
-RunStop CheckConfigFile(RunState& state, std::string_view fileName) {
-  state.lookupPath = std::string(fileName);
-  state.lookupPath += '\0';
-  if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
+RunStop CheckConfigFile(const RunRequest& asked, ScanWork& scan, std::string_view fileName) {
+  scan.lookupPath = std::string(fileName);
+  scan.lookupPath += '\0';
+  if (FindFile(scan.hostFiles, scan.lookupPath, scan.lookupAttribute, scan.findResult) != 0) {
     RequireNameableWorkingDirectory();
-    SetColor(state.colors.colorAlert, 0);
+    SetColor(asked.colors.colorAlert, 0);
     WriteText("ERROR: ", false);
-    WriteText(state.lookupPath, false);
+    WriteText(scan.lookupPath, false);
     WriteText(" not found", true);
     SetColor(kColorPlain, 0);
     return ConfigMissingEnding(fileName);
   }
-  SetColor(state.colors.colorNotice);
+  SetColor(asked.colors.colorNotice);
   WriteText("Found: ", false);
-  WriteText(state.lookupPath, true);
+  WriteText(scan.lookupPath, true);
   return std::nullopt;
 }
 
-RunStop SelectAreas(RunState& state) {
-  if (RunStop stop = CheckConfigFile(state, "DBGROUP.CFG")) return stop;
-  if (RunStop stop = ReadFileAreaGroups(state)) return stop;
+RunStop SelectAreas(const RunRequest& asked, ScanWork& scan, NoticeSink& notices,
+                    AreaChoice& areas) {
+  if (RunStop stop = CheckConfigFile(asked, scan, "DBGROUP.CFG")) return stop;
+  std::string foundAreas;
+  if (RunStop stop = ReadFileAreaGroups(scan, foundAreas)) return stop;
 
-  SetColor(state.colors.colorLabel);
+  SetColor(asked.colors.colorLabel);
   WriteText("Found file areas :", false);
-  WriteText(state.foundAreas, true);
-  SetColor(state.colors.colorMain);
+  WriteText(foundAreas, true);
+  SetColor(asked.colors.colorMain);
 
-  ChooseAreaList(state);
+  const std::optional<std::string> areaList =
+      ChooseAreaList(asked.commandText, foundAreas, areas.source, notices);
 
-  if (RunStop stop = CheckConfigFile(state, "SYSPATHS.CFG")) return stop;
-  SetColor(state.colors.colorMain);
-  openForReading(state.hostFiles, state.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
-  readRecord(state.configFile, 1, state.sysPaths.bytes);
+  if (RunStop stop = CheckConfigFile(asked, scan, "SYSPATHS.CFG")) return stop;
+  SetColor(asked.colors.colorMain);
+  openForReading(scan.hostFiles, scan.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
+  readRecord(scan.configFile, 1, areas.sysPaths.bytes);
 
-  if (state.areaListGiven) {
-    state.selectedAreas = AsciiUpper(state.areaList);
-  } else if (state.settings.noInput) {
+  if (areaList) {
+    areas.selectedAreas = AsciiUpper(*areaList);
+  } else if (asked.settings.noInput) {
     // Nobody is there to answer: the run ends before any board file is
     // written, and says how to give the areas.
-    close(state.configFile);
+    close(scan.configFile);
     return EndingOf(RunEndKind::kAreasNeeded);
   } else {
-    SetColor(state.colors.colorNotice);
+    SetColor(asked.colors.colorNotice);
     WriteText("Enter file area identifiers (ie. FGHIJKLMN)", true);
     const LineInput answer = ReadLine();
     if (RunStop stop = StopFor(answer.stop)) return stop;
-    state.selectedAreas = AsciiUpper(answer.answer);
+    areas.selectedAreas = AsciiUpper(answer.answer);
   }
-  close(state.configFile);
+  close(scan.configFile);
   return std::nullopt;
 }
 

@@ -13,19 +13,20 @@ RunStop CountNewlyMissing(RunState& state, const DatabaseRecord& area, int64_t r
   share.records = recordCount;
   share.newlyMissing = 0;
   // The area's lookahead of this pass ends on every way out of it.
-  const AreaLookahead ahead(lookahead, state.hostFiles.drives, state.areaFile, filePath(area),
-                            recordCount);
+  const AreaLookahead ahead(lookahead, state.scan.hostFiles.drives, state.scan.areaFile,
+                            filePath(area), recordCount);
   PassOverPoll poll;
   FileRecord record;
   for (int64_t n = 1; n <= recordCount; ++n) {
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
     WriteProgressIfAsked(state);
     lookahead.Advance(n);
-    if (!readWholeRecord(state.areaFile, n, record.bytes)) break;
+    if (!readWholeRecord(state.scan.areaFile, n, record.bytes)) break;
     if (missingFlag(record) == 1) continue;
-    state.lookupPath.assign(trimBlanks(filePath(area)));
-    BuildLookupPath(state.lookupPath, area, record);
-    if (FindFile(state.hostFiles, state.lookupPath, state.lookupAttribute, state.findResult) != 0) {
+    state.scan.lookupPath.assign(trimBlanks(filePath(area)));
+    BuildLookupPath(state.scan.lookupPath, area, record);
+    if (FindFile(state.scan.hostFiles, state.scan.lookupPath, state.scan.lookupAttribute,
+                 state.scan.findResult) != 0) {
       ++share.newlyMissing;
     }
   }

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "host/signals.h"
-#include "scan/stderr_line.h"
 #include "texts/counted.h"
+#include "texts/notice_sink.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {
@@ -24,10 +24,10 @@ std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elaps
 void WriteProgressIfAsked(RunState& state) {
   if (!TakeProgressRequest()) return;
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::steady_clock::now() - state.startedAt);
-  const int64_t done = static_cast<int64_t>(static_cast<uint32_t>(state.counters.found)) +
-                       static_cast<uint32_t>(state.counters.missing);
-  NoteProgressDuringRun(state, ProgressLine(state.progressArea, done, elapsed.count()));
+      std::chrono::steady_clock::now() - state.scan.startedAt);
+  const int64_t done = static_cast<int64_t>(static_cast<uint32_t>(state.found.counters.found)) +
+                       static_cast<uint32_t>(state.found.counters.missing);
+  NoteProgress(state.notices, ProgressLine(state.scan.progressArea, done, elapsed.count()));
 }
 
 }  // namespace faprobe

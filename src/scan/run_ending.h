@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "scan/run_counters.h"
 
@@ -41,10 +40,6 @@ struct RunEnding {
   bool areaCutShort = false;
   // --max-missing left the records of files done unwritten.
   bool shownNotWritten = false;
-  // A completed run's warnings for standard error, one line each.
-  std::vector<std::string> warnings;
-  // Whether the run wrote (or held) a warning while it went on.
-  bool warned = false;
   // The rows of --audit=FILE: orphans, duplicates and unmatchable entries.
   int64_t auditFindings = 0;
 };

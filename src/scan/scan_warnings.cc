@@ -4,7 +4,7 @@
 
 #include "base/ascii_text.h"
 #include "records/record_file.h"
-#include "scan/stderr_line.h"
+#include "texts/notice_sink.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {
@@ -25,56 +25,58 @@ AreaName NameOf(const DatabaseRecord& area) {
 void CheckLastDatabaseRecord(RunState& state, int64_t areaCount) {
   if (areaCount < 1) return;
   DatabaseRecord last;
-  readRecord(state.configFile, areaCount, last.bytes);
+  readRecord(state.scan.configFile, areaCount, last.bytes);
   const uint8_t id = areaId(last);
-  state.areaIdsSeen[id] = true;
+  state.found.areaIdsSeen[id] = true;
   const char idText = static_cast<char>(id);
   if (HoldsNothing(std::string_view(&idText, 1)) && HoldsNothing(filePath(last)) &&
       HoldsNothing(title(last))) {
     return;
   }
-  Warn(state, LastRecordWarning(NameOf(last), trimBlanks(filePath(last)), areaCount));
+  Warn(state.notices, LastRecordWarning(NameOf(last), trimBlanks(filePath(last)), areaCount));
 }
 
 void CheckAreaDatabase(RunState& state, const DatabaseRecord& area, std::string_view dosPath,
                        const OpenedDatabase& opened) {
   if (opened.created) {
-    Warn(state, CreatedDatabaseWarning(NameOf(area), dosPath, opened.hostPath,
-                                       trimBlanks(dataPath(state.sysPaths)),
-                                       BoardWritesOf(state.settings)));
+    Warn(state.notices, CreatedDatabaseWarning(NameOf(area), dosPath, opened.hostPath,
+                                               trimBlanks(dataPath(state.areas.sysPaths)),
+                                               BoardWritesOf(state.asked.settings)));
   } else if (opened.length < kFileRecordLength) {
-    Warn(state, EmptyDatabaseWarning(NameOf(area), dosPath, opened.length));
+    Warn(state.notices, EmptyDatabaseWarning(NameOf(area), dosPath, opened.length));
   }
 }
 
 void CheckChosenIdentifiers(RunState& state) {
   std::array<bool, 256> warned{};
-  for (const char c : state.selectedAreas) {
+  for (const char c : state.areas.selectedAreas) {
     const auto id = static_cast<uint8_t>(c);
-    if (state.areaIdsSeen[id] || warned[id]) continue;
+    if (state.found.areaIdsSeen[id] || warned[id]) continue;
     warned[id] = true;
-    Warn(state, UnknownAreaWarning(c, state.areaSource));
+    Warn(state.notices, UnknownAreaWarning(c, state.areas.source));
   }
 }
 
 void AddCompletionWarnings(RunState& state) {
-  const RunCounters& counters = state.counters;
+  const RunCounters& counters = state.found.counters;
   if (counters.processed == 0) {
-    state.warnings.push_back(NothingProcessedWarning(counters.directories, state.selectedAreas));
+    WarnAtCompletion(state.notices,
+                     NothingProcessedWarning(counters.directories, state.areas.selectedAreas));
   }
   if (counters.missing != 0) {
     const int64_t lookedUp = static_cast<int64_t>(static_cast<uint32_t>(counters.found)) +
                              static_cast<uint32_t>(counters.missing);
-    state.warnings.push_back(MissingFilesWarning(static_cast<uint32_t>(counters.missing), lookedUp,
-                                                 state.areasWithMissing,
-                                                 ReportPathOf(state.settings)));
+    WarnAtCompletion(state.notices, MissingFilesWarning(static_cast<uint32_t>(counters.missing),
+                                                        lookedUp, state.found.areasWithMissing,
+                                                        ReportPathOf(state.asked.settings)));
   }
   // Files back alone are good news: a clean night leaves standard error
   // empty.
-  const RunFigures& figures = *state.settings.figures;
+  const RunFigures& figures = *state.asked.settings.figures;
   if (figures.newlyMissing != 0 || figures.sizeDiffers != 0) {
-    state.warnings.push_back(ChangesWarning(figures.newlyMissing, figures.back, figures.sizeDiffers,
-                                            ReportPathOf(state.settings)));
+    WarnAtCompletion(state.notices,
+                     ChangesWarning(figures.newlyMissing, figures.back, figures.sizeDiffers,
+                                    ReportPathOf(state.asked.settings)));
   }
 }
 

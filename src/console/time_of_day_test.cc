@@ -1,4 +1,4 @@
-#include "console/clock.h"
+#include "console/time_of_day.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include "console/console.h"
 #include "host/clock.h"
 #include "host/environment.h"
+#include "support/host_tree.h"
+#include "support/manual_clock.h"
 
 namespace faprobe {
 namespace {
@@ -20,6 +22,31 @@ TEST(Clock, SecondsSinceMidnight) {
   EXPECT_LT(SecondsSinceMidnight(23, 59, 59, 99), 86400.0f);
 }
 
+TEST(Clock, TheTimeOfDayIsTheLocalTimeOfTheWallClockToTheHundredth) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  constexpr int64_t kMoment = 1'000'000'000 * kSecond;  // 2001-09-09 01:46:40 UTC
+  struct Case {
+    const char* zone;
+    int64_t wall;    // nanoseconds since 1970 UTC
+    double seconds;  // since local midnight
+  };
+  const Case cases[] = {
+      {"UTC", kMoment, 1 * 3600 + 46 * 60 + 40},
+      {"UTC", kMoment + 123'456'789, 1 * 3600 + 46 * 60 + 40.12},  // hundredths cut, not rounded
+      {"XST-5:30", kMoment, 7 * 3600 + 16 * 60 + 40},              // east of UTC
+      {"EST5", kMoment, 20 * 3600 + 46 * 60 + 40},                 // west: the day before
+      {"UTC", 0, 0},
+      {"UTC", 86'399 * kSecond + 999'999'999, 86'399.99},
+  };
+  for (const Case& c : cases) {
+    const test::ScopedTimeZone zone(c.zone);
+    test::ManualClock clock;
+    clock.SetWall(c.wall);
+    EXPECT_FLOAT_EQ(TimeOfDaySeconds(clock), static_cast<float>(c.seconds))
+        << c.zone << " " << c.wall;
+  }
+}
+
 // Seconds since local midnight of a time read from the system clock, in a
 // zone 5 h 30 min east of UTC, to the hundredth.
 double EastZoneSeconds(int64_t nanoseconds) {
@@ -28,7 +55,7 @@ double EastZoneSeconds(int64_t nanoseconds) {
          static_cast<double>(nanoseconds % 1'000'000'000 / 10'000'000) / 100.0;
 }
 
-TEST(Clock, ClockSecondsIsTheLocalTimeOfDayToTheHundredth) {
+TEST(Clock, ClockSecondsIsTheTimeOfDayOfTheHostsWallClock) {
   const char* savedZone = std::getenv("TZ");
   const std::optional<std::string> saved =
       savedZone != nullptr ? std::optional<std::string>(savedZone) : std::nullopt;
