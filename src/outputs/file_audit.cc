@@ -297,6 +297,18 @@ std::vector<std::string> FileAudit::EndArea() {
   return notes;
 }
 
+// The note of an orphan row: "no record of areas A, B names it".
+std::string FileAudit::OrphanNote(const Directory& directory) const {
+  std::string note = "no record of ";
+  note += ForCount(directory.areas.size(), "area ", "areas ");
+  for (std::size_t i = 0; i < directory.areas.size(); ++i) {
+    if (i > 0) note += ", ";
+    AppendVisibleCp437(std::string_view(&areas_[directory.areas[i]].id, 1), note);
+  }
+  note += " names it";
+  return note;
+}
+
 void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   directory.judged = true;
   std::vector<std::string> named;
@@ -315,13 +327,7 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
     return;
   }
   const Area& first = areas_[directory.areas.front()];
-  std::string orphanNote = "no record of ";
-  orphanNote += ForCount(directory.areas.size(), "area ", "areas ");
-  for (std::size_t i = 0; i < directory.areas.size(); ++i) {
-    if (i > 0) orphanNote += ", ";
-    AppendVisibleCp437(std::string_view(&areas_[directory.areas[i]].id, 1), orphanNote);
-  }
-  orphanNote += " names it";
+  const std::string orphanNote = OrphanNote(directory);
   std::string hostPath;
   auto nextNamed = named.cbegin();  // both in byte order: one walk over each
   for (const ListedEntry& entry : listing.Entries()) {

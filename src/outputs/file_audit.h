@@ -130,6 +130,7 @@ class FileAudit {
   const Reach& DirectoryOf(const std::string& hostPath);
   const Reach& DirectoryOfPath(const std::string& hostPath);
   void FindOuter(std::string_view hostPath, Reach& reach) const;
+  std::string OrphanNote(const Directory& directory) const;
   void Judge(Directory& directory, std::vector<std::string>& notes);
   void WriteRow(const AuditRow& row);
 
