@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // A fresh run knows no directories; with `mode` bit 0 the kept ones from
   // the inputs before stay, as within one run.
   static std::unique_ptr<faprobe::HostFileSystem> kept;
-  if (kept == nullptr || (mode & 1) == 0) kept = std::make_unique<faprobe::HostFileSystem>();
+  if (kept == nullptr || (mode & 1) == 0)
+    kept = std::make_unique<faprobe::HostFileSystem>(faprobe::RealHost());
   faprobe::HostFileSystem& files = *kept;
   CheckResolve(files, first);
   CheckFind(files, first, 0);

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if ((flags & 2) == 0) WriteBytes(c / "BBS" / "SYSPATHS.CFG", sysPaths);
   if ((flags & 4) == 0) WriteBytes(c / "BBS" / "DATABASE.CFG", areas);
   // Files placed by a file system of their own; the run makes its own.
-  HostFileSystem placing;
+  HostFileSystem placing{RealHost()};
 
   // The database of the first area, and every other file its records name.
   const auto paths = RecordOf<SysPathsRecord>(sysPaths, 0);

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/redirected_output.h"
 #include "host/clock.h"
+#include "host/host.h"
 #include "host/program_arguments.h"
 #include "host/signals.h"
 #include "outputs/csv_output_file.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = faprobe::AnswerWithoutRunning(options)) return *exitCode;
 
   faprobe::RunSettings settings;
+  settings.host = &faprobe::RealHost();  // the board's files are the host's own
   settings.startedNs = faprobe::MonotonicNanoseconds();
   settings.dryRun = options.dryRun;
   settings.readOnly = options.readOnly;
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
   }
   faprobe::ScanReport report;
   faprobe::FileAudit audit;
-  faprobe::MetricsFile metrics;
+  faprobe::MetricsFile metrics(faprobe::RealHost());
   // The run's figures live here, so that an error's end still has them.
   faprobe::RunFigures figures;
   settings.figures = &figures;

@@ -27,7 +27,7 @@ constexpr int64_t kSecondNs = 1'000'000'000;
 // Opens the board's DBGROUP.CFG for reading, as the run will find it;
 // false when there is no regular file of that name to open.
 bool OpenGroupFile(FileHandle& file, std::string& hostPath) {
-  HostFileSystem files;
+  HostFileSystem files{RealHost()};
   try {
     const HostFilePath host = ResolveRecordFilePath(files, "DBGROUP.CFG");
     if (!host.exists) return false;

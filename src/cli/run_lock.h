@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records/file_handle.h"
+#include "host/file_handle.h"
 #include "texts/notice_sink.h"
 
 namespace faprobe {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "outputs/file_audit.h"
 #include "outputs/metrics_file.h"
 #include "outputs/run_figures.h"
@@ -16,6 +17,9 @@
 namespace faprobe {
 
 struct RunSettings {
+  // The host of the board's files, for every lookup and record file; the
+  // real one when null.
+  Host* host = nullptr;
   bool dryRun = false;  // --dry-run: no file is written or created
   // --read-only: no board file is opened for writing or created, and the
   // rights to write one are not looked at.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/directory.h"
+#include "host/host.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -22,11 +22,13 @@ EntryKind KindOfStatus(FileKind kind) {
 
 // The kind as the listing tells it, or by a stat when it does not (a
 // symbolic link, or a file system that gives no kinds).
-EntryKind KindOf(int fd, const std::string& name, std::optional<FileKind> listed) {
+EntryKind KindOf(Host& host, const FileHandle& directory, const std::string& name,
+                 std::optional<FileKind> listed) {
   if (listed) return KindOfStatus(*listed);
-  FileStatus status;
-  if (StatusInDirectory(fd, name, status) == 0) return KindOfStatus(status.kind);
-  if (StatusInDirectory(fd, name, status, true) == 0 && status.kind == FileKind::kLink) {
+  const HostResult<FileStatus> followed = host.StatusInDirectory(directory, name, false);
+  if (followed.ok()) return KindOfStatus(followed.value().kind);
+  const HostResult<FileStatus> link = host.StatusInDirectory(directory, name, true);
+  if (link.ok() && link.value().kind == FileKind::kLink) {
     return EntryKind::kBrokenLink;
   }
   return EntryKind::kOther;  // gone since it was listed
@@ -63,12 +65,14 @@ void SortByName(std::vector<ListedEntry>& entries) {
 
 }  // namespace
 
-bool DirectoryIdentity(const std::string& hostPath, FileIdentity& identity, int& hostError) {
-  FileStatus status;
-  if (const int err = StatusOfPath(hostPath, status); err != 0) {
-    hostError = err;
+bool DirectoryIdentity(Host& host, const std::string& hostPath, FileIdentity& identity,
+                       int& hostError) {
+  const HostResult<FileStatus> stated = host.StatusOfPath(hostPath);
+  if (!stated.ok()) {
+    hostError = stated.error();
     return false;
   }
+  const FileStatus& status = stated.value();
   if (status.kind != FileKind::kDirectory) {
     hostError = kHostNotADirectory;
     return false;
@@ -77,37 +81,31 @@ bool DirectoryIdentity(const std::string& hostPath, FileIdentity& identity, int&
   return true;
 }
 
-DirectoryListing::~DirectoryListing() {
-  if (fd_ >= 0) CloseDescriptor(fd_);
-}
-
 int DirectoryListing::List(const std::string& hostPath) {
   entries_.clear();
-  if (fd_ >= 0) CloseDescriptor(fd_);
-  int err = 0;
-  fd_ = OpenDirectoryDescriptor(hostPath, err);
-  if (fd_ < 0) return err;
-  DirectoryReader reader;
-  if (err = reader.OpenDescriptor(fd_); err != 0) return err;
-  std::string_view name;
-  std::optional<FileKind> kind;
-  while (reader.Next(name, kind, err)) {
-    std::string entry(name);
-    const EntryKind entryKind = KindOf(fd_, entry, kind);
-    entries_.push_back({std::move(entry), entryKind});
-  }
-  reader.Close();
-  if (err != 0) {
+  directory_.reset();
+  HostResult<FileHandle> opened = host_.OpenDirectory(hostPath);
+  if (!opened.ok()) return opened.error();
+  directory_ = std::move(opened.value());
+  const HostStatus listed = host_.ListOpenDirectory(
+      directory_, [this](std::string_view name, std::optional<FileKind> kind) {
+        std::string entry(name);
+        const EntryKind entryKind = KindOf(host_, directory_, entry, kind);
+        entries_.push_back({std::move(entry), entryKind});
+      });
+  if (!listed.ok()) {
     entries_.clear();
-    return err;
+    return listed.error();
   }
   SortByName(entries_);
   return 0;
 }
 
 bool DirectoryListing::Status(const std::string& name, EntryStatus& status) const {
-  FileStatus host;
-  if (fd_ < 0 || StatusInDirectory(fd_, name, host) != 0) return false;
+  if (!directory_.isOpen()) return false;
+  const HostResult<FileStatus> stated = host_.StatusInDirectory(directory_, name, false);
+  if (!stated.ok()) return false;
+  const FileStatus& host = stated.value();
   status.kind = KindOfStatus(host.kind);
   status.size = host.size;
   status.modified = WholeSeconds(host.modifiedNs);

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "base/file_identity.h"
+#include "host/file_handle.h"
 
 namespace faprobe {
 
+class Host;
+
 // The identity of directory `hostPath`; false with the host's error in
 // `hostError` when it cannot be stat'ed or is no directory.
-bool DirectoryIdentity(const std::string& hostPath, FileIdentity& identity, int& hostError);
+bool DirectoryIdentity(Host& host, const std::string& hostPath, FileIdentity& identity,
+                       int& hostError);
 
 enum class EntryKind {
   kRegular,     // a regular file, or a symbolic link to one
@@ -40,8 +44,8 @@ struct EntryStatus {
 
 class DirectoryListing {
  public:
-  DirectoryListing() = default;
-  ~DirectoryListing();
+  explicit DirectoryListing(Host& host) : host_(host) {}
+  ~DirectoryListing() = default;
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
@@ -54,7 +58,8 @@ class DirectoryListing {
   bool Status(const std::string& name, EntryStatus& status) const;
 
  private:
-  int fd_ = -1;
+  Host& host_;
+  FileHandle directory_;  // the directory listed, held open
   std::vector<ListedEntry> entries_;
 };
 

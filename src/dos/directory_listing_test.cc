@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "support/temp_dir.h"
 
 namespace faprobe {
@@ -28,7 +29,7 @@ TEST(DirectoryListingTest, EveryEntryWithItsKindInByteOrder) {
   fs::create_symlink(dir.path / "nowhere", dir.path / "broken");
   ASSERT_EQ(mkfifo((dir.path / "fifo").c_str(), 0600), 0);
 
-  DirectoryListing listing;
+  DirectoryListing listing(RealHost());
   ASSERT_EQ(listing.List(dir.path.string()), 0);
   std::vector<std::pair<std::string, EntryKind>> seen;
   for (const ListedEntry& entry : listing.Entries()) seen.emplace_back(entry.name, entry.kind);
@@ -50,7 +51,7 @@ TEST(DirectoryListingTest, EveryEntryWithItsKindInByteOrder) {
   EXPECT_FALSE(listing.Status("broken", viaLink));
   FileIdentity identity;
   int hostError = 0;
-  ASSERT_TRUE(DirectoryIdentity(dir.path.string(), identity, hostError));
+  ASSERT_TRUE(DirectoryIdentity(RealHost(), dir.path.string(), identity, hostError));
   struct stat status {};
   ASSERT_EQ(stat(dir.path.c_str(), &status), 0);
   EXPECT_EQ(identity, (FileIdentity{status.st_dev, status.st_ino}));
@@ -59,13 +60,13 @@ TEST(DirectoryListingTest, EveryEntryWithItsKindInByteOrder) {
 TEST(DirectoryListingTest, WhatCannotBeListedGivesTheHostError) {
   test::TempDir dir;
   std::ofstream(dir.path / "file") << "x";
-  DirectoryListing listing;
+  DirectoryListing listing(RealHost());
   EXPECT_EQ(listing.List((dir.path / "missing").string()), ENOENT);
   EXPECT_EQ(listing.List((dir.path / "file").string()), ENOTDIR);
   EXPECT_TRUE(listing.Entries().empty());
   FileIdentity identity;
   int hostError = 0;
-  EXPECT_FALSE(DirectoryIdentity((dir.path / "file").string(), identity, hostError));
+  EXPECT_FALSE(DirectoryIdentity(RealHost(), (dir.path / "file").string(), identity, hostError));
   EXPECT_EQ(hostError, ENOTDIR);
 }
 

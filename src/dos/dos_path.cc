@@ -5,7 +5,7 @@
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
-#include "host/file_status.h"
+#include "host/host.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -53,8 +53,7 @@ HostFilePath ResolveRecordFilePath(HostFileSystem& files, std::string_view dosPa
       // A directory that may be entered but not listed: only the exact
       // spelling can be had.
       JoinHostPath(resolved.hostDirectory, resolved.lastName, result.path);
-      FileStatus status;
-      if (StatusOfLink(result.path, status) != 0) {
+      if (!files.host.StatusOfLink(result.path).ok()) {
         RaiseHostError(hostError, where);
       }
     } else if (const std::string* entry = MatchEntry(*index, resolved.lastName)) {

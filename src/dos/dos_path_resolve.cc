@@ -12,7 +12,7 @@
 #include "dos/dos_name_rules.h"
 #include "dos/host_directory.h"
 #include "host/clock.h"
-#include "host/file_status.h"
+#include "host/host.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -72,9 +72,10 @@ struct PathStart {
 }  // namespace
 
 struct DosPathResolver::State {
-  State(DriveTable& driveTable, DirectoryIndexes& indexes)
-      : drives(driveTable), directories(indexes) {}
+  State(Host& theHost, DriveTable& driveTable, DirectoryIndexes& indexes)
+      : host(theHost), drives(driveTable), directories(indexes) {}
 
+  Host& host;
   DriveTable& drives;
   DirectoryIndexes& directories;
   std::unordered_map<std::string, KeptDirectory, FoldedHash, std::equal_to<>> kept;
@@ -113,12 +114,11 @@ void PopName(State& s, ResolvedDosPath& out) {
   }
 }
 
-bool ChecksHold(const std::vector<MatchedInDirectory>& checks) {
+bool ChecksHold(Host& host, const std::vector<MatchedInDirectory>& checks) {
   for (const MatchedInDirectory& check : checks) {
-    FileStatus status;
     // The stamps are of the directory index's own brief status.
-    if (BriefStatusOfPath(check.hostPath, status) != 0 ||
-        !SameStamp(check.stamp, StampOf(status))) {
+    const HostResult<FileStatus> status = host.BriefStatusOfPath(check.hostPath);
+    if (!status.ok() || !SameStamp(check.stamp, StampOf(status.value()))) {
       return false;
     }
   }
@@ -359,7 +359,7 @@ bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath&
   if (!entry.checks.empty()) {
     const int64_t now = CoarseMonotonicNanoseconds();
     if (now - entry.checkedAt >= kRecheckNanoseconds) {
-      holds = ChecksHold(entry.checks);
+      holds = ChecksHold(s.host, entry.checks);
       entry.checkedAt = now;
     }
   }
@@ -379,12 +379,12 @@ bool AnswerFromKept(State& s, bool sameAsLast, bool lastIsName, ResolvedDosPath&
 bool StepInto(State& s, const std::string& directory, std::string_view name, bool& trusted,
               ResolvedDosPath& out) {
   JoinHostPath(directory, name, s.candidate);
-  FileStatus status;
   // Where the host folds letter case, a name found is not yet known to be
   // spelt so: the listing tells.
-  const int exactError =
-      kHostFoldsLetterCase ? kHostNoSuchEntry : StatusOfPath(s.candidate, status);
-  if (exactError != 0) {
+  const bool folds = s.host.FoldsLetterCase();
+  HostResult<FileStatus> status =
+      folds ? HostStatus::Failed(kHostNoSuchEntry) : s.host.StatusOfPath(s.candidate);
+  if (const int exactError = status.error(); exactError != 0) {
     if (!IsMissingEntryError(exactError)) {
       Fail(out, PathFault::kHostError, exactError);
       return false;
@@ -396,7 +396,7 @@ bool StepInto(State& s, const std::string& directory, std::string_view name, boo
       return false;
     }
     const std::string* entry = MatchEntry(*index, name);
-    if (entry == nullptr || (*entry == name && !kHostFoldsLetterCase)) {
+    if (entry == nullptr || (*entry == name && !folds)) {
       Fail(out, PathFault::kMissingDirectory, kHostNoSuchEntry);
       return false;
     }
@@ -405,12 +405,13 @@ bool StepInto(State& s, const std::string& directory, std::string_view name, boo
       trusted = trusted && index->trusted;
     }
     JoinHostPath(directory, *entry, s.candidate);
-    if (const int err = StatusOfPath(s.candidate, status); err != 0) {
-      FailFromHost(out, err);
+    status = s.host.StatusOfPath(s.candidate);
+    if (!status.ok()) {
+      FailFromHost(out, status.error());
       return false;
     }
   }
-  if (status.kind != FileKind::kDirectory) {
+  if (status.value().kind != FileKind::kDirectory) {
     Fail(out, PathFault::kMissingDirectory, kHostNotADirectory);
     return false;
   }
@@ -445,8 +446,8 @@ void Walk(State& s, ResolvedDosPath& out) {
 
 }  // namespace
 
-DosPathResolver::DosPathResolver(DriveTable& drives, DirectoryIndexes& directories)
-    : state_(std::make_unique<State>(drives, directories)) {}
+DosPathResolver::DosPathResolver(Host& host, DriveTable& drives, DirectoryIndexes& directories)
+    : state_(std::make_unique<State>(host, drives, directories)) {}
 
 DosPathResolver::~DosPathResolver() = default;
 

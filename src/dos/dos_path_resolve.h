@@ -29,6 +29,7 @@ inline bool StartsWithDrive(std::string_view dosPath) {
 
 class DirectoryIndexes;
 class DriveTable;
+class Host;
 
 enum class PathFault {
   kNone,
@@ -61,7 +62,7 @@ struct ResolvedDosPath {
 
 class DosPathResolver {
  public:
-  DosPathResolver(DriveTable& drives, DirectoryIndexes& directories);
+  DosPathResolver(Host& host, DriveTable& drives, DirectoryIndexes& directories);
   ~DosPathResolver();
   DosPathResolver(const DosPathResolver&) = delete;
   DosPathResolver& operator=(const DosPathResolver&) = delete;

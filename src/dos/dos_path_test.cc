@@ -47,8 +47,8 @@ struct DosPathTest : ::testing::Test {
   ScopedEnvironment driveC;
   ScopedEnvironment driveE;
   ScopedEnvironment driveQ;
-  ScopedEnvironment driveR;  // set, but to nothing: not mapped either
-  HostFileSystem files;      // reads the drives above at its first use
+  ScopedEnvironment driveR;          // set, but to nothing: not mapped either
+  HostFileSystem files{RealHost()};  // reads the drives above at its first use
 };
 
 struct PathCase {

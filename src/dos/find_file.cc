@@ -12,7 +12,7 @@
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
-#include "host/file_status.h"
+#include "host/host.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -56,9 +56,10 @@ uint32_t DosFileSize(int64_t size) {
 }  // namespace
 
 struct FileLookup::Work {
-  Work(DosPathResolver& pathResolver, DirectoryIndexes& indexes, FindData& block)
-      : paths(pathResolver), directories(indexes), searchBlock(block) {}
+  Work(Host& theHost, DosPathResolver& pathResolver, DirectoryIndexes& indexes, FindData& block)
+      : host(theHost), paths(pathResolver), directories(indexes), searchBlock(block) {}
 
+  Host& host;
   DosPathResolver& paths;
   DirectoryIndexes& directories;
   FindData& searchBlock;
@@ -162,18 +163,26 @@ const DirectoryIndex* IndexOrCode(LookupWork& work, int16_t& code) {
   return index;
 }
 
-// Stats `hostPath` (briefly: without its identity, where the host needs
-// more calls for that); false when the entry is not there to be seen.
-bool StatEntry(const std::string& hostPath, FileStatus& status, std::source_location where,
-               bool brief = false) {
-  const int err = brief ? BriefStatusOfPath(hostPath, status) : StatusOfPath(hostPath, status);
-  if (err == 0) {
+// Takes the answer of a stat of the entry; false when the entry is not
+// there to be seen.
+bool TakeStat(const HostResult<FileStatus>& stated, FileStatus& status,
+              std::source_location where) {
+  if (stated.ok()) {
+    status = stated.value();
     return true;
   }
-  if (!IsLookupMissError(err)) {
-    RaiseHostError(err, where);
+  if (!IsLookupMissError(stated.error())) {
+    RaiseHostError(stated.error(), where);
   }
   return false;
+}
+
+// Stats `hostPath` (briefly: without its identity, where the host needs
+// more calls for that); false when the entry is not there to be seen.
+bool StatEntry(LookupWork& work, const std::string& hostPath, FileStatus& status,
+               bool brief = false) {
+  return TakeStat(brief ? work.host.BriefStatusOfPath(hostPath) : work.host.StatusOfPath(hostPath),
+                  status, work.where);
 }
 
 // Stats work.entryName in the directory of `index`, which the index's stat
@@ -185,20 +194,15 @@ bool StatInIndexed(const DirectoryIndex& index, const std::string& directory, Lo
   // A path too long for the host is refused by stat; the same answer is
   // given for it without the descriptor.
   const bool brief = !work.identities;
-  if (index.descriptor >= 0 && directory.size() + 1 + work.entryName.size() < kHostPathLimit) {
-    const int err =
-        brief ? BriefStatusInDirectory(index.descriptor, directory, work.entryName, status)
-              : StatusInDirectory(index.descriptor, work.entryName, status);
-    if (err == 0) {
-      return true;
-    }
-    if (!IsLookupMissError(err)) {
-      RaiseHostError(err, work.where);
-    }
-    return false;
+  if (index.directory.isOpen() &&
+      directory.size() + 1 + work.entryName.size() < work.host.PathLimit()) {
+    return TakeStat(
+        brief ? work.host.BriefStatusInDirectory(index.directory, directory, work.entryName)
+              : work.host.StatusInDirectory(index.directory, work.entryName, false),
+        status, work.where);
   }
   JoinHostPath(directory, work.entryName, work.hostPath);
-  return StatEntry(work.hostPath, status, work.where, brief);
+  return StatEntry(work, work.hostPath, status, brief);
 }
 
 // Two ways to the entry: a stat of the exact spelling, which settles it at
@@ -216,16 +220,12 @@ int16_t SearchName(LookupWork& work, uint16_t mask) {
   const uint64_t hintListing = hint == nullptr ? 0 : hint->listing;
   // Where the host folds letter case, only the index tells the entry's own
   // spelling.
-  const bool indexFirst = kHostFoldsLetterCase ||
+  const bool indexFirst = work.host.FoldsLetterCase() ||
                           (hint != nullptr && (hinted == nullptr || *hinted != resolved.lastName));
   if (!indexFirst) {
     JoinHostPath(resolved.hostDirectory, resolved.lastName, work.hostPath);
-    const int err = StatusOfPath(work.hostPath, status);
-    if (err == 0) {
+    if (StatEntry(work, work.hostPath, status)) {
       return Take(work, resolved.lastName, status, mask) ? kFound : kFileNotFound;
-    }
-    if (!IsLookupMissError(err)) {
-      RaiseHostError(err, work.where);
     }
   }
   int16_t code = kFound;
@@ -276,7 +276,7 @@ int16_t SearchWildcard(LookupWork& work, uint16_t mask) {
     }
     FileStatus status;
     JoinHostPath(resolved.hostDirectory, name, work.hostPath);
-    if (StatEntry(work.hostPath, status, work.where)) {
+    if (StatEntry(work, work.hostPath, status)) {
       if (Take(work, name, status, mask)) return kFound;
       miss = MissReason::kNotRegularFile;
     }
@@ -326,8 +326,8 @@ int16_t Search(LookupWork& work, std::string_view path, uint16_t mask) {
 
 }  // namespace
 
-FileLookup::FileLookup(DosPathResolver& paths, DirectoryIndexes& directories)
-    : work_(std::make_unique<Work>(paths, directories, findData_)) {}
+FileLookup::FileLookup(Host& host, DosPathResolver& paths, DirectoryIndexes& directories)
+    : work_(std::make_unique<Work>(host, paths, directories, findData_)) {}
 
 FileLookup::~FileLookup() = default;
 

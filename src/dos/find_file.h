@@ -17,6 +17,7 @@ namespace faprobe {
 
 class DirectoryIndexes;
 class DosPathResolver;
+class Host;
 class HostFileSystem;
 
 // The 21-byte result of a lookup, field by field:
@@ -50,7 +51,7 @@ inline constexpr std::size_t kFindDataSize = 43;
 // The lookups of FindFile and the find-data block they fill.
 class FileLookup {
  public:
-  FileLookup(DosPathResolver& paths, DirectoryIndexes& directories);
+  FileLookup(Host& host, DosPathResolver& paths, DirectoryIndexes& directories);
   ~FileLookup();
   FileLookup(const FileLookup&) = delete;
   FileLookup& operator=(const FileLookup&) = delete;

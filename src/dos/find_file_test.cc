@@ -54,7 +54,7 @@ struct FindFileTest : ::testing::Test {
   HostTree tree;
   ScopedEnvironment driveC;
   ScopedEnvironment driveQ;
-  HostFileSystem files;  // reads the drives above at its first use
+  HostFileSystem files{RealHost()};  // reads the drives above at its first use
   FindResult result;
 };
 
@@ -294,7 +294,7 @@ TEST_F(FindFileTest, AnEntryInAnotherCaseIsTheOneInTheDirectoryThePathNamesNow) 
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(index->trusted);
-  EXPECT_GE(index->descriptor, 0);
+  EXPECT_TRUE(index->directory.isOpen());
   EXPECT_EQ(Find("C:\\HELD\\OTHER.ZIP"), 0);
   EXPECT_EQ(result.size, 1);
   // The entry changed in place: seen at once.
@@ -342,7 +342,7 @@ TEST_F(FindFileTest, SameDirectoryTextFollowsItsDirectory) {
     // The run reads its drives once: the new mapping is seen by a fresh
     // file system, and the one in use keeps the drives it read.
     ScopedEnvironment remapped("FAPROBE_DRIVE_C", tree.Path("d"));
-    HostFileSystem remappedFiles;
+    HostFileSystem remappedFiles{RealHost()};
     EXPECT_EQ(FindFile(remappedFiles, "C:\\FILES\\ONLY_D.TXT", kMask, result), 0);
     EXPECT_EQ(FindFile(remappedFiles, "C:\\FILES\\README.TXT", kMask, result), 2);
     EXPECT_EQ(Find("C:\\FILES\\README.TXT"), 0);
@@ -364,7 +364,7 @@ TEST_F(FindFileTest, CurrentDirectoryOnTheHostRoot) {
   EXPECT_EQ(Find("..\\FILES\\README.TXT"), 0);
   ScopedEnvironment unmapped("FAPROBE_DRIVE_C", std::nullopt);
   // On no drive: relative to the working directory, "\" is the host root.
-  HostFileSystem unmappedFiles;
+  HostFileSystem unmappedFiles{RealHost()};
   EXPECT_EQ(FindFile(unmappedFiles, "README.TXT", kMask, result), 0);
   EXPECT_EQ(FindFile(unmappedFiles, "\\README.TXT", kMask, result), 2);
   EXPECT_EQ(FindFile(unmappedFiles, "C:\\FILES\\README.TXT", kMask, result), 3);

@@ -9,7 +9,7 @@
 #include "base/cp437.h"
 #include "dos/dos_name_rules.h"
 #include "host/clock.h"
-#include "host/directory.h"
+#include "host/host.h"
 #include "host/host_error.h"
 
 namespace faprobe {
@@ -109,21 +109,17 @@ bool ListingTrusted(int64_t listedAtNs, int64_t lastChangeNs) {
 }  // namespace
 
 struct DirectoryIndexes::State {
-  State() = default;
+  explicit State(Host& theHost) : host(theHost) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() {
-    for (DirectoryIndex& slot : slots) {
-      if (slot.descriptor >= 0) CloseDescriptor(slot.descriptor);
-    }
-  }
+  ~State() = default;
+  Host& host;
   std::array<DirectoryIndex, kKeptDirectories> slots{};
   uint64_t uses = 0;
   uint64_t listings = 0;
   std::vector<std::pair<uint64_t, uint32_t>> order;  // reused by SortNames
   std::vector<std::string> sorted;
   DirectoryIndex* recent = nullptr;  // the slot used last
-  DirectoryReader reader;
 };
 
 namespace {
@@ -178,13 +174,8 @@ DirectoryIndex* FindSlot(IndexCache& cache, const std::string& hostPath) {
   return slot;
 }
 
-// Closes the descriptor the slot holds, if any.
-void Release(DirectoryIndex& index) {
-  if (index.descriptor >= 0) {
-    CloseDescriptor(index.descriptor);
-    index.descriptor = -1;
-  }
-}
+// Closes the directory the slot holds open, if any.
+void Release(DirectoryIndex& index) { index.directory.reset(); }
 
 // Lists the directory into `index`; 0, or the host's error.
 int List(DirectoryIndex& index, IndexCache& cache) {
@@ -194,24 +185,18 @@ int List(DirectoryIndex& index, IndexCache& cache) {
   index.firstByFolded.slots.clear();
   index.firstByFolded.hashes.clear();
   Release(index);
-  DirectoryReader& reader = cache.reader;
-  if (const int err = reader.Open(index.hostPath); err != 0) {
-    return err;
+  std::vector<std::string>& names = index.names;
+  HostResult<FileHandle> listed = cache.host.ListDirectory(
+      index.hostPath, [&names](std::string_view name, std::optional<FileKind> /*kind*/) {
+        names.emplace_back(name);
+      });
+  if (!listed.ok()) {
+    index.names.clear();
+    return listed.error();
   }
   // The listed directory, kept for the stats of its entries. Without it
   // (no descriptor left), they are made through the whole path.
-  index.descriptor = reader.DuplicateDescriptor();
-  std::string_view name;
-  std::optional<FileKind> kind;
-  int readError = 0;
-  while (reader.Next(name, kind, readError)) {
-    index.names.emplace_back(name);
-  }
-  reader.Close();
-  if (readError != 0) {
-    index.names.clear();
-    return readError;
-  }
+  index.directory = std::move(listed.value());
   SortNames(index.names, cache);
   IndexFoldedNames(index);
   return 0;
@@ -231,7 +216,7 @@ DirectoryStamp StampOf(const FileStatus& status) {
   return {status.identity, status.modifiedNs, status.changedNs};
 }
 
-DirectoryIndexes::DirectoryIndexes() : state_(std::make_unique<State>()) {}
+DirectoryIndexes::DirectoryIndexes(Host& host) : state_(std::make_unique<State>(host)) {}
 
 DirectoryIndexes::~DirectoryIndexes() = default;
 
@@ -239,11 +224,12 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   IndexCache& cache = *state_;
   // The one call of every use: what it shows is compared with what the
   // same call showed when the directory was listed.
-  FileStatus status;
-  if (const int err = BriefStatusOfPath(hostPath, status); err != 0) {
-    hostError = err;
+  const HostResult<FileStatus> stated = cache.host.BriefStatusOfPath(hostPath);
+  if (!stated.ok()) {
+    hostError = stated.error();
     return nullptr;
   }
+  const FileStatus& status = stated.value();
   if (status.kind != FileKind::kDirectory) {
     hostError = kHostNotADirectory;
     return nullptr;
@@ -280,10 +266,9 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   index.stamp = stamp;
   // The directory listed must be the one the stat found: one put in its
   // place between the two is not held.
-  FileStatus held;
-  if (index.descriptor >= 0 &&
-      (StatusOfOpenFile(index.descriptor, held) != 0 || !HeldIsStatused(held, status))) {
-    Release(index);
+  if (index.directory.isOpen()) {
+    const HostResult<FileStatus> held = cache.host.StatusOfOpenFile(index.directory);
+    if (!held.ok() || !HeldIsStatused(held.value(), status)) Release(index);
   }
   index.trusted = ListingTrusted(now, std::max(status.modifiedNs, status.changedNs));
   return &index;

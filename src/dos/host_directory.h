@@ -16,9 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_handle.h"
 #include "host/file_status.h"
 
 namespace faprobe {
+
+class Host;
 
 // What a directory looked like when it was listed.
 struct DirectoryStamp {
@@ -56,16 +59,16 @@ struct DirectoryIndex {
   FoldedNameTable firstByFolded;
   uint64_t lastUse = 0;
   uint64_t listing = 0;  // changes with every listing of the slot
-  // The directory that was listed, held open (-1 when it could not be):
-  // once a stat of hostPath has shown the same directory, an entry in it
-  // can be stat'ed through this, without walking the path once more.
-  int descriptor = -1;
+  // The directory that was listed, held open (not open when it could not
+  // be): once a stat of hostPath has shown the same directory, an entry in
+  // it can be stat'ed through this, without walking the path once more.
+  FileHandle directory;
 };
 
 // The directories listed so far, a few of them kept.
 class DirectoryIndexes {
  public:
-  DirectoryIndexes();
+  explicit DirectoryIndexes(Host& host);
   ~DirectoryIndexes();
   DirectoryIndexes(const DirectoryIndexes&) = delete;
   DirectoryIndexes& operator=(const DirectoryIndexes&) = delete;
@@ -73,7 +76,7 @@ class DirectoryIndexes {
   // The index of `hostPath`, listed again when it changed or was not yet
   // trusted. Null when the directory cannot be stat'ed or listed, with the
   // host's error in `hostError`. The index stays valid until the next call;
-  // its descriptor, when it has one, is of the directory that the stat of
+  // its directory, when it holds one open, is the one that the stat of
   // `hostPath` made for this call found.
   const DirectoryIndex* IndexOf(const std::string& hostPath, int& hostError);
 

@@ -3,26 +3,30 @@
 // file lookups. The run holds one for its whole length and passes it to
 // every lookup and every opening of a record file; what these keep between
 // calls lives here and nowhere else. A fresh one reads the drive table
-// from the environment at its first use.
+// from the environment at its first use. Everything below it reaches the
+// host's files through `host` alone: the program passes the real host, a
+// test one of its own.
 #pragma once
 
 #include "dos/dos_drives.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/find_file.h"
 #include "dos/host_directory.h"
+#include "host/host.h"
 
 namespace faprobe {
 
 class HostFileSystem {
  public:
-  HostFileSystem() = default;
+  explicit HostFileSystem(Host& theHost) : host(theHost) {}
   HostFileSystem(const HostFileSystem&) = delete;
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
+  Host& host;
   DriveTable drives;
-  DirectoryIndexes directories;
-  DosPathResolver paths{drives, directories};
-  FileLookup lookup{paths, directories};
+  DirectoryIndexes directories{host};
+  DosPathResolver paths{host, drives, directories};
+  FileLookup lookup{host, paths, directories};
 };
 
 }  // namespace faprobe

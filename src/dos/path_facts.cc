@@ -7,16 +7,16 @@
 #include "dos/host_directory.h"
 #include "dos/host_file_system.h"
 #include "host/environment.h"
-#include "host/file_status.h"
+#include "host/host.h"
 
 namespace faprobe {
 
 namespace {
 
-bool IsDirectory(const std::string& hostPath) {
-  FileStatus status;
-  return !hostPath.empty() && StatusOfPath(hostPath, status) == 0 &&
-         status.kind == FileKind::kDirectory;
+bool IsDirectory(Host& host, const std::string& hostPath) {
+  if (hostPath.empty()) return false;
+  const HostResult<FileStatus> status = host.StatusOfPath(hostPath);
+  return status.ok() && status.value().kind == FileKind::kDirectory;
 }
 
 std::string WorkingDirectory() {
@@ -108,7 +108,7 @@ DosPathFacts DescribeDosPath(HostFileSystem& files, std::string_view dosPath) {
   if (facts.drive != kHostRootDrive) {
     facts.driveDirectory = std::string(drives.HostDirectory(facts.drive));
     facts.driveMapped = !facts.driveDirectory.empty();
-    facts.driveDirectoryExists = IsDirectory(facts.driveDirectory);
+    facts.driveDirectoryExists = IsDirectory(files.host, facts.driveDirectory);
     if (!facts.driveMapped) return facts;
   }
 

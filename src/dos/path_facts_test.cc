@@ -36,7 +36,7 @@ struct PathFactsTest : ::testing::Test {
   ScopedEnvironment driveC;
   ScopedEnvironment driveD;
   ScopedEnvironment driveQ;
-  HostFileSystem files;  // reads the drives above at its first use
+  HostFileSystem files{RealHost()};  // reads the drives above at its first use
 };
 
 // The reason comes from the lookup that gives the answer, so it agrees

@@ -20,6 +20,11 @@ extern const int kHostEntryExists;
 extern const int kHostLinkNotFollowed;
 extern const int kHostNoReader;
 extern const int kHostReplaced;
+// A right refused to the running user, a disk with no room left, a device
+// that failed to read or write.
+extern const int kHostAccessDenied;
+extern const int kHostDiskFull;
+extern const int kHostIoError;
 
 // The error number for a host error `err` of a file operation.
 int ErrorNumberForHostError(int err);

@@ -15,6 +15,9 @@ const int kHostEntryExists = EEXIST;
 const int kHostLinkNotFollowed = ELOOP;
 const int kHostNoReader = ENXIO;
 const int kHostReplaced = ESTALE;
+const int kHostAccessDenied = EACCES;
+const int kHostDiskFull = ENOSPC;
+const int kHostIoError = EIO;
 
 int ErrorNumberForHostError(int err) {
   switch (err) {

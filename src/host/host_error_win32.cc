@@ -15,6 +15,9 @@ const int kHostEntryExists = ERROR_FILE_EXISTS;
 const int kHostLinkNotFollowed = ERROR_CANT_ACCESS_FILE;
 const int kHostNoReader = ERROR_PIPE_NOT_CONNECTED;
 const int kHostReplaced = ERROR_FILE_INVALID;
+const int kHostAccessDenied = ERROR_ACCESS_DENIED;
+const int kHostDiskFull = ERROR_DISK_FULL;
+const int kHostIoError = ERROR_GEN_FAILURE;
 
 int ErrorNumberForHostError(int err) {
   switch (static_cast<DWORD>(err)) {

@@ -79,7 +79,7 @@ struct LookupWarmerTest : ::testing::Test {
   ScopedEnvironment driveQ;
   RecordingHost host;
   std::atomic<bool> running{false};
-  HostFileSystem files;  // reads the drives above at its first use
+  HostFileSystem files{RealHost()};  // reads the drives above at its first use
 };
 
 // The file a lookup finds is the one the warmer stats last, so the lookup

@@ -22,10 +22,9 @@ void AddIfPresent(HostFileSystem& files, std::string_view dosPath, std::string n
                   std::vector<BoardFile>& found) {
   try {
     const HostFilePath host = ResolveRecordFilePath(files, dosPath);
-    FileStatus status;
-    if (host.exists && StatusOfPath(host.path, status) == 0) {
-      found.push_back({std::move(name), status.identity});
-    }
+    if (!host.exists) return;
+    const HostResult<FileStatus> status = files.host.StatusOfPath(host.path);
+    if (status.ok()) found.push_back({std::move(name), status.value().identity});
   } catch (const RunError&) {
     // A path the run cannot open either: no file of the board is there.
   }
@@ -38,16 +37,16 @@ void AddAreaDatabases(HostFileSystem& files, std::vector<BoardFile>& found) {
   try {
     RecordFile paths;
     SysPathsRecord sysPaths;
-    if (!openIfPresent(files, paths, "SYSPATHS.CFG", kSysPathsRecordLength)) return;
-    readRecord(paths, 1, sysPaths.bytes);
-    close(paths);
+    if (!paths.OpenIfPresent(files, "SYSPATHS.CFG", kSysPathsRecordLength)) return;
+    paths.ReadRecord(1, sysPaths.bytes);
+    paths.Close();
     const std::string dataDirectory = dataDir(sysPaths);
     RecordFile areas;
-    if (!openIfPresent(files, areas, "DATABASE.CFG", kDatabaseRecordLength)) return;
-    const int64_t count = lengthInBytes(areas) / kDatabaseRecordLength;
+    if (!areas.OpenIfPresent(files, "DATABASE.CFG", kDatabaseRecordLength)) return;
+    const int64_t count = areas.LengthInBytes() / kDatabaseRecordLength;
     DatabaseRecord area;
     for (int64_t n = 1; n <= count && PendingSignal() == 0; ++n) {
-      readRecord(areas, n, area.bytes);
+      areas.ReadRecord(n, area.bytes);
       const std::string path = areaDatabasePath(dataDirectory, area);
       AddIfPresent(files, path, "area database " + VisibleCp437(path), found);
     }
@@ -58,9 +57,9 @@ void AddAreaDatabases(HostFileSystem& files, std::vector<BoardFile>& found) {
 
 }  // namespace
 
-std::vector<BoardFile> BoardFilesOfTheRun() {
+std::vector<BoardFile> BoardFilesOfTheRun(Host& host) {
   std::vector<BoardFile> found;
-  HostFileSystem files;
+  HostFileSystem files{host};
   for (const char* name : kConfigurationFiles) AddIfPresent(files, name, name, found);
   AddAreaDatabases(files, found);
   return found;

@@ -9,6 +9,8 @@
 
 namespace faprobe {
 
+class Host;
+
 // One of the board's files by the name the run gives it.
 struct BoardFile {
   std::string name;
@@ -22,6 +24,7 @@ struct BoardFile {
 // is what a configuration file that cannot be read would name (the run
 // itself then ends on that file). A terminating signal ends the walk over
 // the areas early; the run ends on the signal before it writes anything.
-std::vector<BoardFile> BoardFilesOfTheRun();
+// Found through `host`.
+std::vector<BoardFile> BoardFilesOfTheRun(Host& host);
 
 }  // namespace faprobe

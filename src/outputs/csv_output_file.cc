@@ -7,6 +7,7 @@
 #include "base/visible_text.h"
 #include "host/file.h"
 #include "host/file_status.h"
+#include "host/host.h"
 #include "host/host_error.h"
 #include "host/signals.h"
 #include "outputs/board_files.h"
@@ -86,7 +87,7 @@ bool BeginsAsOneOf(std::string_view start, const std::vector<std::string>& start
 // kind, or an empty text when it may.
 std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::string_view kind,
                       const std::vector<std::string>& starts) {
-  for (const BoardFile& board : BoardFilesOfTheRun()) {
+  for (const BoardFile& board : BoardFilesOfTheRun(RealHost())) {
     if (board.identity == file.identity) return "it is the board's " + board.name;
   }
   const bool holdsData =

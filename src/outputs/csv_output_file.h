@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "base/file_identity.h"
-#include "records/file_handle.h"
+#include "host/file_handle.h"
 
 namespace faprobe {
 

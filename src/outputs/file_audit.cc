@@ -82,11 +82,12 @@ void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const Databa
   std::string asDirectory = planned.directory;
   AppendToDirectory(asDirectory, {});
   ResolvedDosPath resolved;
+  host_ = &files.host;
   files.paths.Resolve(asDirectory, true, resolved);
   FileIdentity identity;
   int hostError = 0;
   const bool haveDirectory = resolved.fault == PathFault::kNone &&
-                             DirectoryIdentity(resolved.hostDirectory, identity, hostError);
+                             DirectoryIdentity(*host_, resolved.hostDirectory, identity, hostError);
   if (excluded) {
     skipped_.push_back({planned.id, planned.directory, "excluded by /E"});
     // Its records are not looked up, so a directory it shares with an
@@ -187,7 +188,7 @@ const FileAudit::Reach& FileAudit::DirectoryOfPath(const std::string& hostPath) 
   Reach reach;
   FileIdentity identity;
   int hostError = 0;
-  if (DirectoryIdentity(hostPath, identity, hostError)) {
+  if (DirectoryIdentity(*host_, hostPath, identity, hostError)) {
     for (std::size_t i = 0; i < directories_.size(); ++i) {
       if (directories_[i].identity == identity) reach.group = i;
     }
@@ -314,7 +315,7 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   std::vector<std::string> named;
   named.swap(directory.named);  // let go with the judgement
   if (directory.withheld) return;
-  DirectoryListing listing;
+  DirectoryListing listing(*host_);
   std::sort(named.begin(), named.end());
   if (const int err = listing.List(directory.hostPath); err != 0) {
     std::string line(kAuditLine);

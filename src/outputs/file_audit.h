@@ -22,6 +22,7 @@
 
 #include "dos/directory_listing.h"
 #include "dos/find_file.h"
+#include "host/host.h"
 #include "outputs/csv_output_file.h"
 #include "outputs/first_finds.h"
 #include "outputs/output_row.h"
@@ -90,6 +91,8 @@ class FileAudit {
   std::string EndLine() const;
 
  private:
+  // The host of the run's files, which PlanArea takes from them.
+  Host* host_ = &RealHost();
   struct Area {
     int64_t areaNumber = 0;
     char id = ' ';

@@ -71,7 +71,7 @@ class FileAuditTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  HostFileSystem files;
+  HostFileSystem files{RealHost()};
   FileAudit audit;
 };
 
@@ -96,7 +96,7 @@ TEST_F(FileAuditTest, ASubdirectoryThatARecordLeadsIntoIsNoFinding) {
 TEST_F(FileAuditTest, ADirectoryThatCannotBeListedIsNamedWithTheHostsWords) {
   Plan();
   fs::remove(dir.path / "AREA");
-  DirectoryListing listing;
+  DirectoryListing listing(RealHost());
   const int err = listing.List((dir.path / "AREA").string());
   ASSERT_NE(err, 0);
   const std::vector<std::string> notes = audit.EndArea();

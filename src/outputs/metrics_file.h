@@ -17,15 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "host/file_handle.h"
 #include "outputs/csv_output_file.h"
 #include "outputs/metrics_text.h"
-#include "records/file_handle.h"
 
 namespace faprobe {
 
+class Host;
+
 class MetricsFile {
  public:
-  MetricsFile() = default;
+  // The file is checked, written and renamed through `host`.
+  explicit MetricsFile(Host& host) : host_(host) {}
   MetricsFile(const MetricsFile&) = delete;
   MetricsFile& operator=(const MetricsFile&) = delete;
   ~MetricsFile() { Abandon(); }
@@ -50,6 +53,7 @@ class MetricsFile {
   void NoteBoardFile(const FileIdentity& identity) { boardFiles_.push_back(identity); }
 
  private:
+  Host& host_;
   std::string path_;
   std::string temporary_;
   FileHandle handle_;

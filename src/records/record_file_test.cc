@@ -75,36 +75,36 @@ class RecordFileTest : public testing::Test {
 
   test::TempDir temp_;
   fs::path dir_ = temp_.path;
-  HostFileSystem files_;  // reads the drive table at its first use
+  HostFileSystem files_{RealHost()};  // reads the drive table at its first use
 };
 
 TEST_F(RecordFileTest, ReadsWritesAndZeroFillsPastTheEnd) {
   WriteWhole(At("AREA.DAT"), Pattern(582 * 2 + 100, 3));
   RecordFile file;
-  open(files_, file, At("AREA.DAT"), 582);
-  EXPECT_EQ(lengthInBytes(file), 582 * 2 + 100);
+  file.Open(files_, At("AREA.DAT"), 582);
+  EXPECT_EQ(file.LengthInBytes(), 582 * 2 + 100);
 
   Bytes record(582);
-  readRecord(file, 2, record);
+  file.ReadRecord(2, record);
   const Bytes whole = Pattern(582 * 2 + 100, 3);
   EXPECT_EQ(record, Bytes(whole.begin() + 582, whole.begin() + 1164));
 
   // Record 3 holds the trailing 100 bytes, then zeros; record 9 only zeros.
-  readRecord(file, 3, record);
+  file.ReadRecord(3, record);
   EXPECT_EQ(Bytes(record.begin(), record.begin() + 100), Bytes(whole.begin() + 1164, whole.end()));
   EXPECT_EQ(Bytes(record.begin() + 100, record.end()), Bytes(482, 0));
   record.assign(582, 0xAA);
-  readRecord(file, 9, record);
+  file.ReadRecord(9, record);
   EXPECT_EQ(record, Bytes(582, 0));
   // The offset of the last record number is far beyond 32 bits.
   record.assign(582, 0xAA);
-  readRecord(file, 2147483647, record);
+  file.ReadRecord(2147483647, record);
   EXPECT_EQ(record, Bytes(582, 0));
 
   const Bytes written = Pattern(582, 100);
-  writeRecord(file, 1, written);
-  close(file);
-  close(file);  // closing a file that is not open does nothing
+  file.WriteRecord(1, written);
+  file.Close();
+  file.Close();  // closing a file that is not open does nothing
   EXPECT_FALSE(file.handle.isOpen());
 
   Bytes expected = whole;
@@ -118,23 +118,23 @@ TEST_F(RecordFileTest, LengthsAndRecordsPastFourGibibytes) {
   WriteWhole(At("BIG.DAT"), {});
   ASSERT_EQ(truncate(At("BIG.DAT").c_str(), 6000000000), 0);
   RecordFile file;
-  open(files_, file, At("BIG.DAT"), 582);
-  EXPECT_EQ(lengthInBytes(file), 6000000000);
+  file.Open(files_, At("BIG.DAT"), 582);
+  EXPECT_EQ(file.LengthInBytes(), 6000000000);
   const int64_t last = 6000000000 / 582;
   const Bytes written = Pattern(582, 7);
   Bytes record(582);
-  EXPECT_TRUE(rereadForWriteBack(file, last, record));
-  writeRecordSpan(file, last, written, 0, 581);
-  EXPECT_TRUE(readWholeRecord(file, last, record));
+  EXPECT_TRUE(file.RereadForWriteBack(last, record));
+  file.WriteRecordSpan(last, written, 0, 581);
+  EXPECT_TRUE(file.ReadWholeRecord(last, record));
   EXPECT_EQ(record, written);
   // The piece after the last whole record is not a record: not written.
-  EXPECT_FALSE(readWholeRecord(file, last + 1, record));
-  EXPECT_FALSE(rereadForWriteBack(file, last + 1, record));
-  EXPECT_EQ(lengthInBytes(file), 6000000000);
+  EXPECT_FALSE(file.ReadWholeRecord(last + 1, record));
+  EXPECT_FALSE(file.RereadForWriteBack(last + 1, record));
+  EXPECT_EQ(file.LengthInBytes(), 6000000000);
   // Record 1 is still a hole of zeros, the written one lies at its offset.
-  EXPECT_TRUE(readWholeRecord(file, 1, record));
+  EXPECT_TRUE(file.ReadWholeRecord(1, record));
   EXPECT_EQ(record, Bytes(582, 0));
-  close(file);
+  file.Close();
 }
 
 // A write-back goes in only while the file still holds the whole record,
@@ -160,24 +160,24 @@ TEST_F(RecordFileTest, AWriteBackGoesInOnlyWhileTheFileHoldsTheRecord) {
     const Bytes before = Pattern(3 * 582, 11);
     WriteWhole(At("AREA.DAT"), before);
     RecordFile file;
-    open(files_, file, At("AREA.DAT"), 582);
+    file.Open(files_, At("AREA.DAT"), 582);
     Bytes record(582);
-    ASSERT_TRUE(readWholeRecord(file, 1, record));
-    ASSERT_TRUE(rereadForWriteBack(file, 1, record));
-    writeRecordSpan(file, 1, Pattern(582, 1), 0, 581);
-    ASSERT_TRUE(readWholeRecord(file, 2, record));
+    ASSERT_TRUE(file.ReadWholeRecord(1, record));
+    ASSERT_TRUE(file.RereadForWriteBack(1, record));
+    file.WriteRecordSpan(1, Pattern(582, 1), 0, 581);
+    ASSERT_TRUE(file.ReadWholeRecord(2, record));
     ASSERT_EQ(truncate(At("AREA.DAT").c_str(), c.cutTo), 0);
 
-    EXPECT_EQ(rereadForWriteBack(file, 2, record), c.secondWritten);
-    if (c.secondWritten) writeRecordSpan(file, 2, Pattern(582, 2), 0, 581);
-    const CutAfterWrite cut = finishWrites(file);
+    EXPECT_EQ(file.RereadForWriteBack(2, record), c.secondWritten);
+    if (c.secondWritten) file.WriteRecordSpan(2, Pattern(582, 2), 0, 581);
+    const CutAfterWrite cut = file.FinishWrites();
     EXPECT_EQ(cut.record, c.cutAfterWrite);
     if (c.cutAfterWrite != 0) {
       EXPECT_EQ(cut.proved, 2 * 582);  // records 1 and 2, read to prove record 1
       EXPECT_EQ(cut.now, c.cutTo);
     }
-    EXPECT_EQ(lengthInBytes(file), c.cutTo);
-    close(file);
+    EXPECT_EQ(file.LengthInBytes(), c.cutTo);
+    file.Close();
 
     Bytes expected(before.begin(), before.begin() + c.cutTo);
     const Bytes first = Pattern(582, 1);
@@ -200,21 +200,21 @@ TEST_F(RecordFileTest, ACutBeforeTheWriteIsToldAfterItAndNeverMended) {
     const int records = lastRecord ? 2 : 3;
     WriteWhole(At("AREA.DAT"), Pattern(static_cast<std::size_t>(records) * 582, 3));
     RecordFile file;
-    open(files_, file, At("AREA.DAT"), 582);
+    file.Open(files_, At("AREA.DAT"), 582);
     Bytes record(582);
-    ASSERT_TRUE(readWholeRecord(file, 2, record));
-    ASSERT_TRUE(rereadForWriteBack(file, 2, record));
+    ASSERT_TRUE(file.ReadWholeRecord(2, record));
+    ASSERT_TRUE(file.RereadForWriteBack(2, record));
     ASSERT_EQ(truncate(At("AREA.DAT").c_str(), 100), 0);
-    writeRecordSpan(file, 2, record, 374, 457);
+    file.WriteRecordSpan(2, record, 374, 457);
     if (!lastRecord) {
-      EXPECT_FALSE(rereadForWriteBack(file, 3, record));
+      EXPECT_FALSE(file.RereadForWriteBack(3, record));
     }
-    const CutAfterWrite cut = finishWrites(file);
+    const CutAfterWrite cut = file.FinishWrites();
     EXPECT_EQ(cut.record, 2);
     EXPECT_EQ(cut.proved, records * 582);
     EXPECT_EQ(cut.now, 582 + 458);
     EXPECT_EQ(cut.writeEnd, 582 + 458);
-    close(file);
+    file.Close();
     EXPECT_EQ(ReadWhole(At("AREA.DAT")).size(), 582u + 458u);
   }
 }
@@ -226,26 +226,26 @@ TEST_F(RecordFileTest, ACutBeforeTheWriteIsToldAfterItAndNeverMended) {
 TEST_F(RecordFileTest, TheWriteBackWritesOnlyItsSpanOfTheRecordAsItIsNow) {
   WriteWhole(At("AREA.DAT"), Pattern(2 * 582, 9));
   RecordFile file;
-  open(files_, file, At("AREA.DAT"), 582);
+  file.Open(files_, At("AREA.DAT"), 582);
   RecordFile board;
-  open(files_, board, At("AREA.DAT"), 582);
+  board.Open(files_, At("AREA.DAT"), 582);
   Bytes record(582);
-  ASSERT_TRUE(readWholeRecord(file, 1, record));
+  ASSERT_TRUE(file.ReadWholeRecord(1, record));
   const Bytes boardsFirst = Pattern(582, 40);
-  writeRecord(board, 1, boardsFirst);  // after the read, before the write-back
-  ASSERT_TRUE(rereadForWriteBack(file, 1, record));
+  board.WriteRecord(1, boardsFirst);  // after the read, before the write-back
+  ASSERT_TRUE(file.RereadForWriteBack(1, record));
   EXPECT_EQ(record, boardsFirst);
   Bytes changed(582, 0xEE);
   const Bytes boardsLater = Pattern(582, 80);
-  writeRecord(board, 1, boardsLater);  // between the read again and the write
-  writeRecordSpan(file, 1, changed, 334, 485);
+  board.WriteRecord(1, boardsLater);  // between the read again and the write
+  file.WriteRecordSpan(1, changed, 334, 485);
   // The record after it was read with the proof: a change of it by the
   // board meanwhile is read at the next write-back's own read.
-  ASSERT_TRUE(readWholeRecord(file, 2, record));
+  ASSERT_TRUE(file.ReadWholeRecord(2, record));
   const Bytes original = Pattern(2 * 582, 9);
   EXPECT_EQ(record, Bytes(original.begin() + 582, original.end()));
-  close(file);
-  close(board);
+  file.Close();
+  board.Close();
 
   Bytes expected = boardsLater;
   std::fill(expected.begin() + 334, expected.begin() + 486, uint8_t{0xEE});
@@ -256,44 +256,44 @@ TEST_F(RecordFileTest, TheWriteBackWritesOnlyItsSpanOfTheRecordAsItIsNow) {
 TEST_F(RecordFileTest, WriteBeyondTheEndLeavesZerosBefore) {
   WriteWhole(At("DATABASE.CFG"), {});
   RecordFile file;
-  open(files_, file, At("DATABASE.CFG"), 131);
-  writeRecord(file, 3, Pattern(131, 9));
-  EXPECT_EQ(lengthInBytes(file), 393);
+  file.Open(files_, At("DATABASE.CFG"), 131);
+  file.WriteRecord(3, Pattern(131, 9));
+  EXPECT_EQ(file.LengthInBytes(), 393);
   Bytes record(131);
-  readRecord(file, 1, record);
+  file.ReadRecord(1, record);
   EXPECT_EQ(record, Bytes(131, 0));
-  readRecord(file, 3, record);
+  file.ReadRecord(3, record);
   EXPECT_EQ(record, Pattern(131, 9));
 }
 
 TEST_F(RecordFileTest, RecordNumberBelowOneIsBadRecordNumber) {
   WriteWhole(At("AREA.DAT"), Pattern(582, 1));
   RecordFile file;
-  open(files_, file, At("AREA.DAT"), 582);
+  file.Open(files_, At("AREA.DAT"), 582);
   Bytes record(582);
   for (const int32_t n : {0, -1, -2147483647 - 1}) {
-    EXPECT_EQ(test::RaisedError([&] { readRecord(file, n, record); }), kBadRecordNumber) << n;
-    EXPECT_EQ(test::RaisedError([&] { writeRecord(file, n, record); }), kBadRecordNumber) << n;
+    EXPECT_EQ(test::RaisedError([&] { file.ReadRecord(n, record); }), kBadRecordNumber) << n;
+    EXPECT_EQ(test::RaisedError([&] { file.WriteRecord(n, record); }), kBadRecordNumber) << n;
   }
-  close(file);
+  file.Close();
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), Pattern(582, 1));
 }
 
 TEST_F(RecordFileTest, MissingFileIsCreatedEmptyUnderItsDosName) {
   const mode_t old = umask(022);
   RecordFile file;
-  open(files_, file, At("main    .dat"), 582);
+  file.Open(files_, At("main    .dat"), 582);
   umask(old);
-  EXPECT_EQ(lengthInBytes(file), 0);
+  EXPECT_EQ(file.LengthInBytes(), 0);
   // The open tells that it made the file, and where.
   EXPECT_TRUE(file.created);
   EXPECT_EQ(file.hostPath, At("MAIN.DAT"));
-  close(file);
+  file.Close();
   EXPECT_FALSE(file.created);
   // Opened again, the file is there: nothing is made.
-  open(files_, file, At("MAIN    .dat"), 582);
+  file.Open(files_, At("MAIN    .dat"), 582);
   EXPECT_FALSE(file.created);
-  close(file);
+  file.Close();
 
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
@@ -306,17 +306,17 @@ TEST_F(RecordFileTest, MissingFileIsCreatedEmptyUnderItsDosName) {
 TEST_F(RecordFileTest, ExistingFileMatchesWithoutRegardToCase) {
   WriteWhole(At("Main.Dat"), Pattern(582, 5));
   RecordFile file;
-  open(files_, file, At("MAIN    .dat"), 582);
-  EXPECT_EQ(lengthInBytes(file), 582);
+  file.Open(files_, At("MAIN    .dat"), 582);
+  EXPECT_EQ(file.LengthInBytes(), 582);
 }
 
 TEST_F(RecordFileTest, SomethingElseOfThatNameIsAccessError) {
   fs::create_directory(At("AREA.DAT"));
   ASSERT_EQ(mkfifo(At("PIPE.DAT").c_str(), 0666), 0);
   RecordFile file;
-  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("AREA.DAT"), 582); }),
+  EXPECT_EQ(test::RaisedError([&] { file.Open(files_, At("AREA.DAT"), 582); }),
             kPathFileAccessError);
-  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("PIPE.DAT"), 582); }),
+  EXPECT_EQ(test::RaisedError([&] { file.Open(files_, At("PIPE.DAT"), 582); }),
             kPathFileAccessError);
   EXPECT_FALSE(file.handle.isOpen());
 }
@@ -324,12 +324,12 @@ TEST_F(RecordFileTest, SomethingElseOfThatNameIsAccessError) {
 TEST_F(RecordFileTest, BadPathsRaiseTheirErrors) {
   using namespace std::string_literals;
   RecordFile file;
-  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("NODIR/MAIN.DAT"), 582); }),
+  EXPECT_EQ(test::RaisedError([&] { file.Open(files_, At("NODIR/MAIN.DAT"), 582); }),
             kPathNotFound);
-  EXPECT_EQ(test::RaisedError([&] { open(files_, file, At("MA\0IN.DAT"s), 582); }), kBadFileName);
+  EXPECT_EQ(test::RaisedError([&] { file.Open(files_, At("MA\0IN.DAT"s), 582); }), kBadFileName);
   EXPECT_EQ(test::RaisedError([&] {
-              open(files_, file, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat",
-                   582);
+              file.Open(files_, dir_.string() + "\\" + std::string(40, '\0') + "\\MAIN    .dat",
+                        582);
             }),
             kBadFileName);
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -351,14 +351,13 @@ class DriveTest : public RecordFileTest {
 
 TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
   RecordFile file;
-  EXPECT_EQ(test::RaisedError([&] { open(files_, file, "J:\\MAIN.DAT", 582); }),
-            kDeviceUnavailable);
+  EXPECT_EQ(test::RaisedError([&] { file.Open(files_, "J:\\MAIN.DAT", 582); }), kDeviceUnavailable);
 
   // ".." at the drive's root stays at that root.
   WriteWhole(At("MAIN.DAT"), Pattern(582, 2));
-  open(files_, file, "Q:\\..\\..\\MAIN.DAT", 582);
-  EXPECT_EQ(lengthInBytes(file), 582);
-  close(file);
+  file.Open(files_, "Q:\\..\\..\\MAIN.DAT", 582);
+  EXPECT_EQ(file.LengthInBytes(), 582);
+  file.Close();
 
   // Q: and 13 directories of 8 letters are 119 characters; with "\" and a
   // 9-character name the DOS path has 129, with a 10-character one 130.
@@ -369,10 +368,10 @@ TEST_F(DriveTest, DrivesAndTheDosPathLengthLimit) {
     hostDir /= "D1234567";
   }
   fs::create_directories(hostDir);
-  open(files_, file, dosPath + "\\ABCDE.DAT", 582);
-  close(file);
+  file.Open(files_, dosPath + "\\ABCDE.DAT", 582);
+  file.Close();
   EXPECT_TRUE(fs::exists(hostDir / "ABCDE.DAT"));
-  EXPECT_EQ(test::RaisedError([&] { open(files_, file, dosPath + "\\ABCDEF.DAT", 582); }),
+  EXPECT_EQ(test::RaisedError([&] { file.Open(files_, dosPath + "\\ABCDEF.DAT", 582); }),
             kBadFileName);
   EXPECT_FALSE(fs::exists(hostDir / "ABCDEF.DAT"));
 }
@@ -393,22 +392,22 @@ TEST_F(RecordFileTest, FilesCloseWhenClosedReopenedOrGone) {
   {
     RecordFile config;
     RecordFile area;
-    open(files_, config, At("DATABASE.CFG"), 131);
-    open(files_, area, At("AREA.DAT"), 582);
+    config.Open(files_, At("DATABASE.CFG"), 131);
+    area.Open(files_, At("AREA.DAT"), 582);
     configHandle = config.handle.get();
     areaHandle = area.handle.get();
     ASSERT_EQ(OpenedAs(configHandle), At("DATABASE.CFG"));
     ASSERT_EQ(OpenedAs(areaHandle), At("AREA.DAT"));
 
-    open(files_, area, At("OTHER.DAT"), 582);  // AREA.DAT goes first
+    area.Open(files_, At("OTHER.DAT"), 582);  // AREA.DAT goes first
     EXPECT_NE(OpenedAs(areaHandle), At("AREA.DAT"));
     EXPECT_EQ(OpenedAs(area.handle.get()), At("OTHER.DAT"));
     areaHandle = area.handle.get();
 
-    close(config);
+    config.Close();
     EXPECT_EQ(OpenedAs(configHandle), "");
-    EXPECT_NE(test::RaisedError([&] { (void)lengthInBytes(config); }), 0);
-    close(config);  // no longer open: does nothing
+    EXPECT_NE(test::RaisedError([&] { (void)config.LengthInBytes(); }), 0);
+    config.Close();  // no longer open: does nothing
   }
   EXPECT_EQ(OpenedAs(areaHandle), "");
 }
@@ -418,15 +417,15 @@ TEST_F(RecordFileTest, FilesCloseWhenClosedReopenedOrGone) {
 TEST_F(RecordFileTest, AMovedFileKeepsItsHandleAndLastRecord) {
   WriteWhole(At("AREA.DAT"), Pattern(582, 4));
   RecordFile first;
-  open(files_, first, At("AREA.DAT"), 582);
+  first.Open(files_, At("AREA.DAT"), 582);
   Bytes record(582);
-  readRecord(first, 1, record);
+  first.ReadRecord(1, record);
   const int handle = first.handle.get();
   RecordFile second = std::move(first);
   EXPECT_FALSE(first.handle.isOpen());  // NOLINT(bugprone-use-after-move): moved-from state
   EXPECT_EQ(second.handle.get(), handle);
-  EXPECT_EQ(lengthInBytes(second), 582);
-  writeRecord(second, 1, record);
+  EXPECT_EQ(second.LengthInBytes(), 582);
+  second.WriteRecord(1, record);
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), Pattern(582, 4));
 }
 
@@ -443,14 +442,13 @@ TEST_F(RecordFileTest, ReadOnlyDatabaseFailsAtItsFirstWrite) {
   const int status = InChild([&] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
     RecordFile file;
-    open(files_, file, At("AREA.DAT"), 582);
-    if (lengthInBytes(file) != 582 * 2) return 11;
+    file.Open(files_, At("AREA.DAT"), 582);
+    if (file.LengthInBytes() != 582 * 2) return 11;
     Bytes record(582);
-    readRecord(file, 1, record);
+    file.ReadRecord(1, record);
     if (record != Bytes(contents.begin(), contents.begin() + 582)) return 12;
     record[0] ^= 0xFF;
-    return test::RaisedError([&] { writeRecord(file, 1, record); }) == kPathFileAccessError ? 0
-                                                                                            : 13;
+    return test::RaisedError([&] { file.WriteRecord(1, record); }) == kPathFileAccessError ? 0 : 13;
   });
   EXPECT_EQ(status, 0) << "10 setuid, 11 length, 12 read, 13 write error";
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
@@ -482,13 +480,13 @@ TEST_F(RecordFileTest, ImmutableDatabaseFailsAtItsFirstWrite) {
   if (!immutable.set) GTEST_SKIP() << "the file system here cannot mark a file immutable";
 
   RecordFile file;
-  open(files_, file, At("AREA.DAT"), 582);
+  file.Open(files_, At("AREA.DAT"), 582);
   Bytes record(582);
-  readRecord(file, 1, record);
+  file.ReadRecord(1, record);
   EXPECT_EQ(record, contents);
   record[0] ^= 0xFF;
-  EXPECT_EQ(test::RaisedError([&] { writeRecord(file, 1, record); }), kPathFileAccessError);
-  close(file);
+  EXPECT_EQ(test::RaisedError([&] { file.WriteRecord(1, record); }), kPathFileAccessError);
+  file.Close();
   EXPECT_EQ(ReadWhole(At("AREA.DAT")), contents);
 }
 
@@ -501,10 +499,10 @@ TEST_F(RecordFileTest, ShortWriteIsDiskFull) {
     const rlimit limit{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     RecordFile file;
-    open(files_, file, At("AREA.DAT"), 582);
-    writeRecord(file, 1, record);
-    if (test::RaisedError([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
-    if (test::RaisedError([&] { writeRecord(file, 3, record); }) != kDiskFull) return 12;
+    file.Open(files_, At("AREA.DAT"), 582);
+    file.WriteRecord(1, record);
+    if (test::RaisedError([&] { file.WriteRecord(2, record); }) != kDiskFull) return 11;
+    if (test::RaisedError([&] { file.WriteRecord(3, record); }) != kDiskFull) return 12;
     return 0;
   });
   EXPECT_EQ(status, 0) << "10 limit, 11 partial write, 12 write past the limit";
@@ -523,11 +521,11 @@ TEST_F(RecordFileTest, ShortWriteBackLeavesTheRecordAsItWas) {
     const rlimit limit{1000, 1000};  // inside record 2
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     RecordFile file;
-    open(files_, file, At("AREA.DAT"), 582);
+    file.Open(files_, At("AREA.DAT"), 582);
     Bytes record(582);
-    readRecord(file, 2, record);
+    file.ReadRecord(2, record);
     for (uint8_t& byte : record) byte ^= 0xFF;
-    if (test::RaisedError([&] { writeRecord(file, 2, record); }) != kDiskFull) return 11;
+    if (test::RaisedError([&] { file.WriteRecord(2, record); }) != kDiskFull) return 11;
     return 0;
   });
   EXPECT_EQ(status, 0) << "10 limit, 11 partial write";

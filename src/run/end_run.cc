@@ -198,7 +198,7 @@ std::vector<std::string> ErrorNotices(const RunError& error, const RunSettings& 
   if (!error.dosPath.empty()) {
     // The run's own file system went with its state; a fresh one sees the
     // drives and directories as they are now.
-    HostFileSystem files;
+    HostFileSystem files{RealHost()};
     concern.facts = DescribeDosPath(files, error.dosPath);
   } else {
     concern.facts.hostPath = error.hostPath;

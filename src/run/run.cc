@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "cli/run_request.h"
+#include "host/host.h"
 #include "outputs/run_figures.h"
 #include "run/run_summary.h"
 #include "run/standard_error_outlet.h"
@@ -41,7 +42,7 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   // scan is doing, its files closed when the run returns or its error
   // leaves it; what the scan found.
   const RunRequest asked = RequestFor(commandText, given);
-  ScanWork scan;
+  ScanWork scan(given.host != nullptr ? *given.host : RealHost());
   ScanFindings found;
   RunEnding ending = RunSteps(asked, scan, found, notices);
   ending.counters = found.counters;

@@ -238,8 +238,8 @@ OpenedDatabase OpenForScan(const RunSettings& settings, HostFileSystem& files, R
   if (settings.readOnly) {
     // A read-only run neither creates a missing file nor asks whether it
     // could: the file counts as empty.
-    if (openIfPresent(files, file, path, recordLength, where)) {
-      opened.length = lengthInBytes(file);
+    if (file.OpenIfPresent(files, path, recordLength, where)) {
+      opened.length = file.LengthInBytes();
     } else {
       opened.created = true;
       opened.hostPath = ResolveRecordFilePath(files, path).path;
@@ -247,8 +247,8 @@ OpenedDatabase OpenForScan(const RunSettings& settings, HostFileSystem& files, R
     return opened;
   }
   if (settings.dryRun) {
-    if (openForDryRun(files, file, path, recordLength, !configuration, where)) {
-      opened.length = lengthInBytes(file);
+    if (file.OpenForDryRun(files, path, recordLength, !configuration, where)) {
+      opened.length = file.LengthInBytes();
     } else {
       opened.created = true;
       opened.hostPath = ResolveRecordFilePath(files, path).path;
@@ -256,11 +256,11 @@ OpenedDatabase OpenForScan(const RunSettings& settings, HostFileSystem& files, R
     return opened;
   }
   if (configuration) {
-    openForReading(files, file, path, recordLength, where);
+    file.OpenForReading(files, path, recordLength, where);
   } else {
-    open(files, file, path, recordLength, where);
+    file.Open(files, path, recordLength, where);
   }
-  opened.length = lengthInBytes(file);
+  opened.length = file.LengthInBytes();
   opened.created = file.created;
   opened.hostPath = file.hostPath;
   return opened;
@@ -270,12 +270,10 @@ OpenedDatabase OpenForScan(const RunSettings& settings, HostFileSystem& files, R
 // area database just opened is noted, so that the rename never replaces
 // it (an empty database passes the checks the metrics file had before the
 // run). One status of the open file per area, with --metrics only.
-void NoteForMetrics(const RunSettings& settings, const RecordFile& areaFile) {
-  if (settings.metrics == nullptr || !areaFile.handle.isOpen()) return;
-  FileStatus status;
-  if (StatusOfOpenFile(areaFile.handle.get(), status) == 0) {
-    settings.metrics->NoteBoardFile(status.identity);
-  }
+void NoteForMetrics(const RunSettings& settings, ScanWork& scan) {
+  if (settings.metrics == nullptr || !scan.areaFile.handle.isOpen()) return;
+  const HostResult<FileStatus> status = scan.hostFiles.host.StatusOfOpenFile(scan.areaFile.handle);
+  if (status.ok()) settings.metrics->NoteBoardFile(status.value().identity);
 }
 
 // Opens the area's database for the scan. An error of the open says where
@@ -319,7 +317,7 @@ RecordOutcome WriteBack(ScanWork& scan, NoticeSink& notices, const DatabaseRecor
                         const FileRecord& asRead, const RecordUpdate& update,
                         std::source_location where) {
   FileRecord& record = scan.recordNow;
-  if (!rereadForWriteBack(scan.areaFile, n, record.bytes, where)) {
+  if (!scan.areaFile.RereadForWriteBack(n, record.bytes, where)) {
     return RecordOutcome::kCutShort;
   }
   if (fileName(record) != fileName(asRead)) {
@@ -329,7 +327,7 @@ RecordOutcome WriteBack(ScanWork& scan, NoticeSink& notices, const DatabaseRecor
   }
   const RecordSpan span = ChangedSpan(record, update);
   ApplyUpdate(record, update);
-  writeRecordSpan(scan.areaFile, n, record.bytes, span.first, span.last, where);
+  scan.areaFile.WriteRecordSpan(n, record.bytes, span.first, span.last, where);
   return RecordOutcome::kDone;
 }
 
@@ -361,7 +359,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   ScanWork& scan = state.scan;
   const RunSettings& settings = state.asked.settings;
   FileRecord& record = scan.recordAsRead;
-  if (!readWholeRecord(scan.areaFile, recordNumber, record.bytes)) {
+  if (!scan.areaFile.ReadWholeRecord(recordNumber, record.bytes)) {
     return RecordOutcome::kCutShort;
   }
   CountOne(state.found.counters.processed);
@@ -404,7 +402,7 @@ RecordOutcome ScanFileRecord(RunState& state, const DatabaseRecord& area, int64_
   if (scan.areaRefused) {
     state.found.shownNotWritten = true;
   } else if (settings.dryRun) {
-    checkWriteInPlace(scan.areaFile, writeBack);
+    scan.areaFile.CheckWriteInPlace(writeBack);
   } else if (!settings.readOnly) {
     outcome = WriteBack(scan, state.notices, area, recordNumber, record, update, writeBack);
   }
@@ -424,14 +422,14 @@ void EndAreaWrites(RunState& state, int64_t openedLength, bool cutSeen) {
   const RunSettings& settings = state.asked.settings;
   ScanWork& scan = state.scan;
   CutAfterWrite late;
-  if (WritesBoard(settings)) late = finishWrites(scan.areaFile);
+  if (WritesBoard(settings)) late = scan.areaFile.FinishWrites();
   if (late.mayHaveGrown()) {
     state.found.areaCutShort = true;
     Warn(state.notices, CutAfterWriteLine(scan.areaFile.path, late.record, late.proved, late.now));
   } else if (cutSeen || late.record != 0) {
     state.found.areaCutShort = true;
     Warn(state.notices,
-         ShrunkDatabaseLine(scan.areaFile.path, openedLength, lengthInBytes(scan.areaFile)));
+         ShrunkDatabaseLine(scan.areaFile.path, openedLength, scan.areaFile.LengthInBytes()));
   }
 }
 
@@ -442,7 +440,7 @@ struct AreaDatabaseGuard {
   explicit AreaDatabaseGuard(RecordFile& database) : file(database) {}
   AreaDatabaseGuard(const AreaDatabaseGuard&) = delete;
   AreaDatabaseGuard& operator=(const AreaDatabaseGuard&) = delete;
-  ~AreaDatabaseGuard() { close(file); }
+  ~AreaDatabaseGuard() { file.Close(); }
 };
 
 // The audit's plan: which chosen areas of DATABASE.CFG share which
@@ -457,7 +455,7 @@ RunStop PlanAudit(RunState& state, FileAudit& audit, int64_t areaCount) {
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
       return SignalEnding(signalNumber);
     }
-    readRecord(scan.configFile, n, area.bytes);
+    scan.configFile.ReadRecord(n, area.bytes);
     if (!IsChosen(state.areas, area)) continue;
     audit.PlanArea(scan.hostFiles, n, area,
                    IsExcluded(trimBlanks(filePath(area)), state.asked.options.excludedDrives));
@@ -471,7 +469,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   ScanWork& scan = state.scan;
   WriteProgressIfAsked(state);
   DatabaseRecord area;
-  readRecord(scan.configFile, areaNumber, area.bytes);
+  scan.configFile.ReadRecord(areaNumber, area.bytes);
   state.found.areaIdsSeen[areaId(area)] = true;
   if (!IsChosen(state.areas, area)) {
     return CheckWhilePassingOver(poll);
@@ -489,7 +487,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   const std::string databasePath = areaDatabasePath(dataDir(state.areas.sysPaths), area);
   const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
   const AreaDatabaseGuard closing(scan.areaFile);
-  NoteForMetrics(settings, scan.areaFile);
+  NoteForMetrics(settings, scan);
   if (RunStop stop = CheckNotCsvOutput(settings, scan.areaFile, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;

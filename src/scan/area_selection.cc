@@ -28,18 +28,18 @@ constexpr uint8_t kFileAreaGroup = 'F';
 // test follows the read. A signal, or ESC on a terminal, stops the walk as
 // it stops the scan.
 RunStop ReadFileAreaGroups(ScanWork& scan, std::string& foundAreas) {
-  openForReading(scan.hostFiles, scan.configFile, "DBGROUP.CFG", kGroupRecordLength);
-  const int64_t groupCount = GroupRecordCount(lengthInBytes(scan.configFile));
+  scan.configFile.OpenForReading(scan.hostFiles, "DBGROUP.CFG", kGroupRecordLength);
+  const int64_t groupCount = GroupRecordCount(scan.configFile.LengthInBytes());
   GroupRecord group;
   PassOverPoll poll;
   int64_t groupCounter = 0;
   do {
     ++groupCounter;
-    readRecord(scan.configFile, groupCounter, group.bytes);
+    scan.configFile.ReadRecord(groupCounter, group.bytes);
     if (groupType(group) == kFileAreaGroup) foundAreas += static_cast<char>(groupId(group));
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
   } while (groupCount > groupCounter);
-  close(scan.configFile);
+  scan.configFile.Close();
   return std::nullopt;
 }
 
@@ -119,15 +119,15 @@ RunStop SelectAreas(const RunRequest& asked, ScanWork& scan, NoticeSink& notices
 
   if (RunStop stop = CheckConfigFile(asked, scan, "SYSPATHS.CFG")) return stop;
   SetColor(asked.colors.colorMain);
-  openForReading(scan.hostFiles, scan.configFile, "SYSPATHS.CFG", kSysPathsRecordLength);
-  readRecord(scan.configFile, 1, areas.sysPaths.bytes);
+  scan.configFile.OpenForReading(scan.hostFiles, "SYSPATHS.CFG", kSysPathsRecordLength);
+  scan.configFile.ReadRecord(1, areas.sysPaths.bytes);
 
   if (areaList) {
     areas.selectedAreas = AsciiUpper(*areaList);
   } else if (asked.settings.noInput) {
     // Nobody is there to answer: the run ends before any board file is
     // written, and says how to give the areas.
-    close(scan.configFile);
+    scan.configFile.Close();
     return EndingOf(RunEndKind::kAreasNeeded);
   } else {
     SetColor(asked.colors.colorNotice);
@@ -136,7 +136,7 @@ RunStop SelectAreas(const RunRequest& asked, ScanWork& scan, NoticeSink& notices
     if (RunStop stop = StopFor(answer.stop)) return stop;
     areas.selectedAreas = AsciiUpper(answer.answer);
   }
-  close(scan.configFile);
+  scan.configFile.Close();
   return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ RunStop CountNewlyMissing(RunState& state, const DatabaseRecord& area, int64_t r
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;
     WriteProgressIfAsked(state);
     lookahead.Advance(n);
-    if (!readWholeRecord(state.scan.areaFile, n, record.bytes)) break;
+    if (!state.scan.areaFile.ReadWholeRecord(n, record.bytes)) break;
     if (missingFlag(record) == 1) continue;
     state.scan.lookupPath.assign(trimBlanks(filePath(area)));
     BuildLookupPath(state.scan.lookupPath, area, record);

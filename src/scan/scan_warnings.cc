@@ -25,7 +25,7 @@ AreaName NameOf(const DatabaseRecord& area) {
 void CheckLastDatabaseRecord(RunState& state, int64_t areaCount) {
   if (areaCount < 1) return;
   DatabaseRecord last;
-  readRecord(state.scan.configFile, areaCount, last.bytes);
+  state.scan.configFile.ReadRecord(areaCount, last.bytes);
   const uint8_t id = areaId(last);
   state.found.areaIdsSeen[id] = true;
   const char idText = static_cast<char>(id);

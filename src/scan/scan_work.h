@@ -10,12 +10,15 @@
 
 #include "dos/find_file.h"
 #include "dos/host_file_system.h"
+#include "host/host.h"
 #include "records/record_file.h"
 #include "records/records.h"
 
 namespace faprobe {
 
 struct ScanWork {
+  explicit ScanWork(Host& host) : hostFiles(host) {}
+
   // Every lookup and every record file goes through it.
   HostFileSystem hostFiles;
 
