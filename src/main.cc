@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
           faprobe::TakeRunLock(options.waitLockSeconds, boardLock, notices)) {
     return *ended;
   }
-  faprobe::ScanReport report;
-  faprobe::FileAudit audit;
-  faprobe::MetricsFile metrics(faprobe::RealHost());
+  faprobe::ScanReport report(*settings.host);
+  faprobe::FileAudit audit(*settings.host);
+  faprobe::MetricsFile metrics(*settings.host);
   // The run's figures live here, so that an error's end still has them.
   faprobe::RunFigures figures;
   settings.figures = &figures;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/host.h"
 #include "support/temp_dir.h"
 
 namespace faprobe {
@@ -44,7 +45,7 @@ TEST(CsvOutputFileTest, AnAbandonedOutputRemovesTheFileItsOpenMadeAndNoOther) {
     const std::string earlier = "header\r\nan earlier row\r\n";
     if (c.there) std::ofstream(path, std::ios::binary) << earlier;
     CsvOutputFile file;
-    ASSERT_EQ(OpenCsvOutputFile(path.string(), "report", "header\r\n", file), "");
+    ASSERT_EQ(OpenCsvOutputFile(RealHost(), path.string(), "report", "header\r\n", file), "");
     EXPECT_EQ(file.created, !c.there);
     if (c.replaced) {
       fs::rename(path, dir.path / "moved.csv");

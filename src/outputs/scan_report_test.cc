@@ -324,7 +324,7 @@ TEST(ScanReportTest, RowsAreInTheFileInWholeBlocksAndAllOfThemOnceFlushed) {
     all << in.rdbuf();
     return all.str();
   };
-  ScanReport report;
+  ScanReport report(RealHost());
   ASSERT_EQ(report.Open(path), "");
   ASSERT_EQ(StartCsvOutputFiles({&report.File()}), "");
   EXPECT_EQ(contents(), ReportHeader());
