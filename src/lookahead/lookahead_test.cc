@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/host_file_system.h"
+#include "host/host.h"
 #include "records/record_file.h"
 #include "records/records.h"
 #include "support/board_builder.h"
@@ -69,9 +70,9 @@ TEST(LookaheadTest, TheWorkersWarmTheFilesOfTheRecordsJustAheadOfTheScan) {
   }
   tree.MakeFile("c/AREA.DAT", records);
   const ScopedEnvironment driveC("FAPROBE_DRIVE_C", tree.Path("c"));
-  HostFileSystem files;
+  HostFileSystem files{RealHost()};
   RecordFile area;
-  openForReading(files, area, "C:\\AREA.DAT", kFileRecordLength);
+  area.OpenForReading(files, "C:\\AREA.DAT", kFileRecordLength);
   // A worker may come back after the test: what it uses outlives it.
   static ManualClock clock;
   static FileStats host;
