@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/host.h"
 #include "outputs/csv_cell.h"
 #include "texts/local_time_text.h"
 #include "texts/visible_text.h"
