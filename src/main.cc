@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   // as they are. It is held until main returns.
   faprobe::RunLock boardLock;
   if (const std::optional<int> ended =
-          faprobe::TakeRunLock(options.waitLockSeconds, boardLock, notices)) {
+          faprobe::TakeRunLock(*settings.host, options.waitLockSeconds, boardLock, notices)) {
     return *ended;
   }
   faprobe::ScanReport report(*settings.host);
