@@ -497,7 +497,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   if (settings.audit != nullptr) settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
-  const AreaLookahead ahead(lookahead, scan.hostFiles.drives, scan.areaFile, filePath(area),
+  const AreaLookahead ahead(lookahead, scan.hostFiles, scan.areaFile, filePath(area),
                             excluded ? 0 : recordCount);
   RunStop stop;
   bool cutSeen = false;
