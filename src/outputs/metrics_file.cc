@@ -10,7 +10,6 @@
 #include "host/host.h"
 #include "host/host_error.h"
 #include "outputs/board_files.h"
-#include "terminal/standard_streams.h"
 #include "texts/visible_text.h"
 
 namespace faprobe {
