@@ -289,8 +289,10 @@ void WriteFormatted(const ParsedFormat& format, const FormatItem& item, bool lin
     // The field's bytes go straight into the output, never rendered first.
     CheckFormatItem(format, item, where);
     const std::string_view shown = text->substr(0, format.width);
-    RedirectedWriteField(console.out,
-                         {format.before, shown, format.width - shown.size(), format.after}, where);
+    RedirectedWriteField(
+        console.out,
+        {format.before, shown, format.width - shown.size(), format.after, format.plainLiterals},
+        where);
   } else {
     RenderFormattedInto(format, item, console.formatted, where);
     Put(console, console.formatted);

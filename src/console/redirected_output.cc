@@ -116,7 +116,7 @@ void RedirectedWrite(RedirectedOutput& out, std::string_view text, std::source_l
 void RedirectedWriteField(RedirectedOutput& out, const RedirectedField& field,
                           std::source_location where) {
   const auto plain = [](std::string_view text) { return NextRuleByte(text, 0) == text.size(); };
-  if (plain(field.before) && plain(field.text) && plain(field.after)) {
+  if ((field.plainLiterals || (plain(field.before) && plain(field.after))) && plain(field.text)) {
     // The usual line of the scan: no byte with a rule, so the field is
     // laid out in one piece of blanks with the texts copied over it.
     const std::size_t start = out.buffer.size();

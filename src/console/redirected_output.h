@@ -51,6 +51,7 @@ struct RedirectedField {
   std::string_view text;
   std::size_t blanks = 0;
   std::string_view after;
+  bool plainLiterals = false;  // `before` and `after` hold no byte from 9 to 13
 };
 // Adds the field's bytes as RedirectedWrite adds the text they make.
 void RedirectedWriteField(RedirectedOutput& out, const RedirectedField& field,

@@ -40,6 +40,7 @@ constexpr std::size_t kDateAt = 24;
 constexpr std::size_t kSizeAt = 26;
 constexpr std::size_t kNameAt = 30;
 static_assert(kNameAt + 13 == kFindDataSize);
+static_assert(kAttributeAt == kStateEnd);
 
 using FindData = std::array<uint8_t, kFindDataSize>;
 
@@ -90,29 +91,28 @@ uint32_t GetLittleEndian(const FindData& searchBlock, std::size_t at, std::size_
   return value;
 }
 
+// One part of a name in the 11-character form: its first `width`
+// characters in upper case up to a "*", then "?" to the end of the part
+// when there was one, else blanks.
+void PutNamePart(uint8_t* out, std::string_view text, std::size_t width) {
+  const std::size_t count = std::min(text.size(), width);
+  std::size_t i = 0;
+  for (; i < count && text[i] != '*'; ++i) out[i] = static_cast<uint8_t>(AsciiUpper(text[i]));
+  const uint8_t fill = i < count ? '?' : ' ';
+  for (; i < width; ++i) out[i] = fill;
+}
+
 // The search state: the drive number, the last name in the 11-character
 // form of the directory (name, extension, "*" spelt out as "?"), the mask.
+// Bytes 13 to 20 are never written: they stay the zeros they start as.
 void WriteSearchState(FindData& searchBlock, const ResolvedDosPath& resolved, uint16_t mask) {
-  std::fill(searchBlock.begin(), searchBlock.begin() + kStateEnd, uint8_t{0});
   searchBlock[0] = resolved.drive == '\0' ? 0 : static_cast<uint8_t>(resolved.drive - 'A' + 1);
   const std::string_view name = resolved.lastName;
   const std::size_t dot = name.find('.');
-  const std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos
-                                                              ? std::string_view{}
-                                                              : name.substr(dot + 1)};
-  std::size_t at = 1;
-  for (std::size_t part = 0; part < 2; ++part) {
-    const std::size_t width = part == 0 ? 8 : 3;
-    const std::string_view text = parts[part].substr(0, width);
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] != '*'; ++i) {
-      searchBlock[at++] = static_cast<uint8_t>(AsciiUpper(text[i]));
-    }
-    // A "*" is spelt out as "?" to the end of the part; blanks fill the rest.
-    const uint8_t fill = i < text.size() ? '?' : ' ';
-    for (; i < width; ++i) searchBlock[at++] = fill;
-  }
-  searchBlock[at] = static_cast<uint8_t>(mask);
+  PutNamePart(&searchBlock[1], name.substr(0, dot), 8);
+  PutNamePart(&searchBlock[9],
+              dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1), 3);
+  searchBlock[12] = static_cast<uint8_t>(mask);
 }
 
 // Takes entry `name` with its stat when the mask lets it be found; when
@@ -149,7 +149,10 @@ bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uin
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
   std::copy_n(reported.begin(), length, searchBlock.begin() + kNameAt);
   FoundHostFile& found = work.found;
-  found.directory.assign(work.resolved.hostDirectory);
+  // The files of an area are found in one directory after the other.
+  if (found.directory != work.resolved.hostDirectory) {
+    found.directory.assign(work.resolved.hostDirectory);
+  }
   found.name.assign(name);
   found.identity = status.identity;
   found.size = status.size;

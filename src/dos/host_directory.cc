@@ -236,17 +236,15 @@ const DirectoryIndex* DirectoryIndexes::IndexOf(const std::string& hostPath, int
   }
   const DirectoryStamp stamp = StampOf(status);
 
-  DirectoryIndex* slot = nullptr;
-  if (cache.recent != nullptr && cache.recent->hostPath == hostPath) {
-    slot = cache.recent;
-  } else {
+  DirectoryIndex* slot = cache.recent;
+  if (slot == nullptr || slot->hostPath != hostPath) {
     slot = FindSlot(cache, hostPath);
+    if (slot->hostPath != hostPath) {
+      slot->hostPath = hostPath;
+      slot->trusted = false;
+    }
   }
   cache.recent = slot;
-  if (slot->hostPath != hostPath) {
-    slot->hostPath = hostPath;
-    slot->trusted = false;
-  }
   DirectoryIndex& index = *slot;
   index.lastUse = ++cache.uses;
   if (index.trusted && SameStamp(index.stamp, stamp)) {

@@ -23,11 +23,14 @@ int64_t WallClockNanoseconds() {
 }
 
 int64_t MonotonicNanoseconds() {
-  LARGE_INTEGER frequency{};
+  // The counter's frequency is fixed when the system starts: asked once.
+  static const int64_t perSecond = [] {
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<int64_t>(frequency.QuadPart);
+  }();
   LARGE_INTEGER count{};
-  QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&count);
-  const int64_t perSecond = frequency.QuadPart;
   return count.QuadPart / perSecond * 1'000'000'000 +
          count.QuadPart % perSecond * 1'000'000'000 / perSecond;
 }

@@ -408,14 +408,14 @@ TEST(LookaheadPoolTest, DestroyingThePoolJoinsTheWorkersAndLeavesOnlyOneInACall)
   // Back without the stuck worker; the ones that look at the flag end.
   EXPECT_EQ(stuck->Inside(), 1);
   others->Open();
-  EXPECT_TRUE(others->WaitUntilPassed(5));
+  EXPECT_TRUE(WaitFor([&] { return *sawStop == 5; })) << "each saw its stop flag";
   EXPECT_TRUE(WaitFor([] { return WorkerThreads() == 1; })) << WorkerThreads();
-  EXPECT_EQ(*sawStop, 5);
+  EXPECT_EQ(stuck->Inside(), 1);
   // Its call comes back after the pool is gone: the worker finds what it
   // shares still there, and ends by itself.
   stuck->Open();
+  EXPECT_TRUE(stuck->WaitUntilPassed(1));
   EXPECT_TRUE(WaitFor([] { return WorkerThreads() == 0; })) << WorkerThreads();
-  EXPECT_EQ(stuck->Passed(), 1);
 }
 
 TEST(LookaheadPoolTest, AnExceptionInTheWorkIsDroppedAndTheWorkGoesOn) {
@@ -463,6 +463,8 @@ TEST(LookaheadPoolTest, WorkersHaveEverySignalBlockedAndTheCallersMaskStays) {
 }
 
 TEST(LookaheadPoolTest, NoWorkersMeansNoThreadsAndNoWork) {
+  // A worker an earlier test left in its item ends by itself first.
+  ASSERT_TRUE(WaitFor([] { return WorkerThreads() == 0; })) << WorkerThreads();
   const int before = ThreadCount();
   std::atomic<int> done{0};
   LookaheadPool pool(0, 32);

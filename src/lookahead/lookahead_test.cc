@@ -41,6 +41,10 @@ class FileStats final : public WarmerHost {
   bool List(const std::string& path, std::vector<std::string>& names) override {
     return RealWarmerHost().List(path, names);
   }
+  void Clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    names_.clear();
+  }
   // The names of the files stat'ed, once there are `count` of them.
   std::vector<std::string> Names(std::size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -76,6 +80,7 @@ TEST(LookaheadTest, TheWorkersWarmTheFilesOfTheRecordsJustAheadOfTheScan) {
   // A worker may come back after the test: what it uses outlives it.
   static ManualClock clock;
   static FileStats host;
+  host.Clear();  // of a run of the test before
   Lookahead lookahead(1, host, clock);
   {
     const AreaLookahead ahead(lookahead, files, area, " C:\\FILES ", 40);

@@ -74,7 +74,7 @@ void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string&
   if (row.modified && (!parts.hasMoment || parts.moment != *row.modified)) {
     parts.hasMoment = true;
     parts.moment = *row.modified;
-    parts.momentText = LocalIso8601(*row.modified);
+    LocalIso8601Into(*row.modified, parts.momentText);
   }
   cells.TextOrNull(kColumns[6], row.modified ? std::string_view(parts.momentText) : "",
                    CellText::kWord);

@@ -20,23 +20,24 @@ char* PutDigits(char* at, long value, int places) {
 
 }  // namespace
 
-std::string LocalIso8601(std::time_t moment) {
+void LocalIso8601Into(std::time_t moment, std::string& text) {
+  text.clear();
   LocalTime parts{};
-  if (!LocalTimeOf(moment, parts)) return {};
+  if (!LocalTimeOf(moment, parts)) return;
   const long offset = parts.utcOffsetSeconds;
   const long minutes = std::labs(offset) / 60;
   if (parts.year < 0 || parts.year > 9999 || minutes / 60 > 99) {
-    char text[64];
+    char wide[64];
     const int length =
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", parts.year,
+        std::snprintf(wide, sizeof wide, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", parts.year,
                       parts.month, parts.day, parts.hour, parts.minute, parts.second,
                       offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    if (length <= 0) return {};
-    return std::string(text, static_cast<std::size_t>(length));
+    if (length > 0) text.assign(wide, static_cast<std::size_t>(length));
+    return;
   }
   // The common case, made without the C library's formatting: a report
   // makes one of these for each file found.
-  std::string text(25, ' ');
+  text.resize(25);
   char* at = PutDigits(text.data(), parts.year, 4);
   *at++ = '-';
   at = PutDigits(at, parts.month, 2);
@@ -52,6 +53,11 @@ std::string LocalIso8601(std::time_t moment) {
   at = PutDigits(at, minutes / 60, 2);
   *at++ = ':';
   PutDigits(at, minutes % 60, 2);
+}
+
+std::string LocalIso8601(std::time_t moment) {
+  std::string text;
+  LocalIso8601Into(moment, text);
   return text;
 }
 

@@ -8,5 +8,8 @@
 namespace faprobe {
 
 std::string LocalIso8601(std::time_t moment);
+// The same into `text`, whose storage is reused (empty when the moment has
+// no local time).
+void LocalIso8601Into(std::time_t moment, std::string& text);
 
 }  // namespace faprobe
