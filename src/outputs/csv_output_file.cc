@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "host/file_status.h"
 #include "host/host.h"
 #include "host/host_error.h"
 #include "host/signals.h"
 #include "outputs/board_files.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

@@ -4,13 +4,13 @@
 #include <span>
 #include <utility>
 
+#include "base/visible_text.h"
 #include "host/environment.h"
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/host.h"
 #include "host/host_error.h"
 #include "outputs/board_files.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 
