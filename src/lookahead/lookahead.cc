@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/ascii_text.h"
+#include "dos/host_file_system.h"
 #include "host/file.h"
+#include "host/host.h"
 #include "lookahead/lookup_warmer.h"
 #include "records/records.h"
 
@@ -20,16 +22,11 @@ namespace {
 constexpr int64_t kDescriptorsKeptFree = 64;
 
 // What the workers of one area share; read only once built. The last
-// worker to let it go closes the descriptor: a worker may come back from a
+// worker to let it go closes the handle: a worker may come back from a
 // long host call after the area's scan is over.
 struct AreaWork {
-  AreaWork() = default;
-  AreaWork(const AreaWork&) = delete;
-  AreaWork& operator=(const AreaWork&) = delete;
-  ~AreaWork() {
-    if (readOnly >= 0) CloseDescriptor(readOnly);
-  }
-  int readOnly = -1;
+  Host* host = nullptr;  // the host of the area database
+  FileHandle readOnly;
   std::string directory;  // the area's file path without blanks at either end
   std::unique_ptr<LookupWarmer> warmer;
 };
@@ -39,9 +36,8 @@ struct AreaWork {
 void WarmRecord(const AreaWork& area, int64_t recordNumber, const std::atomic<bool>& stop) {
   FileRecord record;
   const int64_t offset = LookaheadRecordOffset(recordNumber, kFileRecordLength);
-  int err = 0;
-  const int64_t got = ReadAt(area.readOnly, record.bytes.data(), record.bytes.size(), offset, err);
-  if (got <= 0 || stop.load(std::memory_order_relaxed)) {
+  const HostResult<std::size_t> got = area.host->ReadAt(area.readOnly, record.bytes, offset);
+  if (!got.ok() || got.value() == 0 || stop.load(std::memory_order_relaxed)) {
     return;  // bytes past the end read as zeros for the scan; nothing to warm
   }
   std::string path = area.directory;
@@ -82,22 +78,23 @@ Lookahead::Lookahead(int workers, WarmerHost& host, const Clock& clock)
 
 Lookahead::~Lookahead() = default;  // the pool ends the batch
 
-void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
+void Lookahead::StartArea(HostFileSystem& files, const RecordFile& areaFile,
                           std::string_view areaDirectory, int64_t recordCount) {
   EndArea();
   if (pool_.Workers() == 0 || !areaFile.handle.isOpen() || recordCount <= 0) {
     return;
   }
-  // A descriptor of the workers' own, opened anew on the scan's file, read
+  // A handle of the workers' own, opened anew on the scan's file, read
   // only: its offset and its closing are no concern of the scan's.
-  auto area = std::make_shared<AreaWork>();
-  int err = 0;
-  area->readOnly = ReopenForReading(areaFile.handle.get(), err);
-  if (area->readOnly < 0) {
+  HostResult<FileHandle> reopened = files.host.ReopenForReading(areaFile.handle);
+  if (!reopened.ok()) {
     return;
   }
+  auto area = std::make_shared<AreaWork>();
+  area->host = &files.host;
+  area->readOnly = std::move(reopened.value());
   area->directory.assign(trimBlanks(areaDirectory));
-  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives), host_, clock_);
+  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(files.drives), host_, clock_);
   pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
     WarmRecord(*area, item, stop);
   });

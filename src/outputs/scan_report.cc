@@ -120,8 +120,9 @@ std::string ScanReport::Open(const std::string& path, OutputFormat format) {
   // The header of the reports before the columns of what changed, so that
   // a nightly report made before is replaced too.
   std::string earlier = header.substr(0, header.find(",was,")) + "\r\n";
-  return OpenCsvOutputFile(path, "report", format == OutputFormat::kCsv ? header : std::string(),
-                           file_, {std::move(earlier), std::string(kReportJsonStart)});
+  return OpenCsvOutputFile(host_, path, "report",
+                           format == OutputFormat::kCsv ? header : std::string(), file_,
+                           {std::move(earlier), std::string(kReportJsonStart)});
 }
 
 int ScanReport::Add(const ReportRow& row) {

@@ -82,6 +82,11 @@ std::string ReportTotalLine(const AreaFigures& area);
 // one by one, whole or not at all.
 class ScanReport {
  public:
+  // The report is opened, checked and written through `host`.
+  explicit ScanReport(Host& host) : host_(host) {}
+  ScanReport(const ScanReport&) = delete;
+  ScanReport& operator=(const ScanReport&) = delete;
+
   // Opens `path` as the report in `format`; StartCsvOutputFiles checks it
   // and writes the header row. An earlier report in either format may be
   // replaced. Gives an empty text, or the line for standard error that
@@ -104,6 +109,7 @@ class ScanReport {
   int Flush() { return FlushCsvRows(file_); }
 
  private:
+  Host& host_;
   CsvOutputFile file_;
   ReportLineParts parts_;
   std::string line_;
