@@ -37,12 +37,6 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-bool NeedsTextMark(std::string_view text) {
-  if (text.empty()) return false;
-  const char first = text.front();
-  return first == '=' || first == '+' || first == '-' || first == '@' || first == kTextMark;
-}
-
 void AppendCsvTextField(std::string_view text, std::string& out) {
   if (!NeedsTextMark(text)) {
     AppendCsvField(text, out);

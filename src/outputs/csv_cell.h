@@ -16,7 +16,11 @@ void AppendCsvField(std::string_view text, std::string& out);
 // Whether a text cell that reads `text` gets the text mark: it begins with
 // "=", "+", "-" or "@", which a spreadsheet takes for the start of a
 // formula, or with the mark itself.
-bool NeedsTextMark(std::string_view text);
+inline bool NeedsTextMark(std::string_view text) {
+  if (text.empty()) return false;
+  const char first = text.front();
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\'';
+}
 
 // A cell of text (a name, a path, a title, a note; not a number or a time)
 // made of `text`, already visible: one "'" in front when NeedsTextMark,

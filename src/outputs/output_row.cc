@@ -121,6 +121,78 @@ void AppendCell(OutputFormat format, std::string_view visible, std::string& out)
   }
 }
 
+// The decimal digits of `number` (a "-" in front when it is below zero)
+// written backwards so that they end at `end`; gives where they begin.
+// Two digits at a time from a table of the pairs 00 to 99.
+char* DecimalBackwards(int64_t number, char* end) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // The magnitude as unsigned, so that the least int64_t has one too.
+  uint64_t value = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+  while (value >= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * value, 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  if (number < 0) *--end = '-';
+  return end;
+}
+
+// How many bytes DecimalBackwards writes for `number`.
+std::size_t DecimalSize(int64_t number) {
+  static constexpr uint64_t kTens[] = {10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+  const uint64_t value =
+      number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+  std::size_t digits = 1;
+  while (digits <= std::size(kTens) && value >= kTens[digits - 1]) ++digits;
+  return digits + (number < 0 ? 1 : 0);
+}
+
+// `text` copied to `at`, with no call for a short text (up to 16 bytes in
+// at most two overlapping copies of fixed size); gives the end.
+char* CopySmall(std::string_view text, char* at) {
+  const std::size_t size = text.size();
+  const char* const from = text.data();
+  if (size >= 8 && size <= 16) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) at[i] = from[i];
+  } else {
+    std::memcpy(at, from, size);
+  }
+  return at + size;
+}
+
 }  // namespace
 
 void AppendCsvTextCell(std::string_view visible, std::string& out) {
@@ -129,19 +201,24 @@ void AppendCsvTextCell(std::string_view visible, std::string& out) {
 
 void AppendJsonString(std::string_view visible, std::string& out) {
   out += '"';
-  for (const char c : visible) {
+  // The bytes between two that are escaped go in as one run.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < visible.size(); ++i) {
+    const char c = visible[i];
     const auto byte = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
+    if (c != '"' && c != '\\' && byte >= 0x20) continue;
+    out.append(visible.data() + run, i - run);
+    run = i + 1;
+    if (byte < 0x20) {
       // A visible text holds none; kept valid JSON all the same.
       out += "\\u";
       AppendHexDigits(byte, 4, HexLetters::kLower, out);
     } else {
+      out += '\\';
       out += c;
     }
   }
+  out.append(visible.data() + run, visible.size() - run);
   out += '"';
 }
 
@@ -151,6 +228,7 @@ OutputRow::OutputRow(OutputFormat format, std::string& out, std::string& scratch
 }
 
 void OutputRow::Begin(std::string_view column) {
+  Flush();
   if (format_ == OutputFormat::kCsv) {
     if (!first_) out_.push_back(',');
     first_ = false;
@@ -160,6 +238,7 @@ void OutputRow::Begin(std::string_view column) {
 }
 
 void OutputRow::BeginMember(std::string_view column) {
+  Flush();
   out_.append(first_ ? "\"" : ",\"");
   first_ = false;
   out_.append(column);
@@ -171,16 +250,7 @@ void OutputRow::Text(std::string_view column, std::string_view text, CellText ki
     // What the rules below would write: the bytes, in JSON in quotes, in
     // CSV with the text mark when the text needs it, the comma before
     // them going out with the mark.
-    if (format_ == OutputFormat::kJsonLines) {
-      BeginMember(column);
-      out_.append(1, '"').append(text).append(1, '"');
-      return;
-    }
-    const std::size_t marks = NeedsTextMark(text) ? 1 : 0;
-    const std::size_t commas = first_ ? 0 : 1;
-    first_ = false;
-    if (marks + commas != 0) out_.append(&",'"[1 - commas], marks + commas);
-    out_.append(text);
+    Plain(column, text);
     return;
   }
   Begin(column);
@@ -206,22 +276,83 @@ void OutputRow::TextOrNull(std::string_view column, std::string_view text, CellT
   Text(column, text, kind);
 }
 
-void OutputRow::Number(std::string_view column, std::optional<int64_t> number) {
-  // A CSV cell's comma goes out with its digits.
-  char digits[25];
-  char* at = digits;
-  if (format_ == OutputFormat::kCsv && number) {
-    if (!first_) *at++ = ',';
-    first_ = false;
-  } else {
-    Begin(column);
+bool OutputRow::MakeRoom(std::string_view column, std::size_t bytes) {
+  const std::size_t needed = column.size() + 4 + bytes;
+  if (needed > kPendingRoom) return false;
+  if (pendingSize_ + needed > kPendingRoom) Flush();
+  return true;
+}
+
+void OutputRow::PutStart(std::string_view column) {
+  char* at = pending_ + pendingSize_;
+  if (!first_) *at++ = ',';
+  if (format_ == OutputFormat::kJsonLines) {
+    *at++ = '"';
+    at = CopySmall(column, at);
+    *at++ = '"';
+    *at++ = ':';
   }
-  if (!number) {
-    if (format_ == OutputFormat::kJsonLines) out_ += "null";
+  first_ = false;
+  pendingSize_ = static_cast<std::size_t>(at - pending_);
+}
+
+void OutputRow::Flush() {
+  if (pendingSize_ == 0) return;
+  out_.append(pending_, pendingSize_);
+  pendingSize_ = 0;
+}
+
+void OutputRow::Number(std::string_view column, std::optional<int64_t> number) {
+  if (!number || !MakeRoom(column, kDecimalRoom)) {
+    Begin(column);
+    if (!number) {
+      if (format_ == OutputFormat::kJsonLines) out_ += "null";
+      return;
+    }
+    char digits[kDecimalRoom];
+    char* const end = std::end(digits);
+    const char* const begin = DecimalBackwards(*number, end);
+    out_.append(begin, static_cast<std::size_t>(end - begin));
     return;
   }
-  const std::to_chars_result end = std::to_chars(at, std::end(digits), *number);
-  out_.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  // The digits written backwards from where they end.
+  PutStart(column);
+  char* const end = pending_ + pendingSize_ + DecimalSize(*number);
+  (void)DecimalBackwards(*number, end);
+  pendingSize_ = static_cast<std::size_t>(end - pending_);
+}
+
+void OutputRow::Plain(std::string_view column, std::string_view text) {
+  // What the rules of Text write for a plain text: its bytes, in JSON in
+  // quotes, in CSV with the text mark when it needs one.
+  const bool json = format_ == OutputFormat::kJsonLines;
+  if (!MakeRoom(column, text.size() + 2)) {
+    Begin(column);
+    if (json) out_ += '"';
+    if (!json && NeedsTextMark(text)) out_ += '\'';
+    out_ += text;
+    if (json) out_ += '"';
+    return;
+  }
+  PutStart(column);
+  char* at = pending_ + pendingSize_;
+  if (json) {
+    *at++ = '"';
+  } else if (NeedsTextMark(text)) {
+    *at++ = '\'';
+  }
+  at = CopySmall(text, at);
+  if (json) *at++ = '"';
+  pendingSize_ = static_cast<std::size_t>(at - pending_);
+}
+
+void OutputRow::WordOrNull(std::string_view column, std::string_view word) {
+  if (word.empty() && format_ == OutputFormat::kJsonLines) {
+    Begin(column);
+    out_ += "null";
+    return;
+  }
+  Plain(column, word);
 }
 
 void OutputRow::Cell(std::string_view column, std::string_view made) {
@@ -229,7 +360,23 @@ void OutputRow::Cell(std::string_view column, std::string_view made) {
   out_ += made;
 }
 
-void OutputRow::End() { out_ += format_ == OutputFormat::kCsv ? "\r\n" : "}\n"; }
+void OutputRow::Resume(std::string_view made) {
+  // The JSON object's brace is in `made` as well.
+  Flush();
+  const bool json = format_ == OutputFormat::kJsonLines;
+  if (json) out_.pop_back();
+  out_ += made;
+  first_ = made.size() <= (json ? 1u : 0u);
+}
+
+void OutputRow::End() {
+  const bool csv = format_ == OutputFormat::kCsv;
+  if (pendingSize_ + 2 > kPendingRoom) Flush();
+  pending_[pendingSize_] = csv ? '\r' : '}';
+  pending_[pendingSize_ + 1] = '\n';
+  pendingSize_ += 2;
+  Flush();
+}
 
 void OutputRow::MakeTextCell(OutputFormat format, std::string_view text, CellText kind,
                              std::string& scratch, std::string& out) {

@@ -40,6 +40,7 @@ enum class CellText : uint8_t {
 class OutputRow {
  public:
   OutputRow(OutputFormat format, std::string& out, std::string& scratch);
+  ~OutputRow() { Flush(); }
   OutputRow(const OutputRow&) = delete;
   OutputRow& operator=(const OutputRow&) = delete;
 
@@ -47,9 +48,18 @@ class OutputRow {
   // The same; an empty text is an absent value (JSON null).
   void TextOrNull(std::string_view column, std::string_view text, CellText kind);
   void Number(std::string_view column, std::optional<int64_t> number);
+  // One of the program's own words or a time: what Text writes for
+  // CellText::kWord.
+  void Word(std::string_view column, std::string_view word) { Plain(column, word); }
+  // The same; an empty word is an absent value (JSON null).
+  void WordOrNull(std::string_view column, std::string_view word);
   // A cell made before by MakeTextCell for this format (a title kept from
   // the row before).
   void Cell(std::string_view column, std::string_view made);
+  // Goes on with a row whose first cells `made` holds, as written before
+  // by an OutputRow of this format to an empty text (kept while they
+  // repeat, such as an area's id and title).
+  void Resume(std::string_view made);
   // Ends the row with its line end.
   void End();
 
@@ -60,6 +70,23 @@ class OutputRow {
  private:
   void Begin(std::string_view column);
   void BeginMember(std::string_view column);  // JSON Lines: the member's name
+  // The cells that Number and Word make wait in `pending_` and go into
+  // `out_` in one piece, before any other cell and at the end of the row.
+  static constexpr std::size_t kPendingRoom = 256;
+  static constexpr std::size_t kDecimalRoom = 20;  // the least int64_t
+  // Room in `pending_` for a cell of `bytes` after its start, flushing
+  // what waits when it is short; false when the cell can never wait (a
+  // long member name or word).
+  bool MakeRoom(std::string_view column, std::size_t bytes);
+  // The start of a cell (CSV: the comma, none for the first; JSON Lines:
+  // the member's name) put into `pending_`.
+  void PutStart(std::string_view column);
+  // A cell of text that needs no rule of visible text or of the cell.
+  void Plain(std::string_view column, std::string_view text);
+  void Flush();
+
+  char pending_[kPendingRoom];
+  std::size_t pendingSize_ = 0;
 
   OutputFormat format_;
   std::string& out_;

@@ -59,33 +59,34 @@ std::string ReportLine(const ReportRow& row, OutputFormat format) {
 }
 
 void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string& out) {
-  OutputRow cells(parts.format, out, parts.scratch);
-  cells.Text(kColumns[0], std::string_view(&row.areaId, 1), CellText::kCp437);
   const std::string_view title = DropTrailingBlanksAndNuls(row.title);
-  if (title != parts.rawTitle || parts.titleField.empty()) {
+  if (parts.rowStart.empty() || row.areaId != parts.areaId || title != parts.rawTitle) {
+    parts.areaId = row.areaId;
     parts.rawTitle.assign(title);
-    parts.titleField.clear();
-    OutputRow::MakeTextCell(parts.format, title, CellText::kCp437, parts.scratch, parts.titleField);
+    parts.rowStart.clear();
+    OutputRow start(parts.format, parts.rowStart, parts.scratch);
+    start.Text(kColumns[0], std::string_view(&row.areaId, 1), CellText::kCp437);
+    start.Text(kColumns[1], title, CellText::kCp437);
   }
-  cells.Cell(kColumns[1], parts.titleField);
+  OutputRow cells(parts.format, out, parts.scratch);
+  cells.Resume(parts.rowStart);
   cells.Number(kColumns[2], row.record);
   cells.Text(kColumns[3], row.path, CellText::kCp437);
-  cells.Text(kColumns[4], OutcomeWord(row.outcome), CellText::kWord);
+  cells.Word(kColumns[4], OutcomeWord(row.outcome));
   cells.Number(kColumns[5], row.size);
   if (row.modified && (!parts.hasMoment || parts.moment != *row.modified)) {
     parts.hasMoment = true;
     parts.moment = *row.modified;
     LocalIso8601Into(*row.modified, parts.momentText, parts.localHour);
   }
-  cells.TextOrNull(kColumns[6], row.modified ? std::string_view(parts.momentText) : "",
-                   CellText::kWord);
+  cells.WordOrNull(kColumns[6], row.modified ? std::string_view(parts.momentText) : "");
   cells.TextOrNull(kColumns[7], row.hostPath, CellText::kHostName);
   cells.TextOrNull(kColumns[8], NoteOf(row, parts.note), CellText::kHostText);
-  cells.Text(kColumns[9], ReadsAsMissing(row.missingFlag) ? "missing" : "found", CellText::kWord);
+  cells.Word(kColumns[9], ReadsAsMissing(row.missingFlag) ? "missing" : "found");
   // The field read as the unsigned number it holds: 4294967295 is what /S
   // stores for a file of 4 GiB or more.
   cells.Number(kColumns[10], static_cast<uint32_t>(row.storedSize));
-  cells.TextOrNull(kColumns[11], ChangeWord(row.change), CellText::kWord);
+  cells.WordOrNull(kColumns[11], ChangeWord(row.change));
   cells.End();
 }
 

@@ -51,13 +51,14 @@ std::string ReportHeader();
 // How every JSON Lines row of the report begins: what an earlier report
 // in that format is known by.
 inline constexpr std::string_view kReportJsonStart = "{\"area\":";
-// What a row repeats from the rows before it (an area's title, a file's
-// time), kept as made for the row before, so that a long scan makes each
-// only when it changes.
+// What a row repeats from the rows before it (an area's id and title, a
+// file's time), kept as made for the row before, so that a long scan makes
+// each only when it changes.
 struct ReportLineParts {
   OutputFormat format = OutputFormat::kCsv;
-  std::string rawTitle;    // the title as the row gave it
-  std::string titleField;  // ... as its cell
+  char areaId = ' ';     // the area as the row gave it
+  std::string rawTitle;  // the title as the row gave it
+  std::string rowStart;  // ... the row's first cells, the area's and the title's
   bool hasMoment = false;
   std::time_t moment = 0;
   std::string momentText;    // ... as ISO 8601 local time
