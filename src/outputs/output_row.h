@@ -36,7 +36,9 @@ enum class CellText : uint8_t {
 };
 
 // A row appended to `out` cell by cell, each named by its column; `scratch`
-// is work space the caller keeps from row to row.
+// is work space the caller keeps from row to row. Numbers and words wait
+// on the stack and go into `out` with the cells after them, so the row is
+// whole in `out` at End (or when the OutputRow is gone).
 class OutputRow {
  public:
   OutputRow(OutputFormat format, std::string& out, std::string& scratch);

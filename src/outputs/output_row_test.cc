@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,12 @@
 
 namespace faprobe {
 namespace {
+
+// `text` as the general rules write a text cell of `format`.
+void MakeTextCell(OutputFormat format, std::string_view text, std::string& out) {
+  std::string scratch;
+  OutputRow::MakeTextCell(format, text, CellText::kHostText, scratch, out);
+}
 
 // A host name's text is unambiguous: a backslash of the name is written
 // twice, so a name that holds the four characters \x82 never reads as one
@@ -92,8 +100,11 @@ TEST(OutputRowTest, EveryTextCellIsWhatTheRulesMakeOfIt) {
       for (const std::string& text : texts) {
         std::string row;
         std::string scratch;
-        OutputRow cells(format, row, scratch);
-        cells.Text("c", text, kind);
+        {
+          // The cells are all in `row` once the row is done with.
+          OutputRow cells(format, row, scratch);
+          cells.Text("c", text, kind);
+        }
         std::string visible;
         if (kind == CellText::kCp437) AppendVisibleCp437(text, visible);
         if (kind == CellText::kHostText) AppendVisibleHostText(text, visible);
@@ -130,6 +141,63 @@ TEST(OutputRowTest, WordsAndNumbersTakeTheirPlaceAmongTheCells) {
   cells.Number("last", INT64_MIN);
   cells.End();
   EXPECT_EQ(row, "7,'-0001-01-01T00:00:00+00:00,,,-9223372036854775808\r\n");
+}
+
+// Numbers and words wait on the stack and go into the row in pieces: a row
+// of them is what the general rules write (the digits of std::to_chars, a
+// word as a text cell), for numbers of every length and sign, words of
+// every length up to past the ones copied without a call, rows long enough
+// that what waits goes out several times, and a column name or word too
+// long to wait at all.
+TEST(OutputRowTest, NumbersAndWordsAreWhatTheGeneralRulesWrite) {
+  std::vector<int64_t> numbers = {INT64_MIN, INT64_MAX, -1, 0};
+  for (int64_t ten = 1; ten <= INT64_MAX / 10; ten *= 10) {
+    for (const int64_t n : {ten - 1, ten, ten + 1, 7 * ten, -ten, -(ten - 1)}) numbers.push_back(n);
+  }
+  numbers.push_back(static_cast<int64_t>(UINT32_MAX));
+  std::vector<std::string> words = {"-mark", "'mark", std::string(300, 'w')};
+  // Every byte another, so that a byte copied to the wrong place shows.
+  const std::string letters = "abcdefghijklmnopqrstu";
+  for (std::size_t length = 0; length <= letters.size(); ++length) {
+    words.push_back(letters.substr(0, length));
+  }
+  const std::string longColumn(300, 'c');
+  for (const OutputFormat format : {OutputFormat::kCsv, OutputFormat::kJsonLines}) {
+    const bool json = format == OutputFormat::kJsonLines;
+    std::string row;
+    std::string scratch;
+    std::string expected = json ? "{" : "";
+    OutputRow cells(format, row, scratch);
+    auto start = [&](std::string_view column) {
+      if (expected.size() > (json ? 1u : 0u)) expected += ',';
+      if (json) expected.append("\"").append(column).append("\":");
+    };
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const std::string_view column = i % 7 == 3 ? std::string_view(longColumn) : "number";
+      cells.Number(column, numbers[i]);
+      start(column);
+      char digits[24];
+      const std::to_chars_result end = std::to_chars(digits, std::end(digits), numbers[i]);
+      expected.append(digits, end.ptr);
+      if (i % 5 == 0) {
+        cells.Text("text", "x,y", CellText::kHostText);
+        start("text");
+        MakeTextCell(format, "x,y", expected);
+      }
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::string_view column = i % 4 == 1 ? std::string_view(longColumn) : "w";
+      cells.Word(column, words[i]);
+      start(column);
+      MakeTextCell(format, words[i], expected);
+    }
+    cells.WordOrNull("null", "");
+    start("null");
+    expected += json ? "null" : "";
+    cells.End();
+    expected += json ? "}\n" : "\r\n";
+    EXPECT_EQ(row, expected) << static_cast<int>(format);
+  }
 }
 
 }  // namespace

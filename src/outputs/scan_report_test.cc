@@ -294,16 +294,28 @@ TEST(ScanReportTest, PartsKeptFromTheRowBeforeNeverCarryOverToARowThatDiffers) {
   empty.outcome = ReportOutcome::kMissing;
   empty.size.reset();
   empty.modified.reset();
-  ReportLineParts parts;
-  std::string all;
-  std::string expected;
-  for (const ReportRow* row : {&first, &same, &other, &first, &empty, &other}) {
-    AppendReportLine(*row, parts, all);
-    expected += ReportLine(*row);
+  ReportRow otherArea = first;  // the same title in another area
+  otherArea.areaId = 'B';
+  ReportRow quoted = first;  // an area whose id a cell quotes, or escapes
+  quoted.areaId = '"';
+  std::string csv;
+  for (const OutputFormat format : {OutputFormat::kJsonLines, OutputFormat::kCsv}) {
+    ReportLineParts parts;
+    parts.format = format;
+    std::string all;
+    std::string expected;
+    for (const ReportRow* row :
+         {&first, &same, &other, &first, &empty, &other, &otherArea, &first, &quoted, &first}) {
+      AppendReportLine(*row, parts, all);
+      expected += ReportLine(*row, format);
+    }
+    EXPECT_EQ(all, expected);
+    if (format == OutputFormat::kCsv) csv = all;
   }
-  EXPECT_EQ(all, expected);
-  EXPECT_NE(all.find("A,\"Games, \"\"old\"\"\",1,"), std::string::npos) << all;
-  EXPECT_NE(all.find("A,,1,C:\\U\\A.ZIP,missing,,,/srv/u/a.zip,"), std::string::npos) << all;
+  EXPECT_NE(csv.find("A,\"Games, \"\"old\"\"\",1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("A,,1,C:\\U\\A.ZIP,missing,,,/srv/u/a.zip,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\nB,Utilities,1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n\"\"\"\",Utilities,1,"), std::string::npos) << csv;
 }
 
 // Rows go to a regular file in blocks of whole rows as they come, and the
