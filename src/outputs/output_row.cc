@@ -222,6 +222,9 @@ void AppendJsonString(std::string_view visible, std::string& out) {
   out += '"';
 }
 
+// `pending_` is left as it is: only its first pendingSize_ bytes are ever
+// read, and filling it for every row would cost as much as it saves.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 OutputRow::OutputRow(OutputFormat format, std::string& out, std::string& scratch)
     : format_(format), out_(out), scratch_(scratch) {
   if (format_ == OutputFormat::kJsonLines) out_ += '{';
