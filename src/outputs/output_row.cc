@@ -63,7 +63,7 @@ std::string_view Visible(std::string_view text, CellText kind, std::string& scra
 // which would quote it; in JSON the double quote and the backslash, which
 // would be escaped; for a host name the backslash, which is doubled.
 template <OutputFormat kFormat, bool kName>
-uint64_t BytesNotPlain(uint64_t word) {
+[[gnu::always_inline]] inline uint64_t BytesNotPlain(uint64_t word) {
   using namespace byte_scan;
   uint64_t found = BytesNotPrintable(word) | BytesEqual(word, '"');
   if constexpr (kFormat == OutputFormat::kCsv) found |= BytesEqual(word, ',');
