@@ -2,7 +2,7 @@
 # that its own folder may not use.
 #
 #   cmake -DSOURCE_DIR=<src> "-DRULES=base: console:base ... main.cc:run,base" \
-#         -DHOST=host,terminal "-DPENDING=dos/a.cc ..." -P <this file>
+#         -DHOST=host,terminal -P <this file>
 #
 # Each rule is "<folder>:<folders it may use, comma separated>"; a file at
 # the top of SOURCE_DIR is ruled by its own name. A folder always uses
@@ -13,9 +13,8 @@
 # operating-system header: a system
 # header named like a C header (<unistd.h>) or inside a folder
 # (<sys/stat.h>); the C++ library's own headers (<string>, <cerrno>) are no
-# such header. The files in PENDING still include one and are let pass
-# until their host calls move into HOST. A test file may include any header:
-# it may test by means of the host that it runs on.
+# such header. A test file may include any header: it may test by means of
+# the host that it runs on.
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
@@ -23,7 +22,6 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "no source folder ${SOURCE_DIR}")
 endif()
 separate_arguments(rules UNIX_COMMAND "${RULES}")
-separate_arguments(pending UNIX_COMMAND "${PENDING}")
 string(REPLACE "," ";" hosts "${HOST}")
 string(REPLACE "," ", " hostWords "${HOST}")
 set(known)
@@ -66,13 +64,6 @@ foreach(file ${files})
   if(NOT owner IN_LIST hosts AND NOT file MATCHES "_test\\.cc$")
     file(STRINGS "${SOURCE_DIR}/${file}" systemIncludes
          REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*(\\.h|/)[^>]*>")
-    if(file IN_LIST pending)
-      if(NOT systemIncludes)
-        message(NOTICE "${file} includes no operating-system header; take it off the pending list")
-        math(EXPR problems "${problems} + 1")
-      endif()
-      set(systemIncludes)
-    endif()
     foreach(line ${systemIncludes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*(<[^>]*>).*$" "\\1" header "${line}")
       message(NOTICE "${file} includes ${header}; only ${hostWords} may include an "

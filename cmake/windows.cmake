@@ -1,12 +1,6 @@
 # The native Windows build, cross-built with cmake/mingw-w64-x86_64.cmake:
 # the program's libraries, the tests that run there, their runs under wine
 # through ctest, and the zip.
-#
-# The files that still call the host directly (cmake/host_pending.cmake)
-# are left out, and with them the tests that need them.
-if(FAPROBE_LINUX_ONLY_SOURCES)
-  list(TRANSFORM FAPROBE_LINUX_ONLY_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
-endif()
 
 # Every program of the build runs under wine in a prefix of the build's own.
 find_program(FAPROBE_WINE NAMES wine wine64 REQUIRED)
@@ -50,6 +44,8 @@ function(faprobe_windows_tests)
     lookahead/lookup_warmer_test.cc)
   list(TRANSFORM posix_only PREPEND ${CMAKE_SOURCE_DIR}/src/)
   list(REMOVE_ITEM tests ${posix_only})
+  # The tests of the POSIX and Linux back ends run in the Linux build alone.
+  list(FILTER tests EXCLUDE REGEX "_(posix|linux)_test\\.cc$")
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
   set(posix_support area_board.cc board_builder.cc fault_board.cc host_fifo.cc process_wait.cc pty_run.cc
                     tmux_pane.cc)

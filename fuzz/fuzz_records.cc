@@ -9,6 +9,7 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
+#include "base/little_endian.h"
 #include "dos/dos_date.h"
 #include "fuzz_input.h"
 #include "records/records.h"
@@ -140,13 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view numbers = faprobe::fuzz::NextPart(in);
   uint8_t word[8] = {};
   if (!numbers.empty()) std::memcpy(word, numbers.data(), std::min(numbers.size(), sizeof word));
-  uint32_t sizeBits = 0;
-  for (std::size_t i = 0; i < 4; ++i) sizeBits |= static_cast<uint32_t>(word[i]) << (8 * i);
-  const auto size32 = static_cast<int32_t>(sizeBits);
+  const int32_t size32 = faprobe::LoadI32LE(word, 0);
 
   CheckDerivedTexts(paths, area, file);
   CheckRules(file, (options & 4) != 0, stamp, size32, options);
-  CheckStamp(static_cast<uint16_t>(word[4] | word[5] << 8),
-             static_cast<uint16_t>(word[6] | word[7] << 8));
+  CheckStamp(faprobe::LoadU16LE(word, 4), faprobe::LoadU16LE(word, 6));
   return 0;
 }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/visible_text.h"
 #include "support/area_board.h"
 #include "support/expected_output.h"
 #include "support/pty_run.h"
-#include "texts/visible_text.h"
 
 namespace faprobe::test {
 namespace {

@@ -85,13 +85,35 @@ inline std::string_view trimBlanks(std::string_view text) {
   return DropTrailingBlanks(DropLeadingBlanks(text));
 }
 
+// A fixed-width field of a record without the blanks and NULs that fill it.
+inline std::string_view DropTrailingBlanksAndNuls(std::string_view field) {
+  // Eight at a time while every byte is a blank or a NUL: no bit but 0x20
+  // set in any of them.
+  constexpr uint64_t kNotBlankBits = ~(~uint64_t{0} / 255 * 0x20);
+  while (field.size() >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, field.data() + field.size() - sizeof word, sizeof word);
+    if ((word & kNotBlankBits) != 0) break;
+    field.remove_suffix(sizeof word);
+  }
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
+  return field;
+}
+
+enum class HexLetters { kUpper, kLower };
+
+// The last `digits` hexadecimal digits of `value`, the highest first.
+inline void AppendHexDigits(uint32_t value, int digits, HexLetters letters, std::string& out) {
+  const std::string_view table =
+      letters == HexLetters::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += table[(value >> shift) & 0xF];
+}
+
 // A byte that cannot be shown as it is, as \xHH (two upper-case
 // hexadecimal digits): how the report, standard error and the log write it.
 inline void AppendHexEscape(unsigned char byte, std::string& out) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
   out += "\\x";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0x0F];
+  AppendHexDigits(byte, 2, HexLetters::kUpper, out);
 }
 
 }  // namespace faprobe

@@ -56,6 +56,27 @@ TEST(AsciiCaseTest, FoldingReusesItsOutputAndReplacesWhatWasThere) {
   EXPECT_EQ(out, "mixed.zip");
 }
 
+TEST(HexDigitsTest, TheLastDigitsOfTheValueHighestFirst) {
+  struct Case {
+    uint32_t value;
+    int digits;
+    HexLetters letters;
+    const char* text;
+  };
+  const Case cases[] = {{0x1A2B, 4, HexLetters::kUpper, "1A2B"},
+                        {0x1F, 4, HexLetters::kLower, "001f"},
+                        {0xABCDE, 4, HexLetters::kUpper, "BCDE"},
+                        {0xE9, 2, HexLetters::kLower, "e9"}};
+  for (const Case& c : cases) {
+    std::string out = "=";
+    AppendHexDigits(c.value, c.digits, c.letters, out);
+    EXPECT_EQ(out, std::string("=") + c.text);
+  }
+  std::string escaped;
+  AppendHexEscape(0x1B, escaped);
+  EXPECT_EQ(escaped, "\\x1B");
+}
+
 // Where the blanks end and begin again, wherever the bytes that are no
 // blank stand among the words of eight: one or two of them (a letter, a
 // NUL, a tab, a byte above 127) at every place of fields of 0 to 20 bytes.

@@ -3,13 +3,14 @@
 #include <string_view>
 
 #include "base/version.h"
+#include "base/visible_text.h"
 #include "cli/option_words.h"
 #include "cli/run_lock.h"
+#include "console/program_end.h"
 #include "console/redirected_output.h"
 #include "host/host_error.h"
 #include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 
@@ -35,10 +36,6 @@ constexpr std::string_view kFormatWord = "--format";
 constexpr std::string_view kMetricsPrefix = "--metrics=";
 constexpr std::string_view kMetricsDash = "--metrics=-";
 constexpr std::string_view kMetricsWord = "--metrics";
-// The exit code of a run that an error ends, a failed write of standard
-// output among them.
-constexpr int kExitError = 255;
-
 // The line for a second FILE of an option that takes one: `kind` is
 // "report" or "audit", `path` the first one's file.
 std::string OneFileOnlyText(std::string_view kind, const std::string& path,

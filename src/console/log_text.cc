@@ -1,9 +1,6 @@
 #include "console/log_text.h"
 
-#include <cstdint>
-
-#include "base/ascii_text.h"
-#include "base/cp437.h"
+#include "base/visible_text.h"
 #include "terminal/standard_streams.h"
 
 namespace faprobe {
@@ -13,37 +10,26 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 
-// A byte that the log takes as it is.
-bool IsPlain(char c) {
-  const auto byte = static_cast<uint8_t>(c);
-  return byte >= 0x20 && byte < 0x7F;
-}
-
 }  // namespace
 
 void AppendLogText(std::string_view screenText, std::string& out) {
-  std::size_t at = 0;
-  while (at < screenText.size()) {
-    // Runs of plain bytes go in as one block.
-    std::size_t end = at;
-    while (end < screenText.size() && IsPlain(screenText[end])) ++end;
-    out.append(screenText.data() + at, end - at);
-    if (end == screenText.size()) break;
-    const char c = screenText[end];
-    at = end + 1;
-    if (c == kCarriageReturn && at < screenText.size() && screenText[at] == kLineFeed) {
+  while (!screenText.empty()) {
+    // Runs of bytes shown as they are go in as one block.
+    const std::size_t plain = VisibleAsItIsRun(screenText);
+    out.append(screenText.data(), plain);
+    screenText.remove_prefix(plain);
+    if (screenText.empty()) return;
+    if (screenText[0] == kCarriageReturn && screenText.size() > 1 && screenText[1] == kLineFeed) {
       out.append(kHostLineEnd);
-      ++at;
+      screenText.remove_prefix(2);
       continue;
     }
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte == 0) {
+    if (screenText.front() == '\0') {
       out.push_back(' ');
-    } else if (byte < 0x20 || byte == 0x7F) {
-      AppendHexEscape(byte, out);
     } else {
-      out.append(Cp437Glyph(byte));
+      AppendVisibleCp437Byte(static_cast<uint8_t>(screenText[0]), out);
     }
+    screenText.remove_prefix(1);
   }
 }
 

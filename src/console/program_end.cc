@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ascii_text.h"
 #include "base/version.h"
 #include "console/console.h"
 #include "host/clock.h"
@@ -12,13 +13,6 @@ namespace faprobe {
 namespace {
 
 constexpr int64_t kPauseBeforeKeyWaitNs = 300'000'000;
-
-void AppendHex4(std::string& out, uint16_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    out.push_back(kDigits[static_cast<std::size_t>((value >> shift) & 0xF)]);
-  }
-}
 
 // The prompt after a report or a break, when neither standard handle is
 // redirected: an empty line, the prompt, a short pause, then one key that
@@ -51,9 +45,9 @@ std::string ErrorReportText(const RunError& error) {
   text.append("module ");
   text.append(kModuleName);
   text.append(" at address ");
-  AppendHex4(text, error.address.segment);
+  AppendHexDigits(error.address.segment, 4, HexLetters::kUpper, text);
   text.push_back(':');
-  AppendHex4(text, error.address.offset);
+  AppendHexDigits(error.address.offset, 4, HexLetters::kUpper, text);
   text.append("\r\n");
   return text;
 }
@@ -96,7 +90,7 @@ int FinishAbort(const RunError& error) {
   } catch (...) {
   }
   RestoreQuietly();
-  return 255;
+  return kExitError;
 }
 
 }  // namespace faprobe

@@ -19,7 +19,11 @@ namespace faprobe {
 int FinishProgram(int exitCode);
 // Ctrl+C or Ctrl+Break during ReadLine: "*Break*", the key wait, exit code 0.
 int FinishBreak();
-// The report line of a failure, the key wait, exit code 255.
+// The exit code of a run that an error ends, a failed write of standard
+// output among them.
+inline constexpr int kExitError = 255;
+
+// The report line of a failure, the key wait, exit code kExitError.
 int FinishAbort(const RunError& error);
 
 // The report line of FinishAbort: a line end, "<message> in module FAPR610B

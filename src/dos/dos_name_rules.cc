@@ -72,16 +72,13 @@ NameFault ScanName(std::string_view name, bool& wildcard) {
 struct NameParts {
   std::string_view base;
   std::string_view extension;
-  bool hasDot;
 };
 
 // Splits at the first dot; names that reach here hold at most one.
 NameParts SplitName(std::string_view name) {
   const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) {
-    return {name, {}, false};
-  }
-  return {name.substr(0, dot), name.substr(dot + 1), true};
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 bool MatchesWildcardPart(std::string_view pattern, std::string_view part) {

@@ -6,6 +6,7 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
+#include "base/little_endian.h"
 #include "dos/dos_file_time.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
@@ -77,20 +78,6 @@ namespace {
 
 using LookupWork = FileLookup::Work;
 
-void PutLittleEndian(FindData& searchBlock, std::size_t at, uint32_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) {
-    searchBlock[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-}
-
-uint32_t GetLittleEndian(const FindData& searchBlock, std::size_t at, std::size_t bytes) {
-  uint32_t value = 0;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    value |= static_cast<uint32_t>(searchBlock[at + i]) << (8 * i);
-  }
-  return value;
-}
-
 // One part of a name in the 11-character form: its first `width`
 // characters in upper case up to a "*", then "?" to the end of the part
 // when there was one, else blanks.
@@ -141,9 +128,9 @@ bool Take(LookupWork& work, std::string_view name, const FileStatus& status, uin
       work.packStamps ? PackDosStamp(WholeSeconds(status.modifiedNs)) : PackedDosStamp{0, 0};
   FindData& searchBlock = work.searchBlock;
   searchBlock[kAttributeAt] = attribute;
-  PutLittleEndian(searchBlock, kTimeAt, stamp.time, 2);
-  PutLittleEndian(searchBlock, kDateAt, stamp.date, 2);
-  PutLittleEndian(searchBlock, kSizeAt, DosFileSize(status.size), 4);
+  StoreU16LE(searchBlock, kTimeAt, stamp.time);
+  StoreU16LE(searchBlock, kDateAt, stamp.date);
+  StoreU32LE(searchBlock, kSizeAt, DosFileSize(status.size));
   std::array<char, 12> reported{};
   const std::size_t length = ReportedDosName(name, reported);
   std::fill(searchBlock.begin() + kNameAt, searchBlock.end(), uint8_t{0});
@@ -368,9 +355,9 @@ int16_t FileLookup::Find(std::string_view path, uint16_t attributeMask, FindResu
       ConcerningPath(searched, [&] { return Search(*work_, searched, attributeMask); });
   result = FindResult{};
   result.attribute = findData_[kAttributeAt];
-  result.packedTime = static_cast<uint16_t>(GetLittleEndian(findData_, kTimeAt, 2));
-  result.packedDate = static_cast<uint16_t>(GetLittleEndian(findData_, kDateAt, 2));
-  result.size = static_cast<int32_t>(GetLittleEndian(findData_, kSizeAt, 4));
+  result.packedTime = LoadU16LE(findData_, kTimeAt);
+  result.packedDate = LoadU16LE(findData_, kDateAt);
+  result.size = LoadI32LE(findData_, kSizeAt);
   const void* nameEnd = std::memchr(&findData_[kNameAt], 0, result.name.size());
   const std::size_t nameLength =
       nameEnd == nullptr

@@ -1,5 +1,5 @@
-// The real host: the back end of the host the build is for (the _posix.cc
-// or _win32.cc files of host/file.h, host/file_status.h and
+// The real host: the back end of the host the build is for (the _posix.cc,
+// _linux.cc or _win32.cc files of host/file.h, host/file_status.h and
 // host/directory.h), whose calls make an interrupted call again
 // themselves, behind the host interface.
 #include <utility>

@@ -10,10 +10,14 @@
 
 namespace faprobe {
 
+inline bool AlwaysAgain() { return true; }
+
 // `call` fails with errno set by returning -1, or a null pointer where it
-// returns a pointer.
-template <typename Call>
-auto Retried(Call call) {
+// returns a pointer. Interrupted, it is made again while `again()`, asked
+// after each interruption, says so: a read of the keyboard gives up once a
+// terminating signal is pending. errno stays as the last call set it.
+template <typename Call, typename Again = bool (*)()>
+auto Retried(Call call, Again again = AlwaysAgain) {
   for (;;) {
     errno = 0;
     const auto result = call();
@@ -23,7 +27,7 @@ auto Retried(Call call) {
     } else {
       failed = result == -1;
     }
-    if (!failed || errno != EINTR) return result;
+    if (!failed || errno != EINTR || !again()) return result;
   }
 }
 

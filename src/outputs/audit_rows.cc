@@ -1,7 +1,8 @@
 #include "outputs/audit_rows.h"
 
+#include "base/ascii_text.h"
+#include "base/visible_text.h"
 #include "texts/local_time_text.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "dos/dos_path.h"
 #include "dos/host_file_system.h"
 #include "host/file_status.h"
 #include "host/signals.h"
 #include "records/record_file.h"
 #include "records/records.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 namespace {

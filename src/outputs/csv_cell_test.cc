@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/visible_text.h"
 #include "host/path_form.h"
 #include "outputs/audit_rows.h"
 #include "outputs/scan_report.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 namespace {

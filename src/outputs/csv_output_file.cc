@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "host/file.h"
 #include "host/file_status.h"
 #include "host/host.h"
@@ -11,7 +12,6 @@
 #include "host/signals.h"
 #include "outputs/board_files.h"
 #include "terminal/standard_streams.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/ascii_text.h"
+#include "base/visible_text.h"
 #include "dos/dos_name_rules.h"
 #include "dos/dos_path_resolve.h"
 #include "dos/host_directory.h"
@@ -14,7 +15,8 @@
 #include "records/record_layout.h"
 #include "records/records.h"
 #include "texts/byte_size_text.h"
-#include "texts/visible_text.h"
+#include "texts/counted.h"
+#include "texts/host_path_text.h"
 
 namespace faprobe {
 
@@ -60,8 +62,6 @@ std::string_view UnmatchableNote(const std::string& name, EntryKind kind) {
   }
   return "not a DOS name: holds a character DOS names cannot hold";
 }
-
-std::string AreaWord(std::size_t count) { return count == 1 ? "area " : "areas "; }
 
 }  // namespace
 
@@ -135,8 +135,9 @@ std::vector<std::string> FileAudit::FinishPlan() {
     std::string line(kAuditLine);
     line += "directory ";
     AppendVisibleCp437(areas_[directory.areas.front()].directory, line);
-    line += " not audited: it is also the directory of " + AreaWord(count) + excluders +
-            ", which /E excludes\n";
+    line += " not audited: it is also the directory of ";
+    line += ForCount(count, "area ", "areas ");
+    line += excluders + ", which /E excludes\n";
     notes.push_back(std::move(line));
   }
   return notes;
@@ -297,6 +298,18 @@ std::vector<std::string> FileAudit::EndArea() {
   return notes;
 }
 
+// The note of an orphan row: "no record of areas A, B names it".
+std::string FileAudit::OrphanNote(const Directory& directory) const {
+  std::string note = "no record of ";
+  note += ForCount(directory.areas.size(), "area ", "areas ");
+  for (std::size_t i = 0; i < directory.areas.size(); ++i) {
+    if (i > 0) note += ", ";
+    AppendVisibleCp437(std::string_view(&areas_[directory.areas[i]].id, 1), note);
+  }
+  note += " names it";
+  return note;
+}
+
 void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
   directory.judged = true;
   std::vector<std::string> named;
@@ -315,12 +328,7 @@ void FileAudit::Judge(Directory& directory, std::vector<std::string>& notes) {
     return;
   }
   const Area& first = areas_[directory.areas.front()];
-  std::string orphanNote = "no record of " + AreaWord(directory.areas.size());
-  for (std::size_t i = 0; i < directory.areas.size(); ++i) {
-    if (i > 0) orphanNote += ", ";
-    AppendVisibleCp437(std::string_view(&areas_[directory.areas[i]].id, 1), orphanNote);
-  }
-  orphanNote += " names it";
+  const std::string orphanNote = OrphanNote(directory);
   std::string hostPath;
   auto nextNamed = named.cbegin();  // both in byte order: one walk over each
   for (const ListedEntry& entry : listing.Entries()) {
@@ -395,13 +403,10 @@ void FileAudit::WriteTotals() {
 std::string FileAudit::EndLine() const {
   std::string line(kAuditLine);
   if (!complete_) line += "partial, the run ended before every directory was judged: ";
-  const auto counted = [](int64_t count, std::string_view one, std::string_view more) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : more);
-  };
-  line += counted(counts_.orphans, "orphan", "orphans") + " (" + ByteSizeText(counts_.orphanBytes) +
-          "), " + counted(counts_.duplicates, "duplicate", "duplicates") + ", " +
+  line += Counted(counts_.orphans, "orphan", "orphans") + " (" + ByteSizeText(counts_.orphanBytes) +
+          "), " + Counted(counts_.duplicates, "duplicate", "duplicates") + ", " +
           std::to_string(counts_.unmatchable) + " unmatchable in " +
-          counted(counts_.directories, "directory", "directories");
+          Counted(counts_.directories, "directory", "directories");
   if (!complete_) line += " so far";
   line += "; see ";
   AppendVisibleHostText(file_.path, line);

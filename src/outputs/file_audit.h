@@ -48,10 +48,10 @@ class FileAudit {
   FileAudit& operator=(const FileAudit&) = delete;
 
   // Opens `path` as the audit's file in `format` (by the rules of
-  // csv_output_file.h); StartCsvOutputFiles checks it and writes the
-  // header row. An earlier audit in either format may be replaced. Gives
-  // an empty text, or the line for standard error that says why it could
-  // not be opened (the run then ends with kExitCannotCreate).
+  // csv_output_file.h); StartCsvOutputFiles checks it and, in CSV, writes
+  // the header row. An earlier audit in either format may be replaced.
+  // Gives an empty text, or the line for standard error that says why it
+  // could not be opened (the run then ends with kExitCannotCreate).
   std::string Open(const std::string& path, OutputFormat format = OutputFormat::kCsv);
   const std::string& Path() const { return file_.path; }
   // The open file, to tell it apart from the board's files.
@@ -133,6 +133,7 @@ class FileAudit {
   const Reach& DirectoryOf(const std::string& hostPath);
   const Reach& DirectoryOfPath(const std::string& hostPath);
   void FindOuter(std::string_view hostPath, Reach& reach) const;
+  std::string OrphanNote(const Directory& directory) const;
   void Judge(Directory& directory, std::vector<std::string>& notes);
   void WriteRow(const AuditRow& row);
 
@@ -152,8 +153,9 @@ class FileAudit {
   // The directories of excluded areas, with the area's identifier.
   std::vector<std::pair<FileIdentity, char>> withheldBy_;
   std::size_t current_ = kNone;
-  // The directory the last record's lookup searched, and its group: the
-  // records of an area are nearly all in the same one.
+  // The directory the last record's lookup searched, and where it stands
+  // among the audited ones: the records of an area are nearly all in the
+  // same one.
   std::string lastHostPath_;
   const Reach* lastReach_ = nullptr;
   FirstFinds firstFound_;

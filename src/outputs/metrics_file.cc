@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "base/visible_text.h"
 #include "host/environment.h"
 #include "host/file.h"
 #include "host/file_status.h"
@@ -11,7 +12,6 @@
 #include "host/host_error.h"
 #include "outputs/board_files.h"
 #include "terminal/standard_streams.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

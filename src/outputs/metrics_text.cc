@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "texts/visible_text.h"
+#include "base/visible_text.h"
 
 namespace faprobe {
 

@@ -4,29 +4,30 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/ascii_text.h"
 #include "base/byte_scan.h"
+#include "base/visible_text.h"
 #include "host/name_hex.h"
 #include "host/path_form.h"
 #include "outputs/csv_cell.h"
 #include "outputs/scan_report.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 
 namespace {
 
-// Whether `text` is visible as it is: printable ASCII, and for a host name
-// no backslash.
+// Whether `text` is visible as it is.
 bool IsVisibleAsItIs(std::string_view text, CellText kind) {
-  using namespace byte_scan;
-  if (kind == CellText::kWord) return true;
-  const bool name = kind == CellText::kHostName;
-  return HoldsNone(
-      text,
-      [name](uint64_t word) {
-        return BytesNotPrintable(word) | (name ? BytesEqual(word, '\\') : 0);
-      },
-      [name](uint8_t byte) { return byte < 0x20 || byte >= 0x7F || (name && byte == '\\'); });
+  switch (kind) {
+    case CellText::kWord:
+      return true;
+    case CellText::kHostName:
+      return VisibleAsItIsAsName(text);
+    case CellText::kCp437:
+    case CellText::kHostText:
+      break;
+  }
+  return VisibleAsItIs(text);
 }
 
 // `text` made visible as its kind says: `text` itself, or `scratch`. A
@@ -127,7 +128,6 @@ void AppendCsvTextCell(std::string_view visible, std::string& out) {
 }
 
 void AppendJsonString(std::string_view visible, std::string& out) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
   out += '"';
   for (const char c : visible) {
     const auto byte = static_cast<uint8_t>(c);
@@ -136,9 +136,8 @@ void AppendJsonString(std::string_view visible, std::string& out) {
       out += c;
     } else if (byte < 0x20) {
       // A visible text holds none; kept valid JSON all the same.
-      out += "\\u00";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0x0F];
+      out += "\\u";
+      AppendHexDigits(byte, 4, HexLetters::kLower, out);
     } else {
       out += c;
     }

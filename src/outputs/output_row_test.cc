@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/visible_text.h"
 #include "host/name_hex.h"
 #include "host/path_form.h"
 #include "outputs/csv_cell.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 namespace {

@@ -4,10 +4,11 @@
 #include <iterator>
 #include <utility>
 
+#include "base/ascii_text.h"
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "host/host_error.h"
 #include "texts/local_time_text.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 

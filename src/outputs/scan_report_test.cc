@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/visible_text.h"
 #include "outputs/csv_cell.h"
 #include "texts/local_time_text.h"
-#include "texts/visible_text.h"
 
 namespace faprobe {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <span>
 
-#include "records/little_endian.h"
+#include "base/little_endian.h"
 #include "records/record_layout.h"
 #include "records/records.h"
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "records/little_endian.h"
+#include "base/little_endian.h"
 #include "records/records.h"
 
 namespace faprobe {

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "base/ascii_text.h"
-#include "records/little_endian.h"
+#include "base/little_endian.h"
 #include "records/record_layout.h"
 
 namespace faprobe {

@@ -127,11 +127,11 @@ int ExitCodeFor(const RunEnding& ending, bool strict, bool warned) {
     case RunEndKind::kSignal:
       return kSignalExitBase + ending.signalNumber;
     case RunEndKind::kCompleted:
-      // Not zero, rather than above it: the 32-bit counter may have gone past
-      // its largest value.
-      // A warning says that something was not checked, was created or was
-      // ignored, and an area cut short left records unchecked: a script
-      // learns of them as it learns of files missing.
+      // Files missing (not zero, rather than above it: the 32-bit counter
+      // may have gone past its largest value), the audit's findings, an
+      // area cut short with records left unchecked, and a warning, which
+      // says that something was not checked, was created or was ignored:
+      // a script learns of each as it learns of files missing.
       return strict && (ending.counters.missing != 0 || ending.auditFindings != 0 ||
                         ending.areaCutShort || warned)
                  ? kStrictFilesMissing
@@ -229,7 +229,8 @@ int EndRun(const RunEnding& ending, const RunSettings& settings) {
   }
   std::vector<std::string> lines = EndingNotices(decided, settings);
   const std::size_t before = lines.size();
-  WriteMetrics(settings, finished == 255 ? "error" : EndingWord(decided.kind), finished, lines);
+  WriteMetrics(settings, finished == kExitError ? "error" : EndingWord(decided.kind), finished,
+               lines);
   // Metrics not written are a warning's worth to --strict.
   if (lines.size() != before && settings.strict && finished == 0) finished = kStrictFilesMissing;
   WriteNotices(WithKeptNotices(settings, decided.kind == RunEndKind::kCompleted, std::move(lines)),

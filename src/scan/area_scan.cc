@@ -8,6 +8,7 @@
 
 #include "base/ascii_text.h"
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "console/console.h"
 #include "dos/dos_date.h"
 #include "dos/dos_path.h"
@@ -28,7 +29,6 @@
 #include "scan/shrunk_database.h"
 #include "texts/ending_notice.h"
 #include "texts/notice_sink.h"
-#include "texts/visible_text.h"
 #include "texts/warning_text.h"
 
 namespace faprobe {

@@ -3,21 +3,21 @@
 #include <chrono>
 
 #include "host/signals.h"
+#include "texts/counted.h"
 #include "texts/notice_sink.h"
-#include "texts/visible_text.h"
+#include "texts/warning_text.h"
 
 namespace faprobe {
 
 std::string ProgressAreaText(char areaId, std::string_view title) {
-  return "area " + VisibleCp437(std::string_view(&areaId, 1)) + " (" +
-         VisibleCp437(DropTrailingBlanksAndNuls(title)) + ")";
+  return AreaText({areaId, title});
 }
 
 std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elapsedSeconds) {
   std::string line = "faprobe: progress: ";
   line += area.empty() ? std::string("no area checked yet") : "checking " + std::string(area);
-  line += ", " + std::to_string(filesDone) + (filesDone == 1 ? " file" : " files") + " done, " +
-          std::to_string(elapsedSeconds) + " s elapsed\n";
+  line += ", " + Counted(filesDone, "file", "files") + " done, " + std::to_string(elapsedSeconds) +
+          " s elapsed\n";
   return line;
 }
 

@@ -1,29 +1,14 @@
 #include "scan/shrunk_database.h"
 
 #include "base/ascii_text.h"
-#include "texts/visible_text.h"
+#include "base/visible_text.h"
+#include "texts/warning_text.h"
 
 namespace faprobe {
 
-namespace {
-
-// The path's bytes, those that are not printable ASCII as \xNN.
-void AppendEscapedPath(std::string_view dosPath, std::string& line) {
-  for (const char c : dosPath) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      line += c;
-    } else {
-      AppendHexEscape(byte, line);
-    }
-  }
-}
-
-}  // namespace
-
 std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, int64_t nowLength) {
   std::string line = "faprobe: ";
-  AppendEscapedPath(dosPath, line);
+  AppendVisibleAscii(dosPath, line);
   line += ": cut short during the scan, from ";
   line += std::to_string(openedLength);
   line += " to ";
@@ -35,7 +20,7 @@ std::string ShrunkDatabaseLine(std::string_view dosPath, int64_t openedLength, i
 std::string CutAfterWriteLine(std::string_view dosPath, int64_t record, int64_t proved,
                               int64_t now) {
   std::string line = "faprobe: ";
-  AppendEscapedPath(dosPath, line);
+  AppendVisibleAscii(dosPath, line);
   line += ": cut short by another program during or after the write-back of record ";
   line += std::to_string(record);
   line += ", from ";
@@ -50,14 +35,11 @@ std::string CutAfterWriteLine(std::string_view dosPath, int64_t record, int64_t 
 
 std::string RenamedRecordLine(char areaId, std::string_view title, std::string_view dosPath,
                               int64_t record, std::string_view checked, std::string_view now) {
-  std::string line = "faprobe: warning: area ";
-  AppendVisibleCp437(std::string_view(&areaId, 1), line);
-  line += " (";
-  AppendVisibleCp437(DropTrailingBlanksAndNuls(title), line);
-  line += "): record ";
+  std::string line = "faprobe: warning: " + AreaText({areaId, title});
+  line += ": record ";
   line += std::to_string(record);
   line += " of ";
-  AppendEscapedPath(dosPath, line);
+  AppendVisibleAscii(dosPath, line);
   line += " was checked as ";
   AppendVisibleCp437(trimBlanks(checked), line);
   line += ", and another program gave it the name ";

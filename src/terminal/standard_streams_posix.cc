@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "host/retried_posix.h"
 #include "terminal/standard_streams.h"
 
 namespace faprobe {
@@ -32,10 +33,7 @@ bool OpenClosedStandardHandles() {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free number is taken, and every number below this one is
     // open by now, so the new handle is `fd` itself.
-    int opened = -1;
-    do {
-      opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    } while (opened < 0 && errno == EINTR);
+    const int opened = Retried([fd] { return ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY); });
     if (opened != fd) {
       if (opened >= 0) ::close(opened);
       allOpen = false;

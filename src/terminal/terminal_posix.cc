@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "host/host_error.h"
+#include "host/retried_posix.h"
 #include "host/signals.h"
 #include "terminal/standard_streams.h"
 #include "terminal/terminal.h"
@@ -40,10 +41,8 @@ int SaveModes(int fd) {
 
 InputWait ReadReady(int fd, std::string& bytes) {
   char buffer[256];
-  ssize_t count = 0;
-  do {
-    count = read(fd, buffer, sizeof buffer);
-  } while (count < 0 && errno == EINTR && PendingSignal() == 0);
+  const ssize_t count =
+      Retried([&] { return read(fd, buffer, sizeof buffer); }, [] { return PendingSignal() == 0; });
   if (count > 0) {
     bytes.append(buffer, static_cast<std::size_t>(count));
     return InputWait::kBytes;

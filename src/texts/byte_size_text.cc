@@ -6,10 +6,12 @@
 #include <iterator>
 #include <string_view>
 
+#include "texts/counted.h"
+
 namespace faprobe {
 
 std::string ByteSizeText(int64_t bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  if (bytes < 1024) return Counted(bytes, "byte", "bytes");
   constexpr std::string_view kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
   double value = static_cast<double>(bytes) / 1024.0;
   std::size_t unit = 0;

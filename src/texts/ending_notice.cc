@@ -1,19 +1,18 @@
 #include "texts/ending_notice.h"
 
 #include "base/error.h"
+#include "base/visible_text.h"
 #include "host/host_error.h"
 #include "host/signals.h"
-#include "texts/visible_text.h"
+#include "texts/counted.h"
+#include "texts/host_path_text.h"
+#include "texts/warning_text.h"
 
 namespace faprobe {
 
 namespace {
 
 constexpr std::string_view kProgram = "faprobe: ";
-
-std::string Files(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
-}
 
 std::string SignalName(int signalNumber) {
   if (signalNumber == kInterruptSignal) return "SIGINT (Ctrl+C)";
@@ -47,13 +46,13 @@ std::string_view DoneAndRest(bool written) {
 }
 
 std::string EscapeNotice(int64_t filesDone, bool written) {
-  return std::string(kProgram) + "stopped with ESC after " + Files(filesDone) +
+  return std::string(kProgram) + "stopped with ESC after " + Counted(filesDone, "file", "files") +
          std::string(DoneAndRest(written));
 }
 
 std::string InputEndedNotice(int64_t filesDone, std::string_view endlessInput) {
   std::string line = std::string(kProgram) + "standard input ended at a key poll after " +
-                     Files(filesDone) +
+                     Counted(filesDone, "file", "files") +
                      ", so the run stopped early; to run without a keyboard, give --no-input";
   if (!endlessInput.empty()) {
     line += " (or an endless input, as in faprobe " + std::string(endlessInput) + ")";
@@ -64,7 +63,7 @@ std::string InputEndedNotice(int64_t filesDone, std::string_view endlessInput) {
 
 std::string SignalNotice(int signalNumber, int64_t filesDone, bool written) {
   return std::string(kProgram) + "ended by " + SignalName(signalNumber) + " after " +
-         Files(filesDone) + std::string(DoneAndRest(written));
+         Counted(filesDone, "file", "files") + std::string(DoneAndRest(written));
 }
 
 std::string BreakAtPromptNotice() {
@@ -115,9 +114,8 @@ std::string ErrorNotice(int errorNumber, const ErrorConcern& concern) {
 
 std::string AreaDirectoryWarning(char areaId, std::string_view title, std::string_view directory,
                                  const DosPathFacts& facts, int64_t missingFiles) {
-  std::string line =
-      std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) + " (" +
-      VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " + VisibleCp437(directory);
+  std::string line = std::string(kProgram) + "warning: " + AreaText({areaId, title}) +
+                     ": directory " + VisibleCp437(directory);
   if (facts.drive != '\0' && !facts.driveMapped) {
     line += " lies on drive " + DriveText(facts.drive) + ", which is not mapped (set " +
             DriveVariable(facts.drive) + ")";
@@ -125,19 +123,19 @@ std::string AreaDirectoryWarning(char areaId, std::string_view title, std::strin
     line += " does not exist";
     if (!facts.hostPath.empty()) line += " (host path " + VisibleHostPath(facts.hostPath) + ")";
   }
-  line += "; its " + Files(missingFiles) + (missingFiles == 1 ? " was" : " were") +
-          " counted missing\n";
+  line += "; its " + Counted(missingFiles, "file", "files") + " " +
+          std::string(ForCount(missingFiles, "was", "were")) + " counted missing\n";
   return line;
 }
 
 std::string EmptyAreaDirectoryWarning(char areaId, std::string_view title,
                                       std::string_view directory, std::string_view hostPath,
                                       int64_t missingFiles) {
-  return std::string(kProgram) + "warning: area " + VisibleCp437(std::string_view(&areaId, 1)) +
-         " (" + VisibleCp437(DropTrailingBlanksAndNuls(title)) + "): directory " +
+  return std::string(kProgram) + "warning: " + AreaText({areaId, title}) + ": directory " +
          VisibleCp437(directory) + " (host path " + VisibleHostPath(hostPath) +
          ") is empty, as a mount point is when its share is not mounted; its " +
-         Files(missingFiles) + (missingFiles == 1 ? " was" : " were") + " counted missing\n";
+         Counted(missingFiles, "file", "files") + " " +
+         std::string(ForCount(missingFiles, "was", "were")) + " counted missing\n";
 }
 
 std::string DryRunNotice(std::string_view reportPath, std::string_view auditPath) {
@@ -185,8 +183,7 @@ std::string BoardInUseNotice(int64_t holder, std::string_view hostPath, int64_t 
       std::string(kProgram) + "the board is in use by another run: " + HolderText(holder) +
       (waitedSeconds > 0 ? " still held" : " holds") + " the lock on " + GroupFileText(hostPath);
   if (waitedSeconds > 0) {
-    line += " after " + std::to_string(waitedSeconds) +
-            (waitedSeconds == 1 ? " second" : " seconds") + " of waiting";
+    line += " after " + Counted(waitedSeconds, "second", "seconds") + " of waiting";
   }
   line += "; nothing was read or written";
   if (waitedSeconds <= 0) line += "; --wait-lock=SECONDS waits for it";

@@ -1,26 +1,15 @@
 #include "texts/warning_text.h"
 
-#include "texts/visible_text.h"
+#include "base/ascii_text.h"
+#include "base/visible_text.h"
+#include "texts/counted.h"
+#include "texts/host_path_text.h"
 
 namespace faprobe {
 
 namespace {
 
 constexpr std::string_view kWarning = "faprobe: warning: ";
-
-std::string Files(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
-std::string Areas(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " area" : " areas");
-}
-
-// "area A (Utilities)"
-std::string AreaText(const AreaName& area) {
-  return "area " + VisibleCp437(std::string_view(&area.id, 1)) + " (" +
-         VisibleCp437(DropTrailingBlanksAndNuls(area.title)) + ")";
-}
 
 std::string_view SourceText(AreaSource source) {
   switch (source) {
@@ -35,6 +24,11 @@ std::string_view SourceText(AreaSource source) {
 }
 
 }  // namespace
+
+std::string AreaText(const AreaName& area) {
+  return "area " + VisibleCp437(std::string_view(&area.id, 1)) + " (" +
+         VisibleCp437(DropTrailingBlanksAndNuls(area.title)) + ")";
+}
 
 std::string LastRecordWarning(const AreaName& area, std::string_view directory,
                               int64_t recordNumber) {
@@ -81,7 +75,7 @@ std::string CreatedDatabaseWarning(const AreaName& area, std::string_view dosPat
 
 std::string EmptyDatabaseWarning(const AreaName& area, std::string_view dosPath, int64_t length) {
   return std::string(kWarning) + AreaText(area) + ": its database " + VisibleCp437(dosPath) +
-         " holds no record (" + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+         " holds no record (" + Counted(length, "byte", "bytes") +
          "), so no file of the area was checked\n";
 }
 
@@ -91,8 +85,8 @@ std::string MaxMissingWarning(const AreaName& area, std::string_view directory,
   std::string line =
       std::string(kWarning) + AreaText(area) + ", directory " + VisibleCp437(directory);
   if (!hostPath.empty()) line += " (host path " + VisibleHostPath(hostPath) + ")";
-  line += ": " + std::to_string(newlyMissing) + " of " + std::to_string(records) +
-          (records == 1 ? " record (" : " records (") + std::to_string(sharePercent) +
+  line += ": " + std::to_string(newlyMissing) + " of " + Counted(records, "record", "records") +
+          " (" + std::to_string(sharePercent) +
           "%) would be newly marked missing, more than --max-missing=" + std::to_string(percent) +
           " allows, so ";
   line += writesNothing ? "a real run writes none of the area's records\n"
@@ -118,14 +112,12 @@ std::string NothingProcessedWarning(int64_t areasChosen, std::string_view select
 
 std::string MissingFilesWarning(int64_t missing, int64_t lookedUp, int64_t areas,
                                 std::string_view reportPath) {
-  std::string line = std::string(kWarning) + std::to_string(missing) + " of " + Files(lookedUp) +
-                     (missing == 1 ? " was" : " were") + " missing, in " + Areas(areas) + "; ";
-  if (reportPath.empty()) {
-    line += missing == 1 ? "--report=FILE lists it" : "--report=FILE lists them";
-  } else {
-    line +=
-        "the report " + VisibleHostText(reportPath) + (missing == 1 ? " lists it" : " lists them");
-  }
+  std::string line = std::string(kWarning) + std::to_string(missing) + " of " +
+                     Counted(lookedUp, "file", "files") + " " +
+                     std::string(ForCount(missing, "was", "were")) + " missing, in " +
+                     Counted(areas, "area", "areas") + "; ";
+  line += reportPath.empty() ? "--report=FILE" : "the report " + VisibleHostText(reportPath);
+  line += ForCount(missing, " lists it", " lists them");
   line += "\n";
   return line;
 }
@@ -134,8 +126,7 @@ std::string ChangesWarning(int64_t newlyMissing, int64_t back, int64_t sizesDiff
                            std::string_view reportPath) {
   std::string line = std::string(kWarning) + "since the last run that wrote these records: " +
                      std::to_string(newlyMissing) + " newly missing, " + std::to_string(back) +
-                     " back, " + std::to_string(sizesDiffer) +
-                     (sizesDiffer == 1 ? " size differs; " : " sizes differ; ");
+                     " back, " + Counted(sizesDiffer, "size differs; ", "sizes differ; ");
   if (reportPath.empty()) {
     line += "--report=FILE lists them";
   } else {

@@ -16,6 +16,9 @@ struct AreaName {
   std::string_view title;  // the 32-byte field; blanks and NULs at its end are dropped
 };
 
+// "area A (Utilities)": how every line of the run names an area.
+std::string AreaText(const AreaName& area);
+
 // The last record of DATABASE.CFG holds an area; the scan never visits it.
 std::string LastRecordWarning(const AreaName& area, std::string_view directory,
                               int64_t recordNumber);

@@ -7,20 +7,12 @@ namespace faprobe::test {
 
 namespace {
 
-int32_t Le32(const std::string& bytes, std::size_t offset) {
-  uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
-  }
-  return static_cast<int32_t>(value);
-}
-
 // missingFlag, clearedWord, the raised value and the blanked text: what
 // both rules do.
 std::string Common(std::string record, uint16_t missingFlag) {
   PutLe16(record, layout::kMissingFlag, missingFlag);
   PutLe16(record, layout::kClearedWord, 0);
-  if (Le32(record, layout::kRaisedValue) < 1) {
+  if (static_cast<int32_t>(Le32(record, layout::kRaisedValue)) < 1) {
     PutLe32(record, layout::kRaisedValue, 1);
     PutLe32(record, layout::kRaisedPartner, 1);
   }
@@ -66,12 +58,8 @@ namespace faprobe::test {
 std::string AsReadCells(std::string_view database, int recordNumber) {
   const std::string_view record = database.substr(
       static_cast<std::size_t>(recordNumber - 1) * layout::kFileRecord, layout::kFileRecord);
-  const auto byte = [&record](std::size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(record[at]));
-  };
-  const uint32_t flag = byte(layout::kMissingFlag) | byte(layout::kMissingFlag + 1) << 8;
-  uint32_t size = 0;
-  for (std::size_t i = 0; i < 4; ++i) size |= byte(layout::kSize + i) << (8 * i);
+  const uint16_t flag = Le16(record, layout::kMissingFlag);
+  const uint32_t size = Le32(record, layout::kSize);
   return std::string(flag == 1 ? "missing" : "found") + "," + std::to_string(size);
 }
 

@@ -18,4 +18,17 @@ void PutLe32(std::string& bytes, std::size_t offset, uint32_t value) {
     bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+uint16_t Le16(std::string_view bytes, std::size_t offset) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                               (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+}
+
+uint32_t Le32(std::string_view bytes, std::size_t offset) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+  }
+  return value;
+}
+
 }  // namespace faprobe::test

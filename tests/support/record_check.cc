@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "support/board_layout.h"
+#include "support/record_bytes.h"
 
 namespace faprobe::test {
 
@@ -18,19 +19,6 @@ constexpr std::size_t kBlankedAt = layout::kBlanked, kBlankedWidth = layout::kBl
 constexpr std::size_t kPartnerAt = layout::kRaisedPartner;
 constexpr std::size_t kRaisedAt = layout::kRaisedValue;
 constexpr std::size_t kRulesEnd = layout::kRulesEnd;
-
-uint32_t Le32(std::string_view bytes, std::size_t at) {
-  uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-  }
-  return value;
-}
-
-uint16_t Le16(std::string_view bytes, std::size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
 
 bool Same(std::string_view a, std::string_view b, std::size_t from, std::size_t to) {
   return a.substr(from, to - from) == b.substr(from, to - from);

@@ -1,3 +1,6 @@
+// Files on Linux: POSIX calls, and two that only Linux has: O_PATH, a
+// descriptor for a file's status alone, and /proc/self/fd, a descriptor
+// opened again for reading.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,14 +19,9 @@ namespace faprobe {
 namespace {
 
 int Opened(const std::string& path, int flags, int& err, mode_t mode = 0) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) {
-      err = errno;
-      return -1;
-    }
-  }
+  const int fd = Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  if (fd < 0) err = errno;
+  return fd;
 }
 
 int AccessRefusal(const std::string& path, int mode) {
@@ -119,25 +117,17 @@ int WriteRefusal(const std::string& path) { return AccessRefusal(path, W_OK); }
 int CreateRefusal(const std::string& directory) { return AccessRefusal(directory, W_OK | X_OK); }
 
 int64_t ReadAt(int fd, uint8_t* bytes, std::size_t count, int64_t offset, int& err) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, bytes, count, static_cast<off_t>(offset));
-    if (got >= 0) return got;
-    if (errno != EINTR) {
-      err = errno;
-      return -1;
-    }
-  }
+  const ssize_t got =
+      Retried([&] { return ::pread(fd, bytes, count, static_cast<off_t>(offset)); });
+  if (got < 0) err = errno;
+  return got;
 }
 
 int64_t WriteAt(int fd, const uint8_t* bytes, std::size_t count, int64_t offset, int& err) {
-  for (;;) {
-    const ssize_t put = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
-    if (put >= 0) return put;
-    if (errno != EINTR) {
-      err = errno;
-      return -1;
-    }
-  }
+  const ssize_t put =
+      Retried([&] { return ::pwrite(fd, bytes, count, static_cast<off_t>(offset)); });
+  if (put < 0) err = errno;
+  return put;
 }
 
 int64_t EndOfFile(int fd, int& err) {
@@ -149,18 +139,14 @@ int64_t EndOfFile(int fd, int& err) {
 }
 
 int CutFile(int fd, int64_t length) {
-  for (;;) {
-    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+  return Retried([&] { return ::ftruncate(fd, static_cast<off_t>(length)); }) == 0 ? 0 : errno;
 }
 
 int FlushToDisk(int fd) {
-  for (;;) {
-    if (::fdatasync(fd) == 0) return 0;
-    if (errno == EINVAL || errno == ENOTSUP || errno == ENOSYS) return 0;
-    if (errno != EINTR) return errno;
-  }
+  if (Retried([&] { return ::fdatasync(fd); }) == 0) return 0;
+  // A descriptor that cannot be flushed (a special file, a file system
+  // that has no flush) counts as flushed.
+  return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
 }
 
 void CloseDescriptor(int fd) {

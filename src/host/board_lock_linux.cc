@@ -1,5 +1,5 @@
-// The board's lock on a POSIX host: flock(LOCK_EX | LOCK_NB) on a
-// descriptor of its own, the holder named from /proc/locks.
+// The board's lock on Linux: flock(LOCK_EX | LOCK_NB) on a descriptor of
+// its own, the holder named from /proc/locks.
 //
 // Why flock and not a record lock (fcntl):
 // - A classic record lock (F_SETLK) belongs to the process and goes with

@@ -1,3 +1,5 @@
+// Worker threads on Linux: POSIX threads, each named by
+// pthread_setname_np in the form Linux takes (the thread, then its name).
 #include <pthread.h>
 #include <signal.h>
 

@@ -1,5 +1,6 @@
-// Little-endian integers in the board's records, read and written byte by
-// byte so the host's own byte order never matters.
+// Little-endian integers, as the board's records and DOS's own structures
+// hold them, read and written byte by byte so the host's own byte order
+// never matters.
 #pragma once
 
 #include <cstddef>
