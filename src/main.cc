@@ -149,12 +149,12 @@ int main(int argc, char** argv) {
   // as they are. It is held until main returns.
   faprobe::RunLock boardLock;
   if (const std::optional<int> ended =
-          faprobe::TakeRunLock(options.waitLockSeconds, boardLock, notices)) {
+          faprobe::TakeRunLock(*settings.host, options.waitLockSeconds, boardLock, notices)) {
     return *ended;
   }
-  faprobe::ScanReport report;
-  faprobe::FileAudit audit;
-  faprobe::MetricsFile metrics(faprobe::RealHost());
+  faprobe::ScanReport report(*settings.host);
+  faprobe::FileAudit audit(*settings.host);
+  faprobe::MetricsFile metrics(*settings.host);
   // The run's figures live here, so that an error's end still has them.
   faprobe::RunFigures figures;
   settings.figures = &figures;

@@ -7,10 +7,9 @@
 #include "console/redirected_output.h"
 #include "dos/dos_path.h"
 #include "dos/host_file_system.h"
-#include "host/board_lock.h"
 #include "host/clock.h"
-#include "host/file.h"
 #include "host/file_status.h"
+#include "host/host.h"
 #include "host/signals.h"
 #include "terminal/standard_streams.h"
 #include "texts/ending_notice.h"
@@ -26,23 +25,20 @@ constexpr int64_t kSecondNs = 1'000'000'000;
 
 // Opens the board's DBGROUP.CFG for reading, as the run will find it;
 // false when there is no regular file of that name to open.
-bool OpenGroupFile(FileHandle& file, std::string& hostPath) {
-  HostFileSystem files{RealHost()};
+bool OpenGroupFile(Host& host, FileHandle& file, std::string& hostPath) {
+  HostFileSystem files{host};
   try {
-    const HostFilePath host = ResolveRecordFilePath(files, "DBGROUP.CFG");
-    if (!host.exists) return false;
-    hostPath = host.path;
+    const HostFilePath found = ResolveRecordFilePath(files, "DBGROUP.CFG");
+    if (!found.exists) return false;
+    hostPath = found.path;
   } catch (const RunError&) {
     return false;  // a path the run cannot open either: it says why
   }
-  int err = 0;
-  file.reset(OpenFile(hostPath, FileAccess::kRead, err));
-  FileStatus status;
-  if (!file.isOpen() || StatusOfOpenFile(file.get(), status) != 0 ||
-      status.kind != FileKind::kRegular) {
-    file.reset();
-    return false;
-  }
+  HostResult<FileHandle> opened = host.OpenFile(hostPath, FileAccess::kRead);
+  if (!opened.ok()) return false;
+  const HostResult<FileStatus> status = host.StatusOfOpenFile(opened.value());
+  if (!status.ok() || status.value().kind != FileKind::kRegular) return false;
+  file = std::move(opened.value());
   return true;
 }
 
@@ -65,30 +61,27 @@ void NoteLockNotTaken(std::string line, NoticeSink& notices) {
 
 }  // namespace
 
-std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, NoticeSink& notices) {
+std::optional<int> TakeRunLock(Host& host, int64_t waitSeconds, RunLock& held,
+                               NoticeSink& notices) {
   FileHandle& lock = held.file;
   std::string hostPath;
-  if (!OpenGroupFile(lock, hostPath)) return std::nullopt;
+  if (!OpenGroupFile(host, lock, hostPath)) return std::nullopt;
   const int64_t deadline = MonotonicNanoseconds() + std::max<int64_t>(waitSeconds, 0) * kSecondNs;
   for (;;) {
-    int err = 0;
-    switch (TryBoardLock(lock.get(), err)) {
-      case BoardLockTry::kTaken:
-        return std::nullopt;
-      case BoardLockTry::kFailed:
-        lock.reset();
-        NoteLockNotTaken(LockNotTakenNotice(hostPath, err), notices);
-        return std::nullopt;
-      case BoardLockTry::kHeld:
-        break;
+    const HostResult<bool> taken = host.TryBoardLock(lock);
+    if (!taken.ok()) {
+      lock.reset();
+      NoteLockNotTaken(LockNotTakenNotice(hostPath, taken.error()), notices);
+      return std::nullopt;
     }
+    if (taken.value()) return std::nullopt;
     if (const int signalNumber = PendingSignal(); signalNumber != 0) {
-      return EndWith(LockWaitSignalNotice(signalNumber, BoardLockHolder(lock.get()), hostPath),
+      return EndWith(LockWaitSignalNotice(signalNumber, host.BoardLockHolder(lock), hostPath),
                      kSignalExitBase + signalNumber);
     }
     const int64_t left = deadline - MonotonicNanoseconds();
     if (left <= 0) {
-      return EndWith(BoardInUseNotice(BoardLockHolder(lock.get()), hostPath, waitSeconds),
+      return EndWith(BoardInUseNotice(host.BoardLockHolder(lock), hostPath, waitSeconds),
                      kExitBoardInUse);
     }
     PauseUnlessStopped(std::min(left, kRetryNs));

@@ -13,6 +13,8 @@
 
 namespace faprobe {
 
+class Host;
+
 // The exit code of a run that ends because another run holds the board's
 // lock (the usual code of a failure that a later try may not meet).
 inline constexpr int kExitBoardInUse = 75;
@@ -20,14 +22,14 @@ inline constexpr int kExitBoardInUse = 75;
 // The longest wait that --wait-lock=SECONDS takes: one day.
 inline constexpr int64_t kLongestLockWait = 86400;
 
-// The lock while the run holds it: the descriptor of DBGROUP.CFG it is
-// taken on (closed, and the lock given back, when this goes).
+// The lock while the run holds it: the handle of DBGROUP.CFG it is taken
+// on (closed, and the lock given back, when this goes).
 struct RunLock {
   FileHandle file;
 };
 
-// Takes the lock on the DBGROUP.CFG of the working directory, found as the
-// run finds it, and keeps it in `held` for as long as the run
+// Takes the lock on the DBGROUP.CFG of the working directory, found on
+// `host` as the run finds it, and keeps it in `held` for as long as the run
 // goes on. While another run holds it, tries again until `waitSeconds`
 // have passed (0: tries once). Gives nothing when the run may go on:
 //   - the lock is taken;
@@ -40,6 +42,6 @@ struct RunLock {
 // Else writes the line on standard error that says why the run ends and
 // gives its exit code: kExitBoardInUse when another run still holds the
 // lock, 128 + n when terminating signal n comes while it waits.
-std::optional<int> TakeRunLock(int64_t waitSeconds, RunLock& held, NoticeSink& notices);
+std::optional<int> TakeRunLock(Host& host, int64_t waitSeconds, RunLock& held, NoticeSink& notices);
 
 }  // namespace faprobe

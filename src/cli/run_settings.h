@@ -17,8 +17,9 @@
 namespace faprobe {
 
 struct RunSettings {
-  // The host of the board's files, for every lookup and record file; the
-  // real one when null.
+  // The host of the board's files, for every lookup and record file, and
+  // of the board's lock and the outputs, which the program opens through
+  // it; the real one when null.
   Host* host = nullptr;
   bool dryRun = false;  // --dry-run: no file is written or created
   // --read-only: no board file is opened for writing or created, and the

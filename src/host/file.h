@@ -39,6 +39,12 @@ int OpenForReadingNoLink(const std::string& path, int& err);
 int MakeWritesWait(int fd);
 // Moves the position of `fd`'s writes to `offset`; 0, or the host's error.
 int SetWritePosition(int fd, int64_t offset);
+// Writes up to `count` bytes at `fd`'s position in one call: how many, or
+// -1 with the host's error in `err`. Unlike the other calls, one that a
+// signal interrupts before it moved a byte is not made again: it answers
+// kHostInterrupted, so that a writer can give up its output once a
+// terminating signal is pending (host/signals.h).
+int64_t WriteAtPosition(int fd, const uint8_t* bytes, std::size_t count, int& err);
 // Removes the file open as `fd`, which its open made as `path` (one the
 // user named), and never another file: the entry `path` goes when a check
 // made just before shows that it still leads to the open file

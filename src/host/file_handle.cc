@@ -1,20 +1,13 @@
 #include "host/file_handle.h"
 
-#include "host/file.h"
 #include "host/host.h"
 
 namespace faprobe {
 
-void FileHandle::reset(int fd) noexcept {
-  if (fd_ >= 0) {
-    if (owner_ != nullptr) {
-      owner_->Close(fd_);
-    } else {
-      CloseDescriptor(fd_);
-    }
-  }
+void FileHandle::reset() noexcept {
+  if (fd_ >= 0 && owner_ != nullptr) owner_->Close(fd_);
   owner_ = nullptr;
-  fd_ = fd;
+  fd_ = -1;
 }
 
 }  // namespace faprobe

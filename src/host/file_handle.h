@@ -1,6 +1,7 @@
 // An open file or directory of the host: its descriptor (a handle's on
 // Windows), closed by the host that opened it when the FileHandle goes or
-// takes another one. Nothing outside the host layer closes a descriptor.
+// takes another one. Only a host makes one (host/host.h), so nothing
+// outside the host layer opens or closes a descriptor.
 #pragma once
 
 #include <utility>
@@ -12,10 +13,6 @@ class Host;
 class FileHandle {
  public:
   FileHandle() = default;
-  // A descriptor of the real host's, opened by the functions of host/file.h.
-  explicit FileHandle(int fd) : fd_(fd) {}
-  // A descriptor that `owner` gave and closes.
-  FileHandle(Host& owner, int fd) : owner_(&owner), fd_(fd) {}
   ~FileHandle() { reset(); }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -30,14 +27,19 @@ class FileHandle {
     return *this;
   }
 
+  // The host's number of the file, for the host that gave it (and for
+  // tests that look at the host's own descriptors).
   int get() const { return fd_; }
   bool isOpen() const { return fd_ >= 0; }
-  // Closes the descriptor held, if any, and holds the real host's `fd`
-  // instead.
-  void reset(int fd = -1) noexcept;
+  // Closes the file held, if any.
+  void reset() noexcept;
 
  private:
-  Host* owner_ = nullptr;  // null: the real host's descriptor
+  friend class Host;
+  // A descriptor that `owner` gave and closes.
+  FileHandle(Host& owner, int fd) : owner_(&owner), fd_(fd) {}
+
+  Host* owner_ = nullptr;
   int fd_ = -1;
 };
 

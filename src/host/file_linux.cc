@@ -65,6 +65,12 @@ int SetWritePosition(int fd, int64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
+int64_t WriteAtPosition(int fd, const uint8_t* bytes, std::size_t count, int& err) {
+  const ssize_t put = ::write(fd, bytes, count);
+  if (put < 0) err = errno;
+  return put;
+}
+
 int RemoveOpenFile(int fd, const std::string& path) {
   // The name is removed through its directory, and only after a check, made
   // just before, that it still leads to the open file: between the two

@@ -109,6 +109,15 @@ int SetWritePosition(int fd, int64_t offset) {
                                                                  : static_cast<int>(GetLastError());
 }
 
+int64_t WriteAtPosition(int fd, const uint8_t* bytes, std::size_t count, int& err) {
+  constexpr DWORD kLargestCall = DWORD{1} << 30;
+  DWORD put = 0;
+  const DWORD asked = count < kLargestCall ? static_cast<DWORD>(count) : kLargestCall;
+  if (WriteFile(HandleOf(fd), bytes, asked, &put, nullptr)) return put;
+  err = static_cast<int>(GetLastError());
+  return -1;
+}
+
 namespace {
 
 // Whether the two handles are of one file.

@@ -1,7 +1,8 @@
-// The host as the record files, the directory indexes, the lookups and the
-// metrics file reach it: files opened, read and written at explicit
-// offsets, renamed and removed, the status of entries, the listings of
-// directories. It is passed in (the run's
+// The host as the record files, the directory indexes, the lookups, the
+// board's lock and the outputs reach it: files opened, read and written at
+// explicit offsets, renamed and removed, the status of entries, the
+// listings of directories, the outputs' writes and what a terminating
+// signal makes of them. It is passed in (the run's
 // HostFileSystem holds one), so that a test can put a host of its own in
 // its place: a file system in memory that fails, cuts or holds any call.
 //
@@ -59,6 +60,10 @@ class Host {
                                          int64_t offset) = 0;
   virtual HostResult<std::size_t> WriteAt(const FileHandle& file, std::span<const uint8_t> bytes,
                                           int64_t offset) = 0;
+  // A read-only handle of its own on the file open as `file`
+  // (host/file.h's ReopenForReading), whose closing is no concern of the
+  // other's.
+  virtual HostResult<FileHandle> ReopenForReading(const FileHandle& file) = 0;
   // Where the file ends now; asks for nothing else, not even its times.
   virtual HostResult<int64_t> EndOfFile(const FileHandle& file) = 0;
   // Has the host store the file's data on the disk before it answers.
@@ -67,6 +72,34 @@ class Host {
   // `directory`, to the running user; worked when nothing would.
   virtual HostStatus WriteRefusal(const std::string& path) = 0;
   virtual HostStatus CreateRefusal(const std::string& directory) = 0;
+
+  // The program's own outputs, files the user named (the report, the
+  // audit): opened as host/file.h's OpenOutputFile (no link followed,
+  // nothing emptied, no wait for a FIFO's reader), its writes made to wait
+  // for room, the position of its writes moved, cut to `length` bytes.
+  virtual HostResult<FileHandle> OpenOutputFile(const std::string& path, bool createNew) = 0;
+  virtual HostStatus MakeWritesWait(const FileHandle& file) = 0;
+  virtual HostStatus SetWritePosition(const FileHandle& file, int64_t offset) = 0;
+  virtual HostStatus CutFile(const FileHandle& file, int64_t length) = 0;
+  // Writes up to all of `bytes` at the output's position, in one call: how
+  // many. Unlike the other calls, one that a signal interrupts before it
+  // moved a byte answers kHostInterrupted and is not made again.
+  virtual HostResult<std::size_t> WriteSome(const FileHandle& file,
+                                            std::span<const uint8_t> bytes) = 0;
+  // host/signals.h's rules for output once a terminating signal is
+  // pending, for the output open as `file`: whether it takes no more
+  // output, and whether to give it up after a write that did not finish
+  // (`progressed` when it wrote something).
+  virtual bool OutputAbandoned(const FileHandle& file) = 0;
+  virtual bool StopWritingAfterSignal(const FileHandle& file, bool progressed) = 0;
+
+  // The board's lock (host/board_lock.h) on `file`, a file open for
+  // reading: tried once, without waiting; true when taken (held until the
+  // handle closes), false when another run holds it, the host's error when
+  // it cannot lock the file. The process ID of the run that holds it, 0
+  // when the host cannot tell.
+  virtual HostResult<bool> TryBoardLock(const FileHandle& file) = 0;
+  virtual int64_t BoardLockHolder(const FileHandle& file) = 0;
 
   // The status of a path (links followed), of a link itself, of an open
   // file, and of entry `name` of the directory open as `directory`

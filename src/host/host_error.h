@@ -25,6 +25,11 @@ extern const int kHostReplaced;
 extern const int kHostAccessDenied;
 extern const int kHostDiskFull;
 extern const int kHostIoError;
+// A call that a signal interrupted before it moved a byte (only the calls
+// that say so answer it), and a write that moved no byte and gave no
+// error of its own.
+extern const int kHostInterrupted;
+extern const int kHostWriteStalled;
 
 // The error number for a host error `err` of a file operation.
 int ErrorNumberForHostError(int err);

@@ -18,6 +18,8 @@ const int kHostReplaced = ESTALE;
 const int kHostAccessDenied = EACCES;
 const int kHostDiskFull = ENOSPC;
 const int kHostIoError = EIO;
+const int kHostInterrupted = EINTR;
+const int kHostWriteStalled = EIO;
 
 int ErrorNumberForHostError(int err) {
   switch (err) {

@@ -18,6 +18,8 @@ const int kHostReplaced = ERROR_FILE_INVALID;
 const int kHostAccessDenied = ERROR_ACCESS_DENIED;
 const int kHostDiskFull = ERROR_DISK_FULL;
 const int kHostIoError = ERROR_GEN_FAILURE;
+const int kHostInterrupted = ERROR_OPERATION_ABORTED;
+const int kHostWriteStalled = ERROR_WRITE_FAULT;
 
 int ErrorNumberForHostError(int err) {
   switch (static_cast<DWORD>(err)) {

@@ -4,8 +4,10 @@
 // themselves, behind the host interface.
 #include <utility>
 
+#include "host/board_lock.h"
 #include "host/directory.h"
 #include "host/host.h"
+#include "host/signals.h"
 
 namespace faprobe {
 
@@ -51,6 +53,11 @@ class SystemHost final : public Host {
     const int64_t count = faprobe::WriteAt(file.get(), bytes.data(), bytes.size(), offset, err);
     return Moved(count, err);
   }
+  HostResult<FileHandle> ReopenForReading(const FileHandle& file) override {
+    int err = 0;
+    const int fd = faprobe::ReopenForReading(file.get(), err);
+    return Opened(fd, err);
+  }
   HostResult<int64_t> EndOfFile(const FileHandle& file) override {
     int err = 0;
     const int64_t length = faprobe::EndOfFile(file.get(), err);
@@ -65,6 +72,49 @@ class SystemHost final : public Host {
   }
   HostStatus CreateRefusal(const std::string& directory) override {
     return StatusOf(faprobe::CreateRefusal(directory));
+  }
+
+  HostResult<FileHandle> OpenOutputFile(const std::string& path, bool createNew) override {
+    int err = 0;
+    const int fd = faprobe::OpenOutputFile(path, createNew, err);
+    return Opened(fd, err);
+  }
+  HostStatus MakeWritesWait(const FileHandle& file) override {
+    return StatusOf(faprobe::MakeWritesWait(file.get()));
+  }
+  HostStatus SetWritePosition(const FileHandle& file, int64_t offset) override {
+    return StatusOf(faprobe::SetWritePosition(file.get(), offset));
+  }
+  HostStatus CutFile(const FileHandle& file, int64_t length) override {
+    return StatusOf(faprobe::CutFile(file.get(), length));
+  }
+  HostResult<std::size_t> WriteSome(const FileHandle& file,
+                                    std::span<const uint8_t> bytes) override {
+    int err = 0;
+    const int64_t count = WriteAtPosition(file.get(), bytes.data(), bytes.size(), err);
+    return Moved(count, err);
+  }
+  bool OutputAbandoned(const FileHandle& file) override {
+    return faprobe::OutputAbandoned(file.get());
+  }
+  bool StopWritingAfterSignal(const FileHandle& file, bool progressed) override {
+    return faprobe::StopWritingAfterSignal(file.get(), progressed);
+  }
+
+  HostResult<bool> TryBoardLock(const FileHandle& file) override {
+    int err = 0;
+    switch (faprobe::TryBoardLock(file.get(), err)) {
+      case BoardLockTry::kTaken:
+        return true;
+      case BoardLockTry::kHeld:
+        return false;
+      case BoardLockTry::kFailed:
+        break;
+    }
+    return HostStatus::Failed(err);
+  }
+  int64_t BoardLockHolder(const FileHandle& file) override {
+    return faprobe::BoardLockHolder(file.get());
   }
 
   HostResult<FileStatus> StatusOfPath(const std::string& path) override {

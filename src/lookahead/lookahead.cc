@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "dos/host_file_system.h"
 #include "host/file.h"
+#include "host/host.h"
 #include "lookahead/lookup_warmer.h"
 #include "records/records.h"
 
@@ -41,16 +43,11 @@ struct RecordBlock {
 };
 
 // What the workers of one area share; read only once built. The last
-// worker to let it go closes the descriptor: a worker may come back from a
+// worker to let it go closes the handle: a worker may come back from a
 // long host call after the area's scan is over.
 struct AreaWork {
-  AreaWork() = default;
-  AreaWork(const AreaWork&) = delete;
-  AreaWork& operator=(const AreaWork&) = delete;
-  ~AreaWork() {
-    if (readOnly >= 0) CloseDescriptor(readOnly);
-  }
-  int readOnly = -1;
+  Host* host = nullptr;  // the host of the area database
+  FileHandle readOnly;
   std::string directory;  // the area's file path without blanks at either end
   std::unique_ptr<LookupWarmer> warmer;
   std::mutex blockMutex;  // held while the block is read, so that it is read once
@@ -65,11 +62,10 @@ bool ReadRecord(AreaWork& area, int64_t recordNumber, FileRecord& record) {
   RecordBlock& block = area.block;
   if (recordNumber < block.first || recordNumber >= block.first + block.count) {
     block.bytes.resize(static_cast<std::size_t>(kRecordsPerRead * kFileRecordLength));
-    int err = 0;
-    const int64_t got = ReadAt(area.readOnly, block.bytes.data(), block.bytes.size(),
-                               LookaheadRecordOffset(recordNumber, kFileRecordLength), err);
+    const HostResult<std::size_t> got = area.host->ReadAt(
+        area.readOnly, block.bytes, LookaheadRecordOffset(recordNumber, kFileRecordLength));
     block.first = recordNumber;
-    block.count = got > 0 ? got / kFileRecordLength : 0;
+    block.count = got.ok() ? static_cast<int64_t>(got.value()) / kFileRecordLength : 0;
     if (block.count == 0) {
       return false;  // a part of a record at the end reads as zeros for the scan
     }
@@ -125,22 +121,23 @@ Lookahead::Lookahead(int workers, WarmerHost& host, const Clock& clock)
 
 Lookahead::~Lookahead() = default;  // the pool ends the batch
 
-void Lookahead::StartArea(DriveTable& drives, const RecordFile& areaFile,
+void Lookahead::StartArea(HostFileSystem& files, const RecordFile& areaFile,
                           std::string_view areaDirectory, int64_t recordCount) {
   EndArea();
   if (pool_.Workers() == 0 || !areaFile.handle.isOpen() || recordCount <= 0) {
     return;
   }
-  // A descriptor of the workers' own, opened anew on the scan's file, read
+  // A handle of the workers' own, opened anew on the scan's file, read
   // only: its offset and its closing are no concern of the scan's.
-  auto area = std::make_shared<AreaWork>();
-  int err = 0;
-  area->readOnly = ReopenForReading(areaFile.handle.get(), err);
-  if (area->readOnly < 0) {
+  HostResult<FileHandle> reopened = files.host.ReopenForReading(areaFile.handle);
+  if (!reopened.ok()) {
     return;
   }
+  auto area = std::make_shared<AreaWork>();
+  area->host = &files.host;
+  area->readOnly = std::move(reopened.value());
   area->directory.assign(trimBlanks(areaDirectory));
-  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(drives), host_, clock_);
+  area->warmer = std::make_unique<LookupWarmer>(CurrentDriveView(files.drives), host_, clock_);
   pool_.BeginBatch(recordCount, [area](int64_t item, const std::atomic<bool>& stop) {
     WarmRecord(*area, item, stop);
   });

@@ -83,7 +83,7 @@ TEST(LookaheadTest, TheWorkersWarmTheFilesOfTheRecordsJustAheadOfTheScan) {
   host.Clear();  // of a run of the test before
   Lookahead lookahead(1, host, clock);
   {
-    const AreaLookahead ahead(lookahead, files.drives, area, " C:\\FILES ", 40);
+    const AreaLookahead ahead(lookahead, files, area, " C:\\FILES ", 40);
     // Two records in a row that each kept the scan a millisecond: slow
     // storage, and the worker is set to work.
     for (int64_t record = 1; record <= 2; ++record) {

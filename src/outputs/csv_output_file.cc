@@ -1,17 +1,16 @@
 #include "outputs/csv_output_file.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "base/error.h"
 #include "base/visible_text.h"
-#include "host/file.h"
 #include "host/file_status.h"
 #include "host/host.h"
 #include "host/host_error.h"
 #include "host/signals.h"
 #include "outputs/board_files.h"
-#include "terminal/standard_streams.h"
 
 namespace faprobe {
 
@@ -19,32 +18,33 @@ namespace {
 
 // Opens `path` for writing without following a link in its last name,
 // without emptying it and without waiting for a FIFO's reader. `created`
-// tells whether this open made the file; -1 with the host's error in `err`
-// when it fails.
-int OpenForWriting(const std::string& path, bool& created, int& err) {
+// tells whether this open made the file.
+HostResult<FileHandle> OpenForWriting(Host& host, const std::string& path, bool& created) {
   created = false;
+  HostResult<FileHandle> opened = HostStatus::Failed(kHostEntryExists);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = OpenOutputFile(path, true, err);
-    if (fd >= 0) {
+    opened = host.OpenOutputFile(path, true);
+    if (opened.ok()) {
       created = true;
-      return fd;
+      return opened;
     }
-    if (err != kHostEntryExists) return -1;
-    fd = OpenOutputFile(path, false, err);
-    if (fd >= 0 || err != kHostNoSuchEntry) return fd;  // gone meanwhile: make it again
+    if (opened.error() != kHostEntryExists) return opened;
+    opened = host.OpenOutputFile(path, false);
+    if (opened.error() != kHostNoSuchEntry) return opened;  // gone meanwhile: make it again
   }
-  return -1;
+  return opened;
 }
 
 // Why the open of `path` failed with `err`, in words.
-std::string OpenFailure(const std::string& path, int err) {
-  FileStatus status;
-  if (err == kHostLinkNotFollowed && StatusOfLink(path, status) == 0 &&
-      status.kind == FileKind::kLink) {
-    return "it is a symbolic link, which is not followed (name the file it leads to)";
-  }
-  if (err == kHostNoReader && StatusOfLink(path, status) == 0 && status.kind == FileKind::kFifo) {
-    return "no program has the FIFO open for reading";
+std::string OpenFailure(Host& host, const std::string& path, int err) {
+  if (err == kHostLinkNotFollowed || err == kHostNoReader) {
+    const HostResult<FileStatus> status = host.StatusOfLink(path);
+    if (err == kHostLinkNotFollowed && status.ok() && status.value().kind == FileKind::kLink) {
+      return "it is a symbolic link, which is not followed (name the file it leads to)";
+    }
+    if (err == kHostNoReader && status.ok() && status.value().kind == FileKind::kFifo) {
+      return "no program has the FIFO open for reading";
+    }
   }
   return HostErrorText(err);
 }
@@ -52,24 +52,22 @@ std::string OpenFailure(const std::string& path, int err) {
 // Reads up to `size` bytes from the start of `path`, which must still be
 // the file `identity`. Gives 0 or the host error; kHostReplaced when the
 // name leads to another file now.
-int ReadStart(const std::string& path, FileIdentity identity, std::size_t size,
+int ReadStart(Host& host, const std::string& path, FileIdentity identity, std::size_t size,
               std::string& start) {
-  int err = 0;
-  const FileHandle reader(OpenForReadingNoLink(path, err));
-  if (!reader.isOpen()) return err;
-  FileStatus status;
-  if (const int statusError = StatusOfOpenFile(reader.get(), status); statusError != 0) {
-    return statusError;
-  }
-  if (!(status.identity == identity)) return kHostReplaced;
+  const HostResult<FileHandle> reader = host.OpenForReadingNoLink(path);
+  if (!reader.ok()) return reader.error();
+  const HostResult<FileStatus> status = host.StatusOfOpenFile(reader.value());
+  if (!status.ok()) return status.error();
+  if (!(status.value().identity == identity)) return kHostReplaced;
   start.assign(size, '\0');
+  const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(start.data()), size);
   std::size_t done = 0;
   while (done < size) {
-    const int64_t got = ReadAt(reader.get(), reinterpret_cast<uint8_t*>(start.data()) + done,
-                               size - done, static_cast<int64_t>(done), err);
-    if (got < 0) return err;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    const HostResult<std::size_t> got =
+        host.ReadAt(reader.value(), bytes.subspan(done), static_cast<int64_t>(done));
+    if (!got.ok()) return got.error();
+    if (got.value() == 0) break;
+    done += got.value();
   }
   start.resize(done);
   return 0;
@@ -87,7 +85,8 @@ bool BeginsAsOneOf(std::string_view start, const std::vector<std::string>& start
 // kind, or an empty text when it may.
 std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::string_view kind,
                       const std::vector<std::string>& starts) {
-  for (const BoardFile& board : BoardFilesOfTheRun(RealHost())) {
+  Host& host = *file.host;
+  for (const BoardFile& board : BoardFilesOfTheRun(host)) {
     if (board.identity == file.identity) return "it is the board's " + board.name;
   }
   const bool holdsData =
@@ -96,7 +95,7 @@ std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::
   std::size_t longest = 0;
   for (const std::string& known : starts) longest = std::max(longest, known.size());
   std::string start;
-  if (const int err = ReadStart(file.path, file.identity, longest, start); err != 0) {
+  if (const int err = ReadStart(host, file.path, file.identity, longest, start); err != 0) {
     if (err == kHostReplaced) return "it was replaced while it was opened";
     return "it is not empty and cannot be read to see what it holds: " + HostErrorText(err);
   }
@@ -106,11 +105,10 @@ std::string RefusalOf(const CsvOutputFile& file, const FileStatus& status, std::
 
 // Empties a regular file and makes writes to it wait again.
 int PrepareForRows(CsvOutputFile& file) {
-  const int fd = file.handle.get();
   if (file.regular) {
-    if (const int err = CutFile(fd, 0); err != 0) return err;
+    if (const HostStatus cut = file.host->CutFile(file.handle, 0); !cut.ok()) return cut.error();
   }
-  return MakeWritesWait(fd);
+  return file.host->MakeWritesWait(file.handle).error();
 }
 
 std::string RefusalLine(const std::string& path, std::string_view kind, std::string_view reason) {
@@ -136,41 +134,40 @@ std::string SameFileLine(const CsvOutputFile& first, const CsvOutputFile& second
 // Why the open file `file` may not be emptied for its rows, or an empty
 // text when it may.
 std::string ReplaceRefusal(const CsvOutputFile& file) {
-  FileStatus status;
-  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
-    return HostErrorText(err);
-  }
-  return RefusalOf(file, status, file.kind, file.starts);
+  const HostResult<FileStatus> status = file.host->StatusOfOpenFile(file.handle);
+  if (!status.ok()) return status.errorText();
+  return RefusalOf(file, status.value(), file.kind, file.starts);
 }
 
 }  // namespace
 
-std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
+std::string OpenCsvOutputFile(Host& host, const std::string& path, std::string_view kind,
                               std::string_view header, CsvOutputFile& file,
                               std::vector<std::string> starts) {
   file = CsvOutputFile{};
+  file.host = &host;
   file.path = path;
   file.kind = std::string(kind);
   file.header = std::string(header);
   file.starts = std::move(starts);
   file.starts.push_back(file.header);
   bool created = false;
-  int openError = 0;
-  file.handle.reset(OpenForWriting(path, created, openError));
-  if (!file.handle.isOpen()) return RefusalLine(path, kind, OpenFailure(path, openError));
-  FileStatus status;
-  if (const int err = StatusOfOpenFile(file.handle.get(), status); err != 0) {
-    std::string reason = HostErrorText(err);
+  HostResult<FileHandle> opened = OpenForWriting(host, path, created);
+  if (!opened.ok()) return RefusalLine(path, kind, OpenFailure(host, path, opened.error()));
+  file.handle = std::move(opened.value());
+  const HostResult<FileStatus> stated = host.StatusOfOpenFile(file.handle);
+  if (!stated.ok()) {
+    std::string reason = stated.errorText();
     // A file that this open made is removed again when the host can do so
     // without its status; else the line names it.
-    if (created && RemoveOpenFile(file.handle.get(), path) != 0) {
+    if (created && !host.RemoveOpenFile(file.handle, path).ok()) {
       reason += "; the empty file " + path + " that this open made is left there";
     }
     file.handle.reset();
     return RefusalLine(path, kind, reason);
   }
-  file.identity = status.identity;
-  file.regular = status.kind == FileKind::kRegular;
+  file.identity = stated.value().identity;
+  file.regular = stated.value().kind == FileKind::kRegular;
   file.created = created;
   return {};
 }
@@ -198,7 +195,7 @@ std::string StartCsvOutputFiles(const std::vector<CsvOutputFile*>& files) {
 void AbandonCsvOutputFile(CsvOutputFile& file) {
   // Removed while it is still open: through its handle, or by its name
   // checked against it just before (file.h).
-  if (file.handle.isOpen() && file.created) (void)RemoveOpenFile(file.handle.get(), file.path);
+  if (file.handle.isOpen() && file.created) (void)file.host->RemoveOpenFile(file.handle, file.path);
   file.handle.reset();
   file.created = false;
 }
@@ -211,20 +208,21 @@ constexpr std::size_t kHeldBlock = std::size_t{64} * 1024;
 // one; when only part of them went out, what went out of the last of them
 // is cut off again.
 int WriteRows(CsvOutputFile& file, std::string_view rows) {
-  const int fd = file.handle.get();
-  if (fd < 0) return kHostNotOpen;
-  if (OutputAbandoned(fd)) return 0;
+  if (!file.handle.isOpen()) return kHostNotOpen;
+  Host& host = *file.host;
+  if (host.OutputAbandoned(file.handle)) return 0;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(rows.data()), rows.size());
   std::size_t done = 0;
   int err = 0;
-  while (done < rows.size()) {
-    const int64_t put = WriteSome(fd, rows.data() + done, rows.size() - done, err);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-      if (done < rows.size() && StopWritingAfterSignal(fd, true)) break;
+  while (done < bytes.size()) {
+    const HostResult<std::size_t> put = host.WriteSome(file.handle, bytes.subspan(done));
+    if (put.ok() && put.value() > 0) {
+      done += put.value();
+      if (done < bytes.size() && host.StopWritingAfterSignal(file.handle, true)) break;
       continue;
     }
-    if (put == 0) err = kHostWriteStalled;
-    if (StopWritingAfterSignal(fd, false)) {
+    err = put.ok() ? kHostWriteStalled : put.error();
+    if (host.StopWritingAfterSignal(file.handle, false)) {
       err = 0;  // given up after the signal: the row is dropped
       break;
     }
@@ -232,7 +230,7 @@ int WriteRows(CsvOutputFile& file, std::string_view rows) {
     if (PendingSignal() != 0) err = 0;  // the run is ending: no failure
     break;
   }
-  if (done == rows.size()) {
+  if (done == bytes.size()) {
     file.wholeLength += static_cast<int64_t>(done);
     return 0;
   }
@@ -243,8 +241,8 @@ int WriteRows(CsvOutputFile& file, std::string_view rows) {
   if (file.regular && done > 0) {
     const std::size_t lastEnd = rows.substr(0, done).rfind('\n');
     file.wholeLength += static_cast<int64_t>(lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
-    if (CutFile(fd, file.wholeLength) == 0) {
-      (void)SetWritePosition(fd, file.wholeLength);
+    if (host.CutFile(file.handle, file.wholeLength).ok()) {
+      (void)host.SetWritePosition(file.handle, file.wholeLength);
     }
   }
   return err;
@@ -271,10 +269,10 @@ int FlushCsvRows(CsvOutputFile& file) {
   return err;
 }
 
-bool IsSameFile(const CsvOutputFile& file, int fd) {
-  FileStatus status;
-  return file.handle.isOpen() && StatusOfOpenFile(fd, status) == 0 &&
-         status.identity == file.identity;
+bool IsSameFile(const CsvOutputFile& file, Host& host, const FileHandle& other) {
+  if (!file.handle.isOpen()) return false;
+  const HostResult<FileStatus> status = host.StatusOfOpenFile(other);
+  return status.ok() && status.value().identity == file.identity;
 }
 
 }  // namespace faprobe

@@ -30,15 +30,18 @@
 
 namespace faprobe {
 
+class Host;
+
 // The exit code when the file cannot be made (the usual code of a file
 // that cannot be created).
 inline constexpr int kExitCannotCreate = 73;
 
 struct CsvOutputFile {
-  FileHandle handle;   // open for writing; not open before the open
-  std::string path;    // as the user gave it
-  std::string kind;    // "report", "audit"
-  std::string header;  // its first line, with the line end (none: empty)
+  Host* host = nullptr;  // the host it is opened, checked and written through
+  FileHandle handle;     // open for writing; not open before the open
+  std::string path;      // as the user gave it
+  std::string kind;      // "report", "audit"
+  std::string header;    // its first line, with the line end (none: empty)
   // How a file that may be replaced begins (an earlier output of the kind,
   // in either format): the header among them.
   std::vector<std::string> starts;
@@ -49,15 +52,15 @@ struct CsvOutputFile {
   std::string held;         // rows of AddCsvRow not yet written
 };
 
-// Opens `path` as a CSV file of the kind `kind` ("report", "audit") whose
-// first line is `header`, without following a link, waiting or emptying
+// Opens `path` on `host` as a CSV file of the kind `kind` ("report",
+// "audit") whose first line is `header`, without following a link, waiting or emptying
 // it; StartCsvOutputFiles checks it and writes the header. A file that is
 // not empty may be replaced when it begins with `header` or with one of
 // `starts` (an earlier output of the kind in the other format). Gives the
 // line for standard error that says why it could not be opened, or an
 // empty text when `file` is open. The rows of a file in JSON Lines go
 // through the same steps: only the header differs (it has none).
-std::string OpenCsvOutputFile(const std::string& path, std::string_view kind,
+std::string OpenCsvOutputFile(Host& host, const std::string& path, std::string_view kind,
                               std::string_view header, CsvOutputFile& file,
                               std::vector<std::string> starts = {});
 
@@ -91,7 +94,7 @@ int AddCsvRow(CsvOutputFile& file, std::string_view row);
 // file then ends after the last row that was written whole.
 int FlushCsvRows(CsvOutputFile& file);
 
-// Whether the open host file `fd` is the file `file` opened.
-bool IsSameFile(const CsvOutputFile& file, int fd);
+// Whether `other`, a file open on `host`, is the file `file` opened.
+bool IsSameFile(const CsvOutputFile& file, Host& host, const FileHandle& other);
 
 }  // namespace faprobe

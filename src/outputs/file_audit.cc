@@ -68,8 +68,9 @@ std::string_view UnmatchableNote(const std::string& name, EntryKind kind) {
 std::string FileAudit::Open(const std::string& path, OutputFormat format) {
   format_ = format;
   const std::string header = AuditHeader();
-  return OpenCsvOutputFile(path, "audit", format == OutputFormat::kCsv ? header : std::string(),
-                           file_, {header, std::string(kAuditJsonStart)});
+  return OpenCsvOutputFile(*host_, path, "audit",
+                           format == OutputFormat::kCsv ? header : std::string(), file_,
+                           {header, std::string(kAuditJsonStart)});
 }
 
 void FileAudit::PlanArea(HostFileSystem& files, int64_t areaNumber, const DatabaseRecord& area,

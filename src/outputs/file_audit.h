@@ -43,7 +43,10 @@ struct AuditCounts {
 
 class FileAudit {
  public:
-  FileAudit() = default;
+  // The audit's file is opened, checked and written through `host`, and
+  // the board's directories are read through it until PlanArea names the
+  // host of the board's files.
+  explicit FileAudit(Host& host) : host_(&host) {}
   FileAudit(const FileAudit&) = delete;
   FileAudit& operator=(const FileAudit&) = delete;
 

@@ -72,7 +72,7 @@ class FileAuditTest : public ::testing::Test {
 
   test::TempDir dir;
   HostFileSystem files{RealHost()};
-  FileAudit audit;
+  FileAudit audit{RealHost()};
 };
 
 // A record that names a file in a subdirectory (SUB\A.ZIP, the

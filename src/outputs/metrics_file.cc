@@ -11,7 +11,6 @@
 #include "host/host.h"
 #include "host/host_error.h"
 #include "outputs/board_files.h"
-#include "terminal/standard_streams.h"
 
 namespace faprobe {
 

@@ -75,7 +75,7 @@ void AppendReportLine(const ReportRow& row, ReportLineParts& parts, std::string&
   if (row.modified && (!parts.hasMoment || parts.moment != *row.modified)) {
     parts.hasMoment = true;
     parts.moment = *row.modified;
-    LocalIso8601Into(*row.modified, parts.momentText);
+    LocalIso8601Into(*row.modified, parts.momentText, parts.localHour);
   }
   cells.TextOrNull(kColumns[6], row.modified ? std::string_view(parts.momentText) : "",
                    CellText::kWord);
@@ -120,8 +120,9 @@ std::string ScanReport::Open(const std::string& path, OutputFormat format) {
   // The header of the reports before the columns of what changed, so that
   // a nightly report made before is replaced too.
   std::string earlier = header.substr(0, header.find(",was,")) + "\r\n";
-  return OpenCsvOutputFile(path, "report", format == OutputFormat::kCsv ? header : std::string(),
-                           file_, {std::move(earlier), std::string(kReportJsonStart)});
+  return OpenCsvOutputFile(host_, path, "report",
+                           format == OutputFormat::kCsv ? header : std::string(), file_,
+                           {std::move(earlier), std::string(kReportJsonStart)});
 }
 
 int ScanReport::Add(const ReportRow& row) {

@@ -23,6 +23,7 @@
 #include "outputs/output_row.h"
 #include "outputs/record_change.h"
 #include "outputs/run_figures.h"
+#include "texts/local_time_text.h"
 
 namespace faprobe {
 
@@ -59,9 +60,10 @@ struct ReportLineParts {
   std::string titleField;  // ... as its cell
   bool hasMoment = false;
   std::time_t moment = 0;
-  std::string momentText;  // ... as ISO 8601 local time
-  std::string scratch;     // work space for one field
-  std::string note;        // the note with the missing flag as read
+  std::string momentText;    // ... as ISO 8601 local time
+  LocalHourCache localHour;  // the hour of local time that such a time was in
+  std::string scratch;       // work space for one field
+  std::string note;          // the note with the missing flag as read
 };
 // One row with its line end.
 std::string ReportLine(const ReportRow& row, OutputFormat format = OutputFormat::kCsv);
@@ -80,6 +82,11 @@ std::string ReportTotalLine(const AreaFigures& area);
 // one by one, whole or not at all.
 class ScanReport {
  public:
+  // The report is opened, checked and written through `host`.
+  explicit ScanReport(Host& host) : host_(host) {}
+  ScanReport(const ScanReport&) = delete;
+  ScanReport& operator=(const ScanReport&) = delete;
+
   // Opens `path` as the report in `format`; StartCsvOutputFiles checks it
   // and writes the header row. An earlier report in either format may be
   // replaced. Gives an empty text, or the line for standard error that
@@ -102,6 +109,7 @@ class ScanReport {
   int Flush() { return FlushCsvRows(file_); }
 
  private:
+  Host& host_;
   CsvOutputFile file_;
   ReportLineParts parts_;
   std::string line_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/visible_text.h"
+#include "host/host.h"
 #include "outputs/csv_cell.h"
 #include "texts/local_time_text.h"
 
@@ -324,7 +325,7 @@ TEST(ScanReportTest, RowsAreInTheFileInWholeBlocksAndAllOfThemOnceFlushed) {
     all << in.rdbuf();
     return all.str();
   };
-  ScanReport report;
+  ScanReport report(RealHost());
   ASSERT_EQ(report.Open(path), "");
   ASSERT_EQ(StartCsvOutputFiles({&report.File()}), "");
   EXPECT_EQ(contents(), ReportHeader());

@@ -37,7 +37,8 @@ int64_t ReadUpTo(const RecordIo& io, int64_t offset, std::span<uint8_t> bytes, i
 void WriteBackGuard::Reset(uint16_t recordLength) {
   lastRead_ = 0;
   lastStored_ = 0;
-  lastBytes_.assign(recordLength, 0);
+  lastBytes_ = nullptr;
+  readBytes_.assign(recordLength, 0);
   nextRead_ = 0;
   nextStored_ = 0;
   nextError_ = 0;
@@ -57,19 +58,24 @@ bool WriteBackGuard::ReadWhole(const RecordIo& io, int64_t n, std::span<uint8_t>
     nextRead_ = 0;
     RaiseHostError(err, where);
   }
-  if (nextRead_ == n && nextBytes_.size() == record.size()) {
+  if (nextRead_ == n && pairBytes_.size() == 2 * record.size()) {
+    // The bytes held from the proving read stay where that read put them,
+    // as the record read last: the caller gets its own copy to change.
     done = nextStored_;
-    std::copy_n(nextBytes_.begin(), done, record.begin());
+    const uint8_t* held = pairBytes_.data() + record.size();
+    std::copy_n(held, done, record.begin());
+    lastBytes_ = held;
   } else {
     nextRead_ = 0;
     int err = 0;
     const int64_t got = ReadUpTo(io, RecordOffset(io, n), record, err);
     if (err != 0) RaiseHostError(err, where);
     done = static_cast<std::size_t>(got);
+    std::copy_n(record.begin(), done, readBytes_.begin());
+    lastBytes_ = readBytes_.data();
   }
   nextRead_ = 0;
   std::fill(record.begin() + static_cast<std::ptrdiff_t>(done), record.end(), uint8_t{0});
-  std::copy(record.begin(), record.end(), lastBytes_.begin());
   lastRead_ = n;
   lastStored_ = done;
   return done == record.size();
@@ -83,7 +89,7 @@ void WriteBackGuard::TakeBackPartialWrite(const RecordIo& io, int64_t n, std::si
   if (lastRead_ != n || first >= lastStored_) return;
   const std::size_t count = std::min(stored, lastStored_ - first);
   const int64_t offset = RecordOffset(io, n) + static_cast<int64_t>(first);
-  const std::span<const uint8_t> old(lastBytes_.data() + first, count);
+  const std::span<const uint8_t> old(lastBytes_ + first, count);
   std::size_t done = 0;
   while (done < count) {
     const HostResult<std::size_t> put =
@@ -160,13 +166,14 @@ bool WriteBackGuard::Reread(const RecordIo& io, int64_t n, std::span<uint8_t> re
   LookAfterWrite(io, seen, got < static_cast<int64_t>(2 * size), where);
   if (cutAfterWrite_.record != 0 || got < static_cast<int64_t>(size)) return false;
 
+  // The caller's copy is the one the rules change; the record as read
+  // stays in the pair's buffer, with the record after it held there too.
   std::copy_n(pairBytes_.begin(), size, record.begin());
-  std::copy_n(pairBytes_.begin(), size, lastBytes_.begin());
+  lastBytes_ = pairBytes_.data();
   lastRead_ = n;
   lastStored_ = size;
   provedLength_ = seen;
   if (n < std::numeric_limits<int64_t>::max() / io.recordLength) {
-    nextBytes_.assign(pairBytes_.begin() + static_cast<std::ptrdiff_t>(size), pairBytes_.end());
     nextRead_ = n + 1;
     nextStored_ = static_cast<std::size_t>(got) - size;
     nextError_ = err;  // met past record n: the answer of the next record's read

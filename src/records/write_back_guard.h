@@ -79,19 +79,22 @@ class WriteBackGuard {
 
   // The record read last, as it stood in the file, so that a write-back the
   // host stores only part of can be taken back instead of leaving a record
-  // that is half new and half old.
+  // that is half new and half old. Its bytes are where its read put them:
+  // the first half of `pairBytes_` after a proving read, the second half
+  // when it was the record held from one, else `readBytes_`. Nothing reads
+  // into them again before the next read of a record.
   int64_t lastRead_ = 0;        // its record number, 0 when none
   std::size_t lastStored_ = 0;  // how many of its bytes lay within the file
-  std::vector<uint8_t> lastBytes_;
+  const uint8_t* lastBytes_ = nullptr;
+  std::vector<uint8_t> readBytes_;  // a copy of a record read from the file alone
   // The record after the one proved last for its write-back, read with
-  // that proof; the next read of that record takes these bytes instead of
-  // reading again.
+  // that proof and held in the second half of `pairBytes_`; the next read
+  // of that record takes these bytes instead of reading again.
   int64_t nextRead_ = 0;        // its record number, 0 when none is held
   std::size_t nextStored_ = 0;  // how many of its bytes lay within the file
   int nextError_ = 0;           // the host error that read met, 0 when none
-  std::vector<uint8_t> nextBytes_;
-  // Work space of that read: the record proved and the one after it, kept
-  // at twice the record's length so that no read fills it afresh.
+  // Where that read puts the record proved and the one after it, kept at
+  // twice the record's length so that no read fills it afresh.
   std::vector<uint8_t> pairBytes_;
   // The length that the last proof showed the file to have (at least), and
   // the write after it, whose effect on the file's length is not yet

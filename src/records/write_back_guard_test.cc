@@ -201,6 +201,50 @@ TEST_F(WriteBackGuardTest, AFullDiskLeavesTheRecordAsItWasRead) {
   }
 }
 
+// The bytes that a failed write puts back are those of the record as its
+// read found it, wherever that read left them: the record held from the
+// proof of the one before, the record's own proof, or a read of it alone.
+// Record 2 is read one of those ways and then written, the disk full after
+// 20 bytes; the file must end as it was but for record 1's write-back.
+TEST_F(WriteBackGuardTest, AFullDiskPutsBackTheRecordAsItsReadFoundIt) {
+  const struct {
+    const char* name;
+    bool proveRecord1;  // record 1 written back first: record 2 held from its proof
+    bool readRecord2;   // record 2 read as the scan reads it before its proof
+    bool proveRecord2;  // record 2 proved before its write
+  } cases[] = {
+      {"held from record 1's proof", true, true, false},
+      {"held, then proved", true, true, true},
+      {"proved alone", false, false, true},
+      {"read alone", false, true, false},
+      {"read alone, then proved", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.AddFile(kArea, Pattern(kRecords * kLength));
+    file_.Open(files_, "Q:\\AREA.DAT", kLength);
+    Bytes expected = Pattern(kRecords * kLength);
+    if (c.proveRecord1) {
+      ASSERT_TRUE(WriteBack(1, 0, 9, 0x55));
+      expected = With(expected, 0, 10, 0x55);
+    }
+    Bytes record(kLength);
+    if (c.readRecord2) {
+      EXPECT_TRUE(file_.ReadWholeRecord(2, record));
+      EXPECT_EQ(record, Slice(100, 200));
+    }
+    if (c.proveRecord2) {
+      ASSERT_TRUE(file_.RereadForWriteBack(2, record));
+    }
+    std::fill(record.begin() + 10, record.begin() + 60, uint8_t{0xEE});
+    host_.Interrupt(HostCall::kWriteAt, kArea, 20);
+    host_.Fail(HostCall::kWriteAt, kArea, kHostDiskFull, 1, 1);
+    EXPECT_EQ(test::RaisedError([&] { file_.WriteRecordSpan(2, record, 10, 59); }), kDiskFull);
+    EXPECT_EQ(host_.Bytes(kArea), expected);
+    file_.Close();
+  }
+}
+
 // A write that hangs (a share whose server does not answer) while another
 // program cuts the file: once it is released, the write has been made,
 // and the look after it tells the cut.

@@ -157,10 +157,10 @@ void ReportRecord(const RunSettings& settings, ScanWork& scan, const DatabaseRec
 // An area database that turns out to be one of the run's CSV files (a
 // report named after it that was empty or an earlier report) ends the run
 // before anything of the area is written or reported.
-RunStop CheckNotCsvOutput(const RunSettings& settings, const RecordFile& areaFile,
-                          const DatabaseRecord& area) {
+RunStop CheckNotCsvOutput(const RunSettings& settings, HostFileSystem& files,
+                          const RecordFile& areaFile, const DatabaseRecord& area) {
   for (const CsvOutputFile* output : settings.csvOutputs) {
-    if (!IsSameFile(*output, areaFile.handle.get())) continue;
+    if (!IsSameFile(*output, files.host, areaFile.handle)) continue;
     std::string line = "faprobe: the area database ";
     AppendVisibleCp437(areaFile.path, line);
     line += " of area ";
@@ -488,7 +488,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   const OpenedDatabase opened = OpenAreaDatabase(state, area, areaNumber, databasePath);
   const AreaDatabaseGuard closing(scan.areaFile);
   NoteForMetrics(settings, scan);
-  if (RunStop stop = CheckNotCsvOutput(settings, scan.areaFile, area)) return stop;
+  if (RunStop stop = CheckNotCsvOutput(settings, scan.hostFiles, scan.areaFile, area)) return stop;
   CheckAreaDatabase(state, area, databasePath, opened);
   const int64_t openedLength = opened.length;
   const int64_t recordCount = FileRecordCount(openedLength);
@@ -497,7 +497,7 @@ RunStop ScanArea(RunState& state, Lookahead& lookahead, int64_t areaNumber, Pass
   if (settings.audit != nullptr) settings.audit->BeginArea(areaNumber, recordCount);
   // An excluded area ends at its first record: nothing to look ahead for.
   // The area's lookahead ends on every way out of the loop.
-  const AreaLookahead ahead(lookahead, scan.hostFiles.drives, scan.areaFile, filePath(area),
+  const AreaLookahead ahead(lookahead, scan.hostFiles, scan.areaFile, filePath(area),
                             excluded ? 0 : recordCount);
   RunStop stop;
   bool cutSeen = false;

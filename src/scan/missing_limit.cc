@@ -13,8 +13,8 @@ RunStop CountNewlyMissing(RunState& state, const DatabaseRecord& area, int64_t r
   share.records = recordCount;
   share.newlyMissing = 0;
   // The area's lookahead of this pass ends on every way out of it.
-  const AreaLookahead ahead(lookahead, state.scan.hostFiles.drives, state.scan.areaFile,
-                            filePath(area), recordCount);
+  const AreaLookahead ahead(lookahead, state.scan.hostFiles, state.scan.areaFile, filePath(area),
+                            recordCount);
   PassOverPoll poll;
   FileRecord record;
   for (int64_t n = 1; n <= recordCount; ++n) {

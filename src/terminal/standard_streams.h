@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/host_error.h"  // kHostInterrupted, kHostWriteStalled
+
 namespace faprobe {
 
 inline constexpr int kStandardInput = 0;
@@ -17,11 +19,6 @@ inline constexpr int kStandardError = 2;
 // without a keyboard; empty where the host has no such device (on Windows
 // NUL ends at once, as /dev/null does).
 extern const char* const kEndlessInputRedirection;
-
-// A call that a signal interrupted before it moved a byte.
-extern const int kHostInterrupted;
-// A write that moved no byte and gave no error of its own.
-extern const int kHostWriteStalled;
 
 // The line end of the host's own text files: LF on Linux, CR LF on
 // Windows. The standard handles translate none, so a text written for the

@@ -9,8 +9,6 @@
 namespace faprobe {
 
 const char* const kEndlessInputRedirection = "</dev/zero";
-const int kHostInterrupted = EINTR;
-const int kHostWriteStalled = EIO;
 const std::string_view kHostLineEnd = "\n";
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }

@@ -13,8 +13,6 @@ namespace faprobe {
 
 // NUL ends at once, and no device of the host gives bytes without end.
 const char* const kEndlessInputRedirection = "";
-const int kHostInterrupted = ERROR_OPERATION_ABORTED;
-const int kHostWriteStalled = ERROR_WRITE_FAULT;
 const std::string_view kHostLineEnd = "\r\n";
 
 namespace {

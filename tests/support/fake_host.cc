@@ -16,6 +16,9 @@ struct FakeHost::Node {
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
   uint64_t inode = 0;
+  bool hasReader = false;   // a FIFO that a program reads
+  int lockedBy = -1;        // the handle that holds the board's lock on it
+  int64_t otherHolder = 0;  // the process of another run that holds it
 };
 
 struct FakeHost::Open {
@@ -23,6 +26,8 @@ struct FakeHost::Open {
   std::shared_ptr<Node> node;
   bool read = false;
   bool write = false;
+  int64_t position = 0;    // of an output's writes
+  bool abandoned = false;  // an output given up after a signal
 };
 
 struct FakeHost::Rule {
@@ -133,6 +138,23 @@ void FakeHost::RefuseReading(const std::string& path) {
 void FakeHost::RefuseWriting(const std::string& path) {
   const std::lock_guard lock(mutex_);
   Find(path)->writable = false;
+}
+
+void FakeHost::AddFifo(const std::string& path, bool read) {
+  const std::lock_guard lock(mutex_);
+  const std::shared_ptr<Node> node = Make(path, false);
+  node->kind = FileKind::kFifo;
+  node->hasReader = read;
+}
+
+void FakeHost::GiveUpOutputs() {
+  const std::lock_guard lock(mutex_);
+  outputsGivenUp_ = true;
+}
+
+void FakeHost::HoldBoardLock(const std::string& path, int64_t holder) {
+  const std::lock_guard lock(mutex_);
+  Find(path)->otherHolder = holder;
 }
 
 void FakeHost::AddRule(Rule rule) {
@@ -277,9 +299,31 @@ const FakeHost::Open* FakeHost::OpenOf(const FileHandle& file) const {
   return found == open_.end() ? nullptr : found->second.get();
 }
 
+FakeHost::Open* FakeHost::OpenOf(const FileHandle& file) {
+  const auto found = open_.find(file.get());
+  return found == open_.end() ? nullptr : found->second.get();
+}
+
 void FakeHost::Close(int fd) {
   const std::lock_guard lock(mutex_);
-  open_.erase(fd);
+  const auto found = open_.find(fd);
+  if (found == open_.end()) return;
+  if (found->second->node->lockedBy == fd) found->second->node->lockedBy = -1;
+  open_.erase(found);
+}
+
+template <typename T, typename Act>
+T FakeHost::OnOpen(HostCall call, const FileHandle& file, Act act) {
+  std::unique_lock lock(mutex_);
+  const Open* before = OpenOf(file);
+  Verdict verdict = Enter(call, before != nullptr ? before->path : "", lock);
+  T result = HostStatus::Failed(verdict.error);
+  if (verdict.error == 0) {
+    Open* open = OpenOf(file);
+    result = open == nullptr ? T(HostStatus::Failed(kHostNotOpen)) : act(*open, verdict);
+  }
+  Leave(verdict, lock);
+  return result;
 }
 
 HostResult<FileHandle> FakeHost::OpenFile(const std::string& path, FileAccess access) {
@@ -350,6 +394,116 @@ HostResult<FileHandle> FakeHost::OpenForReadingNoLink(const std::string& path) {
   }
   Leave(verdict, lock);
   return result;
+}
+
+HostResult<FileHandle> FakeHost::ReopenForReading(const FileHandle& file) {
+  return OnOpen<HostResult<FileHandle>>(
+      HostCall::kReopenForReading, file,
+      [this](Open& open, Verdict&) { return OpenNode(open.path, open.node, true, false); });
+}
+
+HostResult<FileHandle> FakeHost::OpenOutputFile(const std::string& path, bool createNew) {
+  std::unique_lock lock(mutex_);
+  Verdict verdict = Enter(HostCall::kOpenOutputFile, path, lock);
+  HostResult<FileHandle> result = HostStatus::Failed(verdict.error);
+  if (verdict.error == 0) {
+    const std::shared_ptr<Node> node = Find(path);
+    if (createNew) {
+      if (node != nullptr) {
+        result = HostStatus::Failed(kHostEntryExists);
+      } else if (Find(ParentOf(path)) == nullptr) {
+        result = HostStatus::Failed(kHostNoSuchEntry);
+      } else {
+        result = OpenNode(path, Make(path, false), false, true);
+      }
+    } else if (node == nullptr) {
+      result = HostStatus::Failed(kHostNoSuchEntry);
+    } else if (node->kind == FileKind::kLink) {
+      result = HostStatus::Failed(kHostLinkNotFollowed);
+    } else if (node->kind == FileKind::kFifo && !node->hasReader) {
+      result = HostStatus::Failed(kHostNoReader);
+    } else if (!node->writable) {
+      result = HostStatus::Failed(kHostAccessDenied);
+    } else {
+      result = OpenNode(path, node, false, true);
+    }
+  }
+  Leave(verdict, lock);
+  return result;
+}
+
+HostStatus FakeHost::MakeWritesWait(const FileHandle& file) {
+  return OnOpen<HostStatus>(HostCall::kMakeWritesWait, file,
+                            [](Open&, Verdict&) { return HostStatus{}; });
+}
+
+HostStatus FakeHost::SetWritePosition(const FileHandle& file, int64_t offset) {
+  return OnOpen<HostStatus>(HostCall::kSetWritePosition, file, [offset](Open& open, Verdict&) {
+    open.position = offset;
+    return HostStatus{};
+  });
+}
+
+HostStatus FakeHost::CutFile(const FileHandle& file, int64_t length) {
+  return OnOpen<HostStatus>(HostCall::kCutFile, file, [this, length](Open& open, Verdict&) {
+    if (!open.write || open.node->kind != FileKind::kRegular) {
+      return HostStatus::Failed(kHostNotOpen);
+    }
+    open.node->bytes.resize(static_cast<std::size_t>(length));
+    clockNs_ += 1'000'000'000;
+    open.node->modifiedNs = open.node->changedNs = clockNs_;
+    return HostStatus{};
+  });
+}
+
+HostResult<std::size_t> FakeHost::WriteSome(const FileHandle& file,
+                                            std::span<const uint8_t> bytes) {
+  return OnOpen<HostResult<std::size_t>>(
+      HostCall::kWriteSome, file, [this, bytes](Open& open, Verdict& verdict) {
+        if (!open.write) return HostResult<std::size_t>(HostStatus::Failed(kHostNotOpen));
+        Node& node = *open.node;
+        const std::size_t count = std::min(bytes.size(), verdict.moveAtMost);
+        // A FIFO's bytes are what its reader got; a file's, what it holds.
+        const auto at = node.kind == FileKind::kFifo ? node.bytes.size()
+                                                     : static_cast<std::size_t>(open.position);
+        if (node.bytes.size() < at + count) node.bytes.resize(at + count);
+        std::copy_n(bytes.begin(), count, node.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        open.position += static_cast<int64_t>(count);
+        clockNs_ += 1'000'000'000;
+        node.modifiedNs = node.changedNs = clockNs_;
+        return HostResult<std::size_t>(count);
+      });
+}
+
+bool FakeHost::OutputAbandoned(const FileHandle& file) {
+  const std::lock_guard lock(mutex_);
+  const Open* open = OpenOf(file);
+  return open != nullptr && open->abandoned;
+}
+
+bool FakeHost::StopWritingAfterSignal(const FileHandle& file, bool /*progressed*/) {
+  const std::lock_guard lock(mutex_);
+  Open* open = OpenOf(file);
+  if (!outputsGivenUp_ || open == nullptr) return false;
+  open->abandoned = true;
+  return true;
+}
+
+HostResult<bool> FakeHost::TryBoardLock(const FileHandle& file) {
+  return OnOpen<HostResult<bool>>(HostCall::kTryBoardLock, file, [&file](Open& open, Verdict&) {
+    Node& node = *open.node;
+    if (node.otherHolder != 0 || (node.lockedBy >= 0 && node.lockedBy != file.get())) {
+      return HostResult<bool>(false);
+    }
+    node.lockedBy = file.get();
+    return HostResult<bool>(true);
+  });
+}
+
+int64_t FakeHost::BoardLockHolder(const FileHandle& file) {
+  const std::lock_guard lock(mutex_);
+  const Open* open = OpenOf(file);
+  return open == nullptr ? 0 : open->node->otherHolder;
 }
 
 HostStatus FakeHost::RenameOver(const std::string& from, const std::string& to) {

@@ -30,6 +30,13 @@ enum class HostCall : uint8_t {
   kCreateNewFile,
   kOpenForStatusOnly,
   kOpenForReadingNoLink,
+  kReopenForReading,
+  kOpenOutputFile,
+  kMakeWritesWait,
+  kSetWritePosition,
+  kCutFile,
+  kWriteSome,
+  kTryBoardLock,
   kRenameOver,
   kRemoveOpenFile,
   kReadAt,
@@ -60,6 +67,9 @@ class FakeHost final : public Host {
   void AddDirectory(const std::string& path);
   // A symbolic link, which leads nowhere here: only its own status is had.
   void AddLink(const std::string& path);
+  // A FIFO: an output open on it fails with kHostNoReader unless `read`
+  // (a program reads it), when what is written to it joins its bytes.
+  void AddFifo(const std::string& path, bool read);
   std::vector<uint8_t> Bytes(const std::string& path) const;
   bool Exists(const std::string& path) const;
   void Cut(const std::string& path, std::size_t length);
@@ -88,6 +98,14 @@ class FakeHost final : public Host {
   bool WaitUntilHung(int seconds = 10);
   void Release();
 
+  // From now on the outputs are as after a terminating signal whose grace
+  // has passed: a write that did not finish gives its output up, and that
+  // output takes no more.
+  void GiveUpOutputs();
+  // The board's lock on the file `path` is held by another run, whose
+  // process ID is `holder`.
+  void HoldBoardLock(const std::string& path, int64_t holder);
+
   // How many calls of `call` were made on `path` (on every path when empty).
   int Calls(HostCall call, const std::string& path = {}) const;
   // How many handles are open now.
@@ -97,6 +115,17 @@ class FakeHost final : public Host {
   HostResult<FileHandle> CreateNewFile(const std::string& path) override;
   HostResult<FileHandle> OpenForStatusOnly(const std::string& path) override;
   HostResult<FileHandle> OpenForReadingNoLink(const std::string& path) override;
+  HostResult<FileHandle> ReopenForReading(const FileHandle& file) override;
+  HostResult<FileHandle> OpenOutputFile(const std::string& path, bool createNew) override;
+  HostStatus MakeWritesWait(const FileHandle& file) override;
+  HostStatus SetWritePosition(const FileHandle& file, int64_t offset) override;
+  HostStatus CutFile(const FileHandle& file, int64_t length) override;
+  HostResult<std::size_t> WriteSome(const FileHandle& file,
+                                    std::span<const uint8_t> bytes) override;
+  bool OutputAbandoned(const FileHandle& file) override;
+  bool StopWritingAfterSignal(const FileHandle& file, bool progressed) override;
+  HostResult<bool> TryBoardLock(const FileHandle& file) override;
+  int64_t BoardLockHolder(const FileHandle& file) override;
   HostStatus RenameOver(const std::string& from, const std::string& to) override;
   HostStatus RemoveOpenFile(const FileHandle& file, const std::string& path) override;
   HostResult<std::size_t> ReadAt(const FileHandle& file, std::span<uint8_t> bytes,
@@ -146,6 +175,11 @@ class FakeHost final : public Host {
   HostResult<FileHandle> OpenNode(const std::string& path, std::shared_ptr<Node> node, bool read,
                                   bool write);
   const Open* OpenOf(const FileHandle& file) const;
+  Open* OpenOf(const FileHandle& file);
+  // A call on an open file by the rules: `act` runs on the open file when
+  // no rule fails the call, and gives its answer.
+  template <typename T, typename Act>
+  T OnOpen(HostCall call, const FileHandle& file, Act act);
   HostResult<FileStatus> Stat(HostCall call, const std::string& path);
   void List(const std::string& path, std::vector<std::pair<std::string, FileKind>>& out) const;
   void AddRule(Rule rule);
@@ -159,6 +193,7 @@ class FakeHost final : public Host {
   int nextHandle_ = 3;
   uint64_t nextIdentity_ = 1;
   int64_t clockNs_ = 1'700'000'000'000'000'000;
+  bool outputsGivenUp_ = false;
   bool hung_ = false;
   bool released_ = false;
 };
