@@ -173,13 +173,16 @@ TEST(OutputRowTest, NumbersAndWordsAreWhatTheGeneralRulesWrite) {
       if (json) expected.append("\"").append(column).append("\":");
     };
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      const std::string_view column = i % 7 == 3 ? std::string_view(longColumn) : "number";
+      // After the first 40 the numbers come one after another, more than
+      // can wait at once.
+      const bool mixed = i < 40;
+      const std::string_view column = mixed && i % 7 == 3 ? std::string_view(longColumn) : "number";
       cells.Number(column, numbers[i]);
       start(column);
       char digits[24];
       const std::to_chars_result end = std::to_chars(digits, std::end(digits), numbers[i]);
       expected.append(digits, end.ptr);
-      if (i % 5 == 0) {
+      if (mixed && i % 5 == 0) {
         cells.Text("text", "x,y", CellText::kHostText);
         start("text");
         MakeTextCell(format, "x,y", expected);
