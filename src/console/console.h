@@ -14,6 +14,7 @@
 
 #include "console/parsed_format.h"
 #include "console/screen.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 
@@ -55,8 +56,8 @@ enum class OutputForm { kScreenText, kLog };
 // output; a terminal's screen has none.
 void ConsoleStart(const TerminalLook& look = {}, OutputForm form = OutputForm::kScreenText,
                   KeyInput keys = KeyInput::kRead);
-// The same over the given descriptors (tests use pipes and pseudo-terminals).
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {},
+// The same over the given streams (tests use pipes and pseudo-terminals).
+void ConsoleStartOn(StandardStream input, StandardStream output, const TerminalLook& look = {},
                     OutputForm form = OutputForm::kScreenText, KeyInput keys = KeyInput::kRead);
 
 void ClearScreen();
