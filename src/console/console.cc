@@ -53,6 +53,7 @@ struct ConsoleState {
   StandardStream output = kStandardOutput;
   int terminalRows = kScreenRows;
   int terminalColumns = kScreenColumns;
+  const Clock* clock = &HostClock();  // paces the frames
   int64_t lastFrameNs = 0;
   RedirectedOutput out{kStandardOutput, {}, 1, {}};
   RedirectedInput in{kStandardInput, {}, 0, false};
@@ -66,7 +67,7 @@ ConsoleState theConsole;
 
 ConsoleState& Console() { return theConsole; }
 
-int64_t MonotonicNs() { return CoarseMonotonicNanoseconds(); }
+int64_t MonotonicNs() { return Console().clock->Monotonic(); }
 
 void DrawFrame(ConsoleState& console, bool showCursor = false) {
   if (TakeTerminalResize()) {
@@ -205,17 +206,18 @@ TerminalLook TerminalLookFor(const char* term, const char* noColor) {
   return look;
 }
 
-void ConsoleStart(const TerminalLook& look, OutputForm form, KeyInput keys) {
-  ConsoleStartOn(kStandardInput, kStandardOutput, look, form, keys);
+void ConsoleStart(const TerminalLook& look, OutputForm form, KeyInput keys, const Clock& clock) {
+  ConsoleStartOn(kStandardInput, kStandardOutput, look, form, keys, clock);
 }
 
 void ConsoleStartOn(StandardStream input, StandardStream output, const TerminalLook& look,
-                    OutputForm form, KeyInput keys) {
+                    OutputForm form, KeyInput keys, const Clock& clock) {
   ConsoleRestore();
   ConsoleState& console = Console();
   console = ConsoleState{};
   // A closed pipe on standard output is a write error, not the end of the process.
   IgnoreWriteFaultSignals();
+  console.clock = &clock;
   console.input = input;
   console.output = output;
   console.out.stream = output;
