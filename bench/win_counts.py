@@ -2,7 +2,8 @@
 """The counts mode of the Windows build, under wine.
 
 Counts the Win32 calls per record of faprobe.exe in a plain /S run (its
-lookahead off, FAPROBE_LOOKAHEAD=0) and of the Win32 floor
+lookahead off, FAPROBE_LOOKAHEAD=0, and beside it with its lookahead, as a
+user runs it: the workers' calls too) and of the Win32 floor
 (faprobe_win_floor.exe), by wine's relay trace (WINEDEBUG=+relay), as the
 slope between a small and a large board, so that the start of the process
 drops out; beside them the Linux build's system calls per record on the same
@@ -246,16 +247,19 @@ def main():
             run_windows(o, board, floor_exe)
             program = relay_counts(o, board, faprobe_exe)
             check_records(o, board)
-            counts[n] = (program, relay_counts(o, board, floor_exe), strace_counts(o, board))
+            counts[n] = (program, relay_counts(o, board, floor_exe), strace_counts(o, board),
+                         relay_counts(o, board, faprobe_exe_lookahead))
         small, large = count_sizes
         records = large - small
         fa = slope(counts[small][0], counts[large][0], records)
         fl = slope(counts[small][1], counts[large][1], records)
         lx = slope(counts[small][2], counts[large][2], records)
+        ahead = slope(counts[small][3], counts[large][3], records)
         case = "other case %.2f" % o.other_case if o.other_case else "same case"
         print("\nWin32 calls per record, plain /S run, %s: the slope between %d and %d records "
               "(wine's relay trace; faprobe.exe with its lookahead off)" % (case, small, large))
-        totals = print_calls("per record", [fa, fl], ["faprobe.exe", "Win32 floor"])
+        totals = print_calls("per record", [fa, fl, ahead],
+                             ["faprobe.exe", "Win32 floor", "faprobe.exe with its lookahead"])
         linux_total = sum(lx.values())
         print("\nThe Linux build on the same boards (strace -f -c): %.2f system calls per record (%s)"
               % (linux_total, ", ".join("%s %.2f" % (k, v) for k, v in

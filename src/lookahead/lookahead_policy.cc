@@ -55,10 +55,27 @@ bool MayTakeLookaheadItem(const LookaheadState& state, int64_t position) {
   return NextLookaheadItem(state.next, position) <= std::min(state.limit, state.count);
 }
 
+int64_t LookaheadItemsToTake(const LookaheadState& state, int64_t position) {
+  if (!MayTakeLookaheadItem(state, position)) {
+    return 0;
+  }
+  const int64_t items =
+      std::min(state.limit, state.count) - NextLookaheadItem(state.next, position) + 1;
+  int64_t room = state.atOnce - state.busy;
+  if (TakingARound(state)) {
+    room = std::min<int64_t>(room, kLookaheadRoundItems - state.probe.roundTaken);
+  }
+  return std::min(items, room);
+}
+
 LookaheadTake TakeLookaheadItem(LookaheadState& state, int64_t position, const Clock& clock) {
+  return TakeLookaheadItem(state, position, LookaheadNow(clock));
+}
+
+LookaheadTake TakeLookaheadItem(LookaheadState& state, int64_t position, LookaheadTime started) {
   LookaheadTake take;
   take.item = NextLookaheadItem(state.next, position);
-  take.started = LookaheadNow(clock);
+  take.started = started;
   state.next = take.item + 1;
   ++state.busy;
   take.inRound = TakingARound(state) && state.probe.roundTaken < kLookaheadRoundItems;
@@ -188,6 +205,9 @@ LookaheadStep MoveLookaheadWindow(LookaheadWindow& window, int64_t position, Loo
 
 LookaheadStep AdvanceLookaheadWindow(LookaheadWindow& window, int64_t position, bool working,
                                      int slowItemsToStart, const Clock& clock) {
+  if (working && position < window.moveAt) {
+    return {};
+  }
   const LookaheadTime now = LookaheadNow(clock);
   if (!working) {
     // Resting: the scan's own pace tells when the storage has turned slow.
@@ -197,9 +217,6 @@ LookaheadStep AdvanceLookaheadWindow(LookaheadWindow& window, int64_t position, 
       window.slowInARow = 0;
       return {LookaheadStep::kStartWorking, 0};
     }
-    return {};
-  }
-  if (position < window.moveAt) {
     return {};
   }
   return MoveLookaheadWindow(window, position, now);

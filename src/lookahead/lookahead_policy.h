@@ -109,6 +109,11 @@ void StartLookaheadWork(LookaheadState& state, int64_t limit);
 // Whether a worker may take an item now, with the scan at `position`.
 bool MayTakeLookaheadItem(const LookaheadState& state, int64_t position);
 
+// How many items workers may take now, one each, with the scan at
+// `position` and nothing else changing: as many workers as that are worth
+// waking at once (0 when MayTakeLookaheadItem says no).
+int64_t LookaheadItemsToTake(const LookaheadState& state, int64_t position);
+
 // An item a worker has taken.
 struct LookaheadTake {
   int64_t item = 0;
@@ -118,8 +123,11 @@ struct LookaheadTake {
 };
 
 // A worker takes the next item, with the scan at `position`; only when
-// MayTakeLookaheadItem says it may.
+// MayTakeLookaheadItem says it may. The item starts now, or at `started`:
+// a worker that goes on to the next item at once gives the end of the one
+// before, so that each item costs one reading of the clock.
 LookaheadTake TakeLookaheadItem(LookaheadState& state, int64_t position, const Clock& clock);
+LookaheadTake TakeLookaheadItem(LookaheadState& state, int64_t position, LookaheadTime started);
 
 // The work of the item `take` is over (as it returns, before the worker
 // waits for the pool's lock).
@@ -162,7 +170,9 @@ struct LookaheadStep {
 
 // The scan has reached `position`; `working` tells whether the workers
 // work, `slowItemsToStart` how many slow scan items in a row set them to
-// work while they rest.
+// work while they rest. The clock is read only where the answer needs the
+// time: at every item while the workers rest (the scan's pace tells when
+// to start them), and while they work only where the window moves.
 LookaheadStep AdvanceLookaheadWindow(LookaheadWindow& window, int64_t position, bool working,
                                      int slowItemsToStart, const Clock& clock);
 

@@ -408,5 +408,98 @@ TEST(LookaheadPolicyTest, SlowScanItemsInARowSetTheRestingWorkersToWork) {
   }
 }
 
+// A manual clock that counts its monotonic readings: on some hosts (under
+// wine) each reading is a call of its own.
+class CountingClock final : public Clock {
+ public:
+  int64_t Wall() const override { return clock.Wall(); }
+  int64_t Monotonic() const override {
+    ++readings;
+    return clock.Monotonic();
+  }
+  ManualClock clock;
+  mutable int readings = 0;
+};
+
+TEST(LookaheadPolicyTest, TheClockIsReadOnlyWhereTheAnswerNeedsTheTime) {
+  CountingClock clock;
+  LookaheadWindow window;
+  window.window = 64;
+  BeginLookaheadWindow(window, clock);
+  clock.readings = 0;
+  // While the workers work, the scan's moves between two moves of the
+  // window read no clock; the move itself reads it once.
+  for (int64_t position = 1; position < 32; ++position) {
+    clock.clock.Advance(1us);
+    ASSERT_EQ(AdvanceLookaheadWindow(window, position, true, 2, clock).kind,
+              LookaheadStep::kNothing);
+  }
+  EXPECT_EQ(clock.readings, 0);
+  clock.clock.Advance(1us);
+  EXPECT_EQ(AdvanceLookaheadWindow(window, 32, true, 2, clock).kind, LookaheadStep::kMoveWindow);
+  EXPECT_EQ(clock.readings, 1);
+  // While they rest, each move is timed: the scan's pace tells when the
+  // storage turns slow.
+  for (int64_t position = 33; position <= 40; ++position) {
+    AdvanceLookaheadWindow(window, position, false, 64, clock);
+  }
+  EXPECT_EQ(clock.readings, 1 + 8);
+  // An item taken at once after the one before starts at that one's end.
+  LookaheadState state = Taking(1, 64, 100);
+  LookaheadTake take = TakeLookaheadItem(state, 0, clock);
+  FinishLookaheadItem(take, clock);
+  EndLookaheadItem(state, take);
+  const LookaheadTake next = TakeLookaheadItem(state, 0, take.ended);
+  EXPECT_EQ(clock.readings, 1 + 8 + 2);
+  EXPECT_EQ(next.item, 2);
+  EXPECT_EQ(next.started, take.ended);
+}
+
+// As many workers are woken as may take an item now: the window's items
+// not started, no more than may be in work at once, and a round's items
+// only.
+TEST(LookaheadPolicyTest, TheItemsToTakeNowTellHowManyWorkersToWake) {
+  const auto busy = [](LookaheadState state, int busyItems, int atOnce) {
+    state.busy = busyItems;
+    state.atOnce = atOnce;
+    return state;
+  };
+  const auto inRound = [](LookaheadState state, int roundTaken) {
+    state.probing = true;
+    state.probe.stage = LookaheadProbe::kRound;
+    state.probe.roundTaken = roundTaken;
+    state.atOnce = kLookaheadRoundItems;
+    state.busy = roundTaken;
+    return state;
+  };
+  const auto resting = [](LookaheadState state) {
+    state.working = false;
+    return state;
+  };
+  struct Case {
+    const char* what;
+    LookaheadState state;
+    int64_t position;
+    int64_t items;
+  };
+  const Case cases[] = {
+      {"a batch begins", Taking(1, 64, 100), 0, 64},
+      {"the scan is past some of the window", Taking(3, 64, 100), 40, 24},
+      {"the window reaches past the database's end", Taking(1, 64, 10), 0, 10},
+      {"as many as may be in work at once", busy(Taking(1, 64, 100), 30, 32), 0, 2},
+      {"all that may be are in work", busy(Taking(1, 64, 100), 32, 32), 0, 0},
+      {"the rest of a round", inRound(Taking(3, 64, 100), 2), 0, kLookaheadRoundItems - 2},
+      {"a round taken", inRound(Taking(5, 64, 100), kLookaheadRoundItems), 0, 0},
+      {"the workers rest", resting(Taking(1, 64, 100)), 0, 0},
+      {"the window is used up", Taking(9, 8, 100), 2, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LookaheadItemsToTake(c.state, c.position), c.items) << c.what;
+    EXPECT_EQ(LookaheadItemsToTake(c.state, c.position) > 0,
+              MayTakeLookaheadItem(c.state, c.position))
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace faprobe

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace faprobe {
@@ -65,10 +66,28 @@ bool CanTake(const Shared& shared) {  // with shared.mutex held
   return MayTakeLookaheadItem(shared.state, shared.position.load(std::memory_order_relaxed));
 }
 
+// Wakes as many sleeping workers as may take an item now, one each: all of
+// them with one call when there are items enough. With mutex held, so that
+// no worker woken here waits again before the last is woken.
+void WakeTakers(Shared& shared) {
+  const int64_t items =
+      LookaheadItemsToTake(shared.state, shared.position.load(std::memory_order_relaxed));
+  if (items >= shared.sleeping) {
+    if (shared.sleeping > 0) shared.wake.notify_all();
+    return;
+  }
+  for (int64_t i = 0; i < items; ++i) {
+    shared.wake.notify_one();
+  }
+}
+
 void WorkerLoop(Shared& shared, std::size_t index) {
   std::unique_lock<std::mutex> lock(shared.mutex);
+  // The end of the worker's last item, when it goes on to the next at once.
+  std::optional<LookaheadTime> goingOn;
   for (;;) {
     while (!shared.closing && !CanTake(shared)) {
+      goingOn.reset();
       ++shared.sleeping;
       shared.wake.wait(lock);
       --shared.sleeping;
@@ -77,14 +96,10 @@ void WorkerLoop(Shared& shared, std::size_t index) {
       return;
     }
     std::shared_ptr<Batch> batch = shared.batch;
-    LookaheadTake take = TakeLookaheadItem(
-        shared.state, shared.position.load(std::memory_order_relaxed), shared.clock);
+    const int64_t position = shared.position.load(std::memory_order_relaxed);
+    LookaheadTake take = goingOn ? TakeLookaheadItem(shared.state, position, *goingOn)
+                                 : TakeLookaheadItem(shared.state, position, shared.clock);
     shared.inItem[index] = 1;
-    // One wake passes the news on: the scan wakes one worker when the
-    // window moves, and each worker that takes an item wakes the next.
-    if (shared.sleeping > 0 && CanTake(shared)) {
-      shared.wake.notify_one();
-    }
     lock.unlock();
     try {
       batch->work(take.item, batch->stop);
@@ -92,16 +107,20 @@ void WorkerLoop(Shared& shared, std::size_t index) {
       // The work only prepares; what it could not do, the scan does itself.
     }
     FinishLookaheadItem(take, shared.clock);
+    goingOn = take.ended;
     lock.lock();
     // An ended batch says nothing of the storage now, and its items no
     // longer count against the next one's.
     if (batch == shared.batch && !batch->stop.load(std::memory_order_relaxed)) {
       if (EndLookaheadItem(shared.state, take)) {
-        shared.wake.notify_all();
+        WakeTakers(shared);
       }
       shared.Publish();
     }
     shared.inItem[index] = 0;
+    if (batch.use_count() > 1) {
+      continue;  // the pool or another worker still holds the batch
+    }
     lock.unlock();
     batch.reset();  // the last holder of an ended batch lets its work go
     lock.lock();
@@ -258,15 +277,9 @@ void LookaheadPool::Advance(int64_t position) {
 
 void LookaheadPool::MoveLimit(int64_t limit) {
   Shared& shared = *shared_;
-  bool wake = false;
-  {
-    const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.state.limit = limit;
-    wake = shared.sleeping > 0;
-  }
-  if (wake) {
-    shared.wake.notify_one();
-  }
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.state.limit = limit;
+  WakeTakers(shared);
 }
 
 void LookaheadPool::EndBatch() {

@@ -61,8 +61,8 @@ class FileStats final : public WarmerHost {
 std::string RecordName(int record) { return "R" + std::to_string(100 + record) + ".ZIP"; }
 
 // The workers read each record ahead of the scan from the database and warm
-// the file it names: records 3 and 4 first (a window of two) once the scan
-// at record 2 sets the one worker to work.
+// the file it names: records 3 to 6 first (a window of four records a
+// worker) once the scan at record 2 sets the one worker to work.
 TEST(LookaheadTest, TheWorkersWarmTheFilesOfTheRecordsJustAheadOfTheScan) {
   HostTree tree;
   tree.MakeDirectory("c");
@@ -90,7 +90,8 @@ TEST(LookaheadTest, TheWorkersWarmTheFilesOfTheRecordsJustAheadOfTheScan) {
       clock.Advance(std::chrono::milliseconds(1));
       lookahead.Advance(record);
     }
-    EXPECT_EQ(host.Names(2), (std::vector<std::string>{RecordName(3), RecordName(4)}));
+    EXPECT_EQ(host.Names(4), (std::vector<std::string>{RecordName(3), RecordName(4), RecordName(5),
+                                                       RecordName(6)}));
   }
 }
 

@@ -246,7 +246,7 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
   (void)host_.Stat(Joined(directory, *entry), status);
   const bool slow = std::chrono::nanoseconds(clock_.Monotonic() - started) >= kSlowStat;
   if (!stop.load(std::memory_order_relaxed)) {
-    NoteEntryStat(directory, slow);
+    NoteEntryStat(directory, slow, started);
   }
 }
 
@@ -256,11 +256,21 @@ void LookupWarmer::WarmPath(std::string_view dosPath, const std::atomic<bool>& s
 // attributes go: one worker lists the directory again, which brings them
 // all back at the cost of one listing, where the scan would otherwise wait
 // for each entry's lookup in turn. A directory whose listing brings no
-// attributes (no stat after it came back at once) is not listed again.
-void LookupWarmer::NoteEntryStat(const std::string& hostDirectory, bool slow) {
+// attributes (no stat after it came back at once) is not listed again; nor
+// is one whose listing again was followed by a stat that waited: there the
+// stat at hand was of an entry looked up before, and listing again only
+// adds a listing's lookups to the storage's queue.
+void LookupWarmer::NoteEntryStat(const std::string& hostDirectory, bool slow, int64_t started) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ListingState& state = listingStates_[hostDirectory];
+    if (state.judging && started >= state.listedAt) {
+      state.judging = false;  // the first stat begun after the listing again
+      state.bringsNone = slow;
+    }
+    if (state.bringsNone) {
+      return;
+    }
     if (!slow) {
       state.fastSeen = true;
       state.slowInARow = 0;
@@ -282,6 +292,7 @@ void LookupWarmer::NoteEntryStat(const std::string& hostDirectory, bool slow) {
   const std::lock_guard<std::mutex> lock(mutex_);
   ListingState& state = listingStates_[hostDirectory];
   state.relisting = false;
+  state.judging = true;
   state.listedAt = clock_.Monotonic();
   if (listing != nullptr) {
     listings_[hostDirectory] = std::move(listing);

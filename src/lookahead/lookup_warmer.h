@@ -81,15 +81,17 @@ class LookupWarmer {
   std::shared_ptr<const DirectoryIndex> ListLocked(
       const std::string& hostDirectory);  // mutex_ held
   // After a stat of an entry of the listing of `hostDirectory`, slow or
-  // not: see Relisted in lookup_warmer.cc.
-  void NoteEntryStat(const std::string& hostDirectory, bool slow);
+  // not, begun at `started` (Clock::Monotonic): see lookup_warmer.cc.
+  void NoteEntryStat(const std::string& hostDirectory, bool slow, int64_t started);
 
   // What the stats after a directory's listing have shown of it.
   struct ListingState {
-    bool fastSeen = false;   // a stat since the listing came back at once
-    bool relisting = false;  // a worker is listing it again
-    int slowInARow = 0;      // slow stats since the last that came back at once
-    int64_t listedAt = 0;    // Clock::Monotonic
+    bool fastSeen = false;    // a stat since the listing came back at once
+    bool relisting = false;   // a worker is listing it again
+    int slowInARow = 0;       // slow stats since the last that came back at once
+    bool judging = false;     // listed again: the next stat tells what that brought
+    bool bringsNone = false;  // a listing again brought no attributes
+    int64_t listedAt = 0;     // Clock::Monotonic
   };
 
   const DriveView drives_;

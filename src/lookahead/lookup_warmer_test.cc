@@ -263,6 +263,27 @@ TEST_F(LookupWarmerTest, ADirectoryIsListedAgainWhenItsEntriesTurnSlow) {
     warm(warmer, 4, 40);
     EXPECT_EQ(share.recorded.Count(list), 1);
   }
+  {
+    // Listings that bring no attributes, and now and then a stat at hand
+    // (an entry the scan has looked up already): listed again once; the
+    // stat after that waited, so never again.
+    CacheHost share;
+    LookupWarmer warmer(CurrentDriveView(files.drives), share, share.clock);
+    warm(warmer, 0, 1);
+    share.slow = true;
+    share.clock.Advance(std::chrono::milliseconds(20));
+    warm(warmer, 1, 9);
+    EXPECT_EQ(share.recorded.Count(list), 2);
+    warm(warmer, 9, 10);  // waited after the listing again
+    for (const int at : {10, 20}) {
+      share.slow = false;
+      warm(warmer, at, at + 1);
+      share.slow = true;
+      share.clock.Advance(std::chrono::milliseconds(20));
+      warm(warmer, at + 1, at + 10);
+    }
+    EXPECT_EQ(share.recorded.Count(list), 2);
+  }
 }
 
 // A host whose listing fails as memory running out would make it fail.
