@@ -53,7 +53,7 @@ struct ConsoleState {
   StandardStream output = kStandardOutput;
   int terminalRows = kScreenRows;
   int terminalColumns = kScreenColumns;
-  const Clock* clock = &HostClock();  // paces the frames
+  const Clock* clock = nullptr;  // paces the frames; null before the start: the host's
   int64_t lastFrameNs = 0;
   RedirectedOutput out{kStandardOutput, {}, 1, {}};
   RedirectedInput in{kStandardInput, {}, 0, false};
@@ -67,7 +67,10 @@ ConsoleState theConsole;
 
 ConsoleState& Console() { return theConsole; }
 
-int64_t MonotonicNs() { return Console().clock->Monotonic(); }
+int64_t MonotonicNs() {
+  const Clock* clock = Console().clock;
+  return (clock != nullptr ? *clock : HostClock()).Monotonic();
+}
 
 void DrawFrame(ConsoleState& console, bool showCursor = false) {
   if (TakeTerminalResize()) {
