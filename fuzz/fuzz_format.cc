@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "console/screen_ops.h"
 #include "fuzz_input.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   static bool started = false;
   if (!started) {
-    faprobe::ConsoleStartOn(devNull, devNull);
+    faprobe::ConsoleStartOn(faprobe::StreamOnDescriptor(devNull),
+                            faprobe::StreamOnDescriptor(devNull));
     started = true;
   }
   faprobe::fuzz::FuzzInput in{data, size};

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/line_answer.h"
 #include "fuzz_input.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void ReadLinesFrom(std::string_view input) {
     std::abort();
   }
   lseek(keys, 0, SEEK_SET);
-  faprobe::ConsoleStartOn(keys, devNull);
+  faprobe::ConsoleStartOn(faprobe::StreamOnDescriptor(keys), faprobe::StreamOnDescriptor(devNull));
   // Each line, answered or refused, takes a carriage return of the input.
   const std::size_t lineEnds =
       static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
@@ -58,7 +59,8 @@ void ReadLinesFrom(std::string_view input) {
   } catch (const faprobe::RunError& error) {
     Check(error.number == faprobe::kInputPastEndOfFile, "the input ends with error 62");
   }
-  faprobe::ConsoleStartOn(devNull, devNull);
+  faprobe::ConsoleStartOn(faprobe::StreamOnDescriptor(devNull),
+                          faprobe::StreamOnDescriptor(devNull));
   close(keys);
 }
 

@@ -31,6 +31,7 @@
 #include "run/run.h"
 #include "run/standard_error_outlet.h"
 #include "support/record_check.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::abort();
   }
   lseek(keyFile, 0, SEEK_SET);
-  ConsoleStartOn(keyFile, devNull);
+  ConsoleStartOn(faprobe::StreamOnDescriptor(keyFile), faprobe::StreamOnDescriptor(devNull));
   const char* argv[] = {"faprobe", command.c_str()};
   // The ends of the program as main() takes them: files closed, then what
   // each end writes (redirected: no key wait) and its exit code.
@@ -161,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const RunError& error) {
     Check(EndRunOnError(error, settings) == 255, "an error report ends with 255");
   }
-  ConsoleStartOn(devNull, devNull);
+  ConsoleStartOn(faprobe::StreamOnDescriptor(devNull), faprobe::StreamOnDescriptor(devNull));
   close(keyFile);
 
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(treeRoot)) {

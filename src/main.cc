@@ -42,7 +42,7 @@ std::variant<RunEnding, RunError> Run(const faprobe::LongOptions& options,
   try {
     try {
       ConsoleStart(look, settings.log ? OutputForm::kLog : OutputForm::kScreenText,
-                   settings.noInput ? KeyInput::kNone : KeyInput::kRead);
+                   settings.noInput ? KeyInput::kNone : KeyInput::kRead, *settings.clock);
       InstallSignalHandlers();
       return RunFaprobe(CommandTextFromArguments(static_cast<int>(options.remaining.size()),
                                                  options.remaining.data()),
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
 
   faprobe::RunSettings settings;
   settings.host = &faprobe::RealHost();  // the board's files are the host's own
-  settings.startedNs = faprobe::MonotonicNanoseconds();
+  settings.startedNs = settings.clock->Monotonic();
   settings.dryRun = options.dryRun;
   settings.readOnly = options.readOnly;
   settings.strict = options.strict;

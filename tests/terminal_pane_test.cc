@@ -36,6 +36,7 @@
 #include "support/record_check.h"
 #include "support/tmux_pane.h"
 #include "support/vt_screen.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {
@@ -169,7 +170,7 @@ Screen ModelOfRun(const fs::path& cwd, const std::vector<std::string>& environme
     std::vector<const char*> pointers;
     for (const std::string& part : argv) pointers.push_back(part.c_str());
     try {
-      ConsoleStartOn(terminal, terminal);
+      ConsoleStartOn(StreamOnDescriptor(terminal), StreamOnDescriptor(terminal));
       RunFaprobe(CommandTextFromArguments(static_cast<int>(pointers.size()), pointers.data()));
     } catch (...) {
       // Every end of the run unwinds to here; the model is what it left.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/host.h"
 #include "outputs/file_audit.h"
 #include "outputs/metrics_file.h"
@@ -21,6 +22,10 @@ struct RunSettings {
   // of the board's lock and the outputs, which the program opens through
   // it; the real one when null.
   Host* host = nullptr;
+  // The clocks the run reads (the key polls, the progress line's elapsed
+  // time, the times of day shown, the metrics' duration): the host's own,
+  // or a test's. Never null.
+  const Clock* clock = &HostClock();
   bool dryRun = false;  // --dry-run: no file is written or created
   // --read-only: no board file is opened for writing or created, and the
   // rights to write one are not looked at.
@@ -49,7 +54,7 @@ struct RunSettings {
   // --metrics=FILE: the metrics file, checked before the run and written
   // at its end; null without one.
   MetricsFile* metrics = nullptr;
-  // When the program started, on the host's monotonic clock: the run's
+  // When the program started, on the monotonic clock of `clock`: the run's
   // duration in the metrics.
   int64_t startedNs = 0;
   // Every line for standard error that comes up during the run, and the

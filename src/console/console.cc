@@ -49,13 +49,14 @@ struct ConsoleState {
   bool plainTerminal = false;
   bool noColor = false;          // frames carry no colour codes
   std::size_t echoedLength = 0;  // the typed line's echo on a plain terminal
-  int inputFd = 0;
-  int outputFd = 1;
+  StandardStream input = kStandardInput;
+  StandardStream output = kStandardOutput;
   int terminalRows = kScreenRows;
   int terminalColumns = kScreenColumns;
+  const Clock* clock = nullptr;  // paces the frames; null before the start: the host's
   int64_t lastFrameNs = 0;
-  RedirectedOutput out{1, {}, 1, {}};
-  RedirectedInput in{0, {}, 0, false};
+  RedirectedOutput out{kStandardOutput, {}, 1, {}};
+  RedirectedInput in{kStandardInput, {}, 0, false};
   std::string frame;
   std::string formatted;  // WriteFormatted's rendering, reused
 };
@@ -66,12 +67,15 @@ ConsoleState theConsole;
 
 ConsoleState& Console() { return theConsole; }
 
-int64_t MonotonicNs() { return CoarseMonotonicNanoseconds(); }
+int64_t MonotonicNs() {
+  const Clock* clock = Console().clock;
+  return (clock != nullptr ? *clock : HostClock()).Monotonic();
+}
 
 void DrawFrame(ConsoleState& console, bool showCursor = false) {
   if (TakeTerminalResize()) {
     // The terminal may have moved or dropped what it showed: draw it all.
-    TerminalSize(console.outputFd, console.terminalRows, console.terminalColumns);
+    TerminalSize(console.output, console.terminalRows, console.terminalColumns);
     console.shownKnown = false;
   }
   console.frame.clear();
@@ -82,7 +86,7 @@ void DrawFrame(ConsoleState& console, bool showCursor = false) {
   console.pendingBells = 0;
   if (showCursor && !console.cursorShown) console.frame.append(kShowCursor);
   console.cursorShown = showCursor;
-  TerminalWriteAll(console.outputFd, console.frame);
+  TerminalWriteAll(console.output, console.frame);
   console.shown = console.screen;
   console.shownKnown = true;
   console.lastFrameNs = MonotonicNs();
@@ -190,7 +194,7 @@ std::optional<std::string> NextLineKey(ConsoleState& console, const std::source_
     } else {
       DrawFrame(console, true);
     }
-    std::string key = TerminalReadKey(console.inputFd, true);
+    std::string key = TerminalReadKey(console.input, true);
     if (!key.empty()) return key;
   }
 }
@@ -205,43 +209,44 @@ TerminalLook TerminalLookFor(const char* term, const char* noColor) {
   return look;
 }
 
-void ConsoleStart(const TerminalLook& look, OutputForm form, KeyInput keys) {
-  ConsoleStartOn(kStandardInput, kStandardOutput, look, form, keys);
+void ConsoleStart(const TerminalLook& look, OutputForm form, KeyInput keys, const Clock& clock) {
+  ConsoleStartOn(kStandardInput, kStandardOutput, look, form, keys, clock);
 }
 
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look, OutputForm form,
-                    KeyInput keys) {
+void ConsoleStartOn(StandardStream input, StandardStream output, const TerminalLook& look,
+                    OutputForm form, KeyInput keys, const Clock& clock) {
   ConsoleRestore();
   ConsoleState& console = Console();
   console = ConsoleState{};
   // A closed pipe on standard output is a write error, not the end of the process.
   IgnoreWriteFaultSignals();
-  console.inputFd = inputFd;
-  console.outputFd = outputFd;
-  console.out.fd = outputFd;
-  console.in.fd = inputFd;
+  console.clock = &clock;
+  console.input = input;
+  console.output = output;
+  console.out.stream = output;
+  console.in.stream = input;
   console.noInput = keys == KeyInput::kNone;
   // Without input the keyboard counts as redirected: nothing waits on it,
   // nothing echoes on it and no key is read from it.
-  console.inputRedirected = console.noInput || !IsTerminal(inputFd);
-  console.plainTerminal = look.plain && IsTerminal(outputFd);
-  console.outputRedirected = !IsTerminal(outputFd) || console.plainTerminal;
+  console.inputRedirected = console.noInput || !IsTerminal(input);
+  console.plainTerminal = look.plain && IsTerminal(output);
+  console.outputRedirected = !IsTerminal(output) || console.plainTerminal;
   console.noColor = look.noColor;
   if (form == OutputForm::kLog && console.outputRedirected) RedirectedStartLog(console.out);
   if (console.noInput) {
     if (!console.outputRedirected) {
-      TerminalEnterOutputOnlyMode(outputFd);
+      TerminalEnterOutputOnlyMode(output);
       console.terminalTaken = true;
     }
   } else if (!console.inputRedirected || !console.outputRedirected) {
     // Keys come one by one, unechoed, from a terminal input even when the
     // output goes to a file or to a terminal of the plain look, which is
     // sent no sequence (not even the one that hides the cursor).
-    TerminalEnterRawMode(inputFd, console.plainTerminal ? -1 : outputFd);
+    TerminalEnterRawMode(input, console.plainTerminal ? kNoStream : output);
     console.terminalTaken = true;
   }
   if (!console.outputRedirected) {
-    TerminalSize(outputFd, console.terminalRows, console.terminalColumns);
+    TerminalSize(output, console.terminalRows, console.terminalColumns);
   }
 }
 
@@ -304,7 +309,7 @@ PolledKey PollKey() {
   ConsoleState& console = Console();
   MaybeDrawFrame(console);
   if (console.noInput) return {};
-  if (!console.inputRedirected) return {TerminalReadKey(console.inputFd, false)};
+  if (!console.inputRedirected) return {TerminalReadKey(console.input, false)};
   if (!InputBuffered(console.in)) FlushOutput(console);  // the read may wait on a pipe
   const int byte = NextInputByte(console.in);
   if (byte == kInputEnd) return {"", InputStop::kInputEnded};
@@ -334,7 +339,7 @@ void EchoOnPlainTerminal(ConsoleState& console, const std::string& line, std::si
   out.append(blanks, ' ');
   out.append(blanks + (finished ? 0 : length - cursor), '\b');
   console.echoedLength = length;
-  TerminalWriteAll(console.inputFd, out);
+  TerminalWriteAll(console.input, out);
 }
 
 // With output redirected and the keyboard a terminal, that terminal is the
@@ -357,7 +362,7 @@ void EchoTypedLine(ConsoleState& console, const std::string& line, std::size_t c
     out += "\x1b[" + std::to_string(back) + "D";
   }
   if (finished) out += "\r\n";
-  TerminalWriteAll(console.inputFd, out);
+  TerminalWriteAll(console.input, out);
 }
 
 LineInput ReadLine(std::source_location where) {
@@ -419,14 +424,14 @@ void ConsoleWriteRaw(std::string_view bytes) {
   // instead of covering the row's last cell.
   if (!console.outputRedirected && console.screen.column > kScreenColumns && !bytes.empty() &&
       bytes.front() != '\r' && bytes.front() != '\n') {
-    WriteAllBytes(console.outputFd, "\r\n");
+    WriteAllBytes(console.output, "\r\n");
     ScreenLineEnd(console.screen);
   }
   // The ends of the program write what they can.
   if (console.outputRedirected) {
     RedirectedWriteNow(console.out, bytes);
   } else {
-    WriteAllBytes(console.outputFd, bytes);
+    WriteAllBytes(console.output, bytes);
   }
 }
 
@@ -438,15 +443,15 @@ void ConsoleEndLastLine() noexcept {
 void ConsoleWaitForKey() {
   ConsoleState& console = Console();
   if (console.inputRedirected) return;
-  TerminalDrainKeys(console.inputFd);
-  while (TerminalReadKey(console.inputFd, true).empty()) {
+  TerminalDrainKeys(console.input);
+  while (TerminalReadKey(console.input, true).empty()) {
     if (PendingSignal() != 0) return;  // a terminating signal ends the wait
   }
 }
 
 void ConsoleDrainKeys() {
   ConsoleState& console = Console();
-  if (!console.inputRedirected) TerminalDrainKeys(console.inputFd);
+  if (!console.inputRedirected) TerminalDrainKeys(console.input);
 }
 
 void ConsoleRestore() {

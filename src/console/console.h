@@ -14,6 +14,8 @@
 
 #include "console/parsed_format.h"
 #include "console/screen.h"
+#include "host/clock.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 
@@ -52,12 +54,14 @@ enum class OutputForm { kScreenText, kLog };
 // redirected (a handle that is not a terminal is, and so is a terminal of
 // the plain look), puts a terminal into raw mode and sets foreground 7 on
 // background 0. The screen is not cleared. `form` is that of redirected
-// output; a terminal's screen has none.
+// output; a terminal's screen has none. `clock` paces the frames drawn
+// on a terminal.
 void ConsoleStart(const TerminalLook& look = {}, OutputForm form = OutputForm::kScreenText,
-                  KeyInput keys = KeyInput::kRead);
-// The same over the given descriptors (tests use pipes and pseudo-terminals).
-void ConsoleStartOn(int inputFd, int outputFd, const TerminalLook& look = {},
-                    OutputForm form = OutputForm::kScreenText, KeyInput keys = KeyInput::kRead);
+                  KeyInput keys = KeyInput::kRead, const Clock& clock = HostClock());
+// The same over the given streams (tests use pipes and pseudo-terminals).
+void ConsoleStartOn(StandardStream input, StandardStream output, const TerminalLook& look = {},
+                    OutputForm form = OutputForm::kScreenText, KeyInput keys = KeyInput::kRead,
+                    const Clock& clock = HostClock());
 
 void ClearScreen();
 // A line of the log form alone, such as its first: `text` (printable

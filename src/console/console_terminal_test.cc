@@ -19,6 +19,7 @@
 #include "console/terminal_render.h"
 #include "host/signals.h"
 #include "support/vt_screen.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {
@@ -53,7 +54,7 @@ class TerminalConsoleTest : public ::testing::Test {
         shown_.append(block, static_cast<std::size_t>(got));
       }
     });
-    ConsoleStartOn(slave_, slave_);
+    ConsoleStartOn(StreamOnDescriptor(slave_), StreamOnDescriptor(slave_));
     ClearScreen();
   }
 
@@ -67,7 +68,7 @@ class TerminalConsoleTest : public ::testing::Test {
     model_ = ConsoleScreen();
     ConsoleRestore();
     static const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    ConsoleStartOn(devNull, devNull);
+    ConsoleStartOn(StreamOnDescriptor(devNull), StreamOnDescriptor(devNull));
     close(slave_);
     slave_ = -1;
     reader_.join();
@@ -284,7 +285,8 @@ TEST_F(TerminalConsoleTest, WithNoInputTheTerminalKeepsItsKeysAndShowsNoneOfThem
   ConsoleRestore();
   termios own{};
   ASSERT_EQ(tcgetattr(slave_, &own), 0);
-  ConsoleStartOn(slave_, slave_, {}, OutputForm::kScreenText, KeyInput::kNone);
+  ConsoleStartOn(StreamOnDescriptor(slave_), StreamOnDescriptor(slave_), {},
+                 OutputForm::kScreenText, KeyInput::kNone);
   termios during{};
   ASSERT_EQ(tcgetattr(slave_, &during), 0);
   EXPECT_NE(during.c_lflag & ISIG, 0u);
@@ -319,7 +321,7 @@ TEST_F(TerminalConsoleTest, WithOutputRedirectedTheTypedLineShowsOnTheKeyboardsT
   char outputName[] = "/tmp/faprobe-typing-XXXXXX";
   const int output = mkstemp(outputName);
   ASSERT_GE(output, 0);
-  ConsoleStartOn(slave_, output);
+  ConsoleStartOn(StreamOnDescriptor(slave_), StreamOnDescriptor(output));
   // a, ESC (a lone one, so it erases), b, c, Left, e acute (typed as UTF-8,
   // byte 0x82 of the line), Enter.
   Keys("a\x1b");

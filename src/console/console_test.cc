@@ -132,7 +132,7 @@ TEST_F(RedirectedConsoleTest, WithNoInputNoKeyIsSeenAndNothingIsRead) {
   EXPECT_EQ(Output(), "") << "the prompt's \"? \" is not written";
   char first = 0;
   int err = 0;
-  EXPECT_EQ(ReadSome(console_.inputFd, &first, 1, err), 1);
+  EXPECT_EQ(ReadSome(StreamOnDescriptor(console_.inputFd), &first, 1, err), 1);
   EXPECT_EQ(first, '\x1b');
 }
 

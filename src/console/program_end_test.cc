@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "support/raised_error.h"
 #include "support/redirected_console.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {
@@ -105,10 +106,10 @@ TEST(ProgramEnd, OutputThatCannotBeWrittenIsNoNormalEnd) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (full < 0) GTEST_SKIP() << "no /dev/full";
   const int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ConsoleStartOn(empty, full);
+  ConsoleStartOn(StreamOnDescriptor(empty), StreamOnDescriptor(full));
   WriteText("lost", true);
   EXPECT_EQ(FinishProgram(0), 255);
-  ConsoleStartOn(empty, empty);
+  ConsoleStartOn(StreamOnDescriptor(empty), StreamOnDescriptor(empty));
   close(full);
   close(empty);
 }

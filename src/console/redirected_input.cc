@@ -23,7 +23,7 @@ int NextInputByte(RedirectedInput& in, std::source_location where) {
     in.block.resize(kInputBlock);
     in.next = 0;
     int err = 0;
-    const int64_t got = ReadSome(in.fd, in.block.data(), in.block.size(), err);
+    const int64_t got = ReadSome(in.stream, in.block.data(), in.block.size(), err);
     if (got < 0) {
       in.block.clear();
       if (err == kHostInterrupted) {

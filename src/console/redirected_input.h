@@ -6,10 +6,12 @@
 #include <source_location>
 #include <string>
 
+#include "terminal/standard_streams.h"
+
 namespace faprobe {
 
 struct RedirectedInput {
-  int fd = 0;
+  StandardStream stream = kStandardInput;
   std::string block;     // the last block read
   std::size_t next = 0;  // the next byte of `block` to give
   bool ended = false;    // the end of input was seen

@@ -72,7 +72,7 @@ std::size_t NextRuleByte(std::string_view text, std::size_t from) {
 
 // Writes `bytes` in the log form, a block at a time through the room
 // reserved for one block's form.
-int WriteLogForm(int fd, RedirectedLog& log, std::string_view bytes) noexcept {
+int WriteLogForm(StandardStream stream, RedirectedLog& log, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     std::size_t take = std::min(bytes.size(), kRedirectedBlock);
     // A line end's 13 and 10 are converted together.
@@ -82,7 +82,7 @@ int WriteLogForm(int fd, RedirectedLog& log, std::string_view bytes) noexcept {
     bytes.remove_prefix(take);
     if (log.bytes.empty()) continue;
     log.lineOpen = !std::string_view(log.bytes).ends_with(kHostLineEnd);
-    if (const int err = WriteAllBytes(fd, log.bytes)) return err;
+    if (const int err = WriteAllBytes(stream, log.bytes)) return err;
   }
   return 0;
 }
@@ -149,7 +149,7 @@ void RedirectedFlush(RedirectedOutput& out, std::source_location where) {
   // The failure is standard output's, not a board file's: the line on
   // standard error names it.
   RunError error(ErrorNumberForHostError(err), ErrorAddressOf(where), err);
-  if (out.fd == kStandardOutput) error.hostPath = kStandardOutputName;
+  if (out.stream == kStandardOutput) error.hostPath = kStandardOutputName;
   throw error;
 }
 
@@ -161,33 +161,33 @@ int RedirectedFlushQuietly(RedirectedOutput& out) noexcept {
 }
 
 int RedirectedWriteNow(RedirectedOutput& out, std::string_view bytes) noexcept {
-  if (!out.log) return WriteAllBytes(out.fd, bytes);
-  return WriteLogForm(out.fd, *out.log, bytes);
+  if (!out.log) return WriteAllBytes(out.stream, bytes);
+  return WriteLogForm(out.stream, *out.log, bytes);
 }
 
 int RedirectedEndLastLine(RedirectedOutput& out) noexcept {
   if (!out.log || !out.log->lineOpen) return 0;
   out.log->lineOpen = false;
-  return WriteAllBytes(out.fd, kHostLineEnd);
+  return WriteAllBytes(out.stream, kHostLineEnd);
 }
 
-int WriteAllBytes(int fd, std::string_view bytes) noexcept {
+int WriteAllBytes(StandardStream stream, std::string_view bytes) noexcept {
   // Once a terminating signal is pending, output that does not go forward
   // is dropped (signals.h): the run is ending, and a reader that does not
   // read must not hold that end back. A failure then is no failure either.
   while (!bytes.empty()) {
-    if (OutputAbandoned(fd)) return 0;
+    if (OutputAbandoned(stream)) return 0;
     int err = 0;
-    const int64_t written = WriteSome(fd, bytes.data(), bytes.size(), err);
+    const int64_t written = WriteSome(stream, bytes.data(), bytes.size(), err);
     if (written < 0) {
-      if (StopWritingAfterSignal(fd, false)) return 0;
+      if (StopWritingAfterSignal(stream, false)) return 0;
       if (err == kHostInterrupted) continue;
       if (PendingSignal() != 0) return 0;
       return err;
     }
     if (written == 0) return kHostWriteStalled;
     bytes.remove_prefix(static_cast<std::size_t>(written));
-    if (!bytes.empty() && StopWritingAfterSignal(fd, true)) return 0;
+    if (!bytes.empty() && StopWritingAfterSignal(stream, true)) return 0;
   }
   return 0;
 }

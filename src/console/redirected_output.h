@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/standard_streams.h"
+
 namespace faprobe {
 
 constexpr std::size_t kRedirectedBlock = std::size_t{64} * 1024;
@@ -31,8 +33,8 @@ struct RedirectedLog {
 };
 
 struct RedirectedOutput {
-  int fd = -1;
-  std::string buffer;                // bytes not yet written to fd
+  StandardStream stream = kNoStream;
+  std::string buffer;                // bytes not yet written to the stream
   int outputColumn = 1;              // 1 after a line end, 11 or 12; tab stops 9, 17, ...
   std::optional<RedirectedLog> log;  // set: the output is in the log form
 };
@@ -81,8 +83,8 @@ int RedirectedWriteNow(RedirectedOutput& out, std::string_view bytes) noexcept;
 // left as it is. Never raises; gives the errno of a failed write, or 0.
 int RedirectedEndLastLine(RedirectedOutput& out) noexcept;
 
-// Writes all of `bytes` to `fd`, finishing partial writes and retrying
+// Writes all of `bytes` to `stream`, finishing partial writes and retrying
 // interrupted ones. Gives 0 or the errno of the failure.
-int WriteAllBytes(int fd, std::string_view bytes) noexcept;
+int WriteAllBytes(StandardStream stream, std::string_view bytes) noexcept;
 
 }  // namespace faprobe

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "support/raised_error.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {
@@ -83,7 +84,7 @@ TEST(RedirectedOutput, FlushWritesEverythingToTheDescriptor) {
   char name[] = "/tmp/faprobe-redirected-XXXXXX";
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
-  RedirectedOutput out{fd, {}, 1, {}};
+  RedirectedOutput out{StreamOnDescriptor(fd), {}, 1, {}};
   const std::string line(999, 'q');
   std::string want;
   for (int i = 0; i < 200; ++i) {  // more than one block
@@ -107,7 +108,7 @@ TEST(RedirectedOutput, ClosedPipeIsDeviceIoError) {
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  RedirectedOutput out{fds[1], {}, 1, {}};
+  RedirectedOutput out{StreamOnDescriptor(fds[1]), {}, 1, {}};
   RedirectedWrite(out, "lost");
   EXPECT_EQ(test::RaisedError([&] { RedirectedFlush(out); }), 57);
   EXPECT_TRUE(out.buffer.empty());
@@ -118,7 +119,7 @@ TEST(RedirectedOutput, ClosedPipeIsDeviceIoError) {
 TEST(RedirectedOutput, FullDiskIsDiskFull) {
   const int fd = open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  RedirectedOutput out{fd, "x", 1, {}};
+  RedirectedOutput out{StreamOnDescriptor(fd), "x", 1, {}};
   EXPECT_EQ(test::RaisedError([&] { RedirectedFlush(out); }), 61);
   close(fd);
 }

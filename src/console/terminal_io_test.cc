@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/signals.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe {
 namespace {
@@ -36,6 +37,8 @@ struct Pipe {
     close(read);
     close(write);
   }
+  StandardStream ReadEnd() const { return StreamOnDescriptor(read); }
+  StandardStream WriteEnd() const { return StreamOnDescriptor(write); }
   void Send(std::string_view bytes) const {
     ASSERT_EQ(::write(write, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -55,6 +58,7 @@ struct Pty {
     close(terminal);
     close(master);
   }
+  StandardStream Terminal() const { return StreamOnDescriptor(terminal); }
   // What the program wrote to the terminal so far.
   std::string Output() const {
     std::string bytes;
@@ -76,21 +80,21 @@ bool SameModes(const termios& a, const termios& b) {
 
 TEST(TerminalReadKeyTest, KeysFromAnyInput) {
   Pipe input;
-  EXPECT_EQ(TerminalReadKey(input.read, false), "");
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), "");
 
   // Keys that came together are taken one at a time.
   input.Send("a\x1b[A\x1bOP\x03\x7f\r");
   for (std::string expected : {std::string("a"), std::string{'\0', 72}, std::string{'\0', 59},
                                std::string("\x03"), std::string("\b"), std::string("\r")}) {
-    EXPECT_EQ(TerminalReadKey(input.read, false), expected);
+    EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), expected);
   }
-  EXPECT_EQ(TerminalReadKey(input.read, false), "");
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), "");
 
   // A lone ESC comes back once the rest of a sequence has had time to
   // come, not at once as a prefix.
   input.Send("\x1b");
   const auto start = Clock::now();
-  EXPECT_EQ(TerminalReadKey(input.read, false), "\x1b");
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), "\x1b");
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
 
   // A sequence that arrives in two pieces is still one key.
@@ -100,18 +104,18 @@ TEST(TerminalReadKeyTest, KeysFromAnyInput) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     input.Send("5C");
   });
-  EXPECT_EQ(TerminalReadKey(input.read, true), (std::string{'\0', 116}));
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), true), (std::string{'\0', 116}));
   rest.join();
 
   // An unknown sequence leaves nothing of itself in the input.
   input.Send("\x1b[99;99zq");
-  EXPECT_EQ(TerminalReadKey(input.read, false), "q");
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), "q");
 
   // Draining drops what waits, also half-read keys.
   input.Send("xyz\x1b[");
-  EXPECT_EQ(TerminalReadKey(input.read, false), "x");
-  TerminalDrainKeys(input.read);
-  EXPECT_EQ(TerminalReadKey(input.read, false), "");
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), "x");
+  TerminalDrainKeys(input.ReadEnd());
+  EXPECT_EQ(TerminalReadKey(input.ReadEnd(), false), "");
 }
 
 // A terminating signal ends the wait for a key at once, and the handler
@@ -122,7 +126,7 @@ TEST(TerminalReadKeyTest, SignalEndsTheWait) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     InstallSignalHandlers();
-    const std::string key = TerminalReadKey(input.read, true);
+    const std::string key = TerminalReadKey(input.ReadEnd(), true);
     _exit(key.empty() && PendingSignal() == SIGTERM ? 0 : 1);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -139,7 +143,7 @@ TEST(TerminalModesTest, RawModeIsGivenBackOnceAndWholly) {
   termios before{};
   ASSERT_EQ(tcgetattr(pty.terminal, &before), 0);
 
-  TerminalEnterRawMode(pty.terminal, pty.terminal);
+  TerminalEnterRawMode(pty.Terminal(), pty.Terminal());
   termios raw{};
   ASSERT_EQ(tcgetattr(pty.terminal, &raw), 0);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -149,7 +153,7 @@ TEST(TerminalModesTest, RawModeIsGivenBackOnceAndWholly) {
 
   // Ctrl+C typed on the terminal is a key, not a signal.
   ASSERT_EQ(write(pty.master, "\x03", 1), 1);
-  EXPECT_EQ(TerminalReadKey(pty.terminal, true), "\x03");
+  EXPECT_EQ(TerminalReadKey(pty.Terminal(), true), "\x03");
 
   TerminalRestore();
   termios after{};
@@ -165,11 +169,11 @@ TEST(TerminalModesTest, RawModeIsGivenBackOnceAndWholly) {
   size.ws_row = 40;
   size.ws_col = 120;
   ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
-  TerminalSize(pty.terminal, rows, columns);
+  TerminalSize(pty.Terminal(), rows, columns);
   EXPECT_EQ(rows, 40);
   EXPECT_EQ(columns, 120);
   Pipe notTerminal;
-  TerminalSize(notTerminal.write, rows, columns);
+  TerminalSize(notTerminal.WriteEnd(), rows, columns);
   EXPECT_EQ(rows, 25);
   EXPECT_EQ(columns, 80);
 }
@@ -188,7 +192,7 @@ TEST(TerminalModesTest, CrashGivesTheTerminalBack) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     InstallSignalHandlers();
-    TerminalEnterRawMode(pty.terminal, pty.terminal);
+    TerminalEnterRawMode(pty.Terminal(), pty.Terminal());
     std::abort();
   }
   int status = 0;

@@ -86,10 +86,11 @@ void WriteMetrics(const RunSettings& settings, std::string_view ending, int exit
   (void)ReadWorkingDirectory(report.board);
   report.figures = settings.figures;
   if (settings.audit != nullptr) report.audit = &settings.audit->Counts();
-  report.durationSeconds = static_cast<double>(MonotonicNanoseconds() - settings.startedNs) / 1e9;
+  report.durationSeconds =
+      static_cast<double>(settings.clock->Monotonic() - settings.startedNs) / 1e9;
   report.exitCode = exitCode;
   report.ending = ending;
-  report.endTimeSeconds = WallClockNanoseconds() / 1'000'000'000;
+  report.endTimeSeconds = settings.clock->Wall() / 1'000'000'000;
   if (std::string failure = settings.metrics->Write(report); !failure.empty()) {
     lines.push_back(std::move(failure));
   }

@@ -42,7 +42,7 @@ RunEnding RunFaprobe(std::string_view commandText, const RunSettings& settings) 
   // scan is doing, its files closed when the run returns or its error
   // leaves it; what the scan found.
   const RunRequest asked = RequestFor(commandText, given);
-  ScanWork scan(given.host != nullptr ? *given.host : RealHost());
+  ScanWork scan(given.host != nullptr ? *given.host : RealHost(), *given.clock);
   ScanFindings found;
   RunEnding ending = RunSteps(asked, scan, found, notices);
   ending.counters = found.counters;

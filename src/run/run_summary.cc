@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/time_of_day.h"
 #include "texts/elapsed_time.h"
 #include "texts/round_half_even.h"
 #include "texts/title_box.h"
@@ -23,7 +24,8 @@ void WriteTotal(std::string_view label, int color, std::string_view format, int3
 
 void ShowSummary(const RunRequest& asked, const RunCounters& counters, int32_t startTime) {
   const ColorScheme& colors = asked.colors;
-  const int32_t endTime = RoundHalfToEven(static_cast<double>(ClockSeconds()));
+  const int32_t endTime =
+      RoundHalfToEven(static_cast<double>(TimeOfDaySeconds(*asked.settings.clock)));
   const int32_t elapsed = ElapsedSeconds(startTime, endTime);
 
   ClearScreen();

@@ -546,9 +546,9 @@ RunStop CheckWhilePassingOver(PassOverPoll& poll) {
     return SignalEnding(signalNumber);
   }
   if (ConsoleInputRedirected()) return std::nullopt;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < poll.nextKeyPoll + kPassOverKeyPause) return std::nullopt;
-  poll.nextKeyPoll = now;
+  const int64_t now = poll.clock.Monotonic();
+  if (now < poll.nextKeyPollNs + kPassOverKeyPauseNs) return std::nullopt;
+  poll.nextKeyPollNs = now;
   return CheckEscape();
 }
 
@@ -568,9 +568,9 @@ RunStop ScanAreas(RunState& state) {
   // The workers live as long as the scan: every end of the run (ESC, a
   // signal, an error report) leaves through here, which stops and joins
   // them before the run goes on to its end.
-  Lookahead lookahead(LookaheadWorkersFromEnvironment());
+  Lookahead lookahead(LookaheadWorkersFromEnvironment(), RealWarmerHost(), state.scan.clock);
   // The last record is never visited; with a count of 0 or 1 none is.
-  PassOverPoll poll;
+  PassOverPoll poll(state.scan.clock);
   RunStop stop;
   for (int64_t n = 1; n < areaCount && !stop; ++n) stop = ScanArea(state, lookahead, n, poll);
   if (FileAudit* audit = state.asked.settings.audit) audit->WriteTotals();

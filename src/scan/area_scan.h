@@ -2,8 +2,9 @@
 // shown, updated and written back.
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 
+#include "host/clock.h"
 #include "scan/run_state.h"
 #include "scan/run_stop.h"
 
@@ -19,15 +20,18 @@ RunStop CheckEscape();
 // DATABASE.CFG that were not chosen and the records of DBGROUP.CFG, which a
 // huge or sparse file can make millions. A pending terminating signal stops
 // the run at every record. On a terminal, ESC is polled too, at most once
-// in `kPassOverKeyPause` and not before the walk has lasted that long, so a
+// in `kPassOverKeyPauseNs` and not before the walk has lasted that long, so a
 // walk of a few records takes no key (a key typed ahead for the area prompt
 // stays there) and a walk of millions costs no call per record. Redirected
 // input is not read here: each of its bytes answers one of the scan's own
 // polls.
 struct PassOverPoll {
-  std::chrono::steady_clock::time_point nextKeyPoll = std::chrono::steady_clock::now();
+  explicit PassOverPoll(const Clock& runClock)
+      : clock(runClock), nextKeyPollNs(clock.Monotonic()) {}
+  const Clock& clock;
+  int64_t nextKeyPollNs;  // on the monotonic clock of `clock`
 };
-inline constexpr std::chrono::milliseconds kPassOverKeyPause{10};
+inline constexpr int64_t kPassOverKeyPauseNs = 10'000'000;  // 10 ms
 RunStop CheckWhilePassingOver(PassOverPoll& poll);
 
 // Walks DATABASE.CFG records 1 to count - 1 (a count of 0 or 1 visits

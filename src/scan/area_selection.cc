@@ -31,7 +31,7 @@ RunStop ReadFileAreaGroups(ScanWork& scan, std::string& foundAreas) {
   scan.configFile.OpenForReading(scan.hostFiles, "DBGROUP.CFG", kGroupRecordLength);
   const int64_t groupCount = GroupRecordCount(scan.configFile.LengthInBytes());
   GroupRecord group;
-  PassOverPoll poll;
+  PassOverPoll poll(scan.clock);
   int64_t groupCounter = 0;
   do {
     ++groupCounter;

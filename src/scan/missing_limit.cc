@@ -15,7 +15,7 @@ RunStop CountNewlyMissing(RunState& state, const DatabaseRecord& area, int64_t r
   // The area's lookahead of this pass ends on every way out of it.
   const AreaLookahead ahead(lookahead, state.scan.hostFiles, state.scan.areaFile, filePath(area),
                             recordCount);
-  PassOverPoll poll;
+  PassOverPoll poll(state.scan.clock);
   FileRecord record;
   for (int64_t n = 1; n <= recordCount; ++n) {
     if (RunStop stop = CheckWhilePassingOver(poll)) return stop;

@@ -1,7 +1,5 @@
 #include "scan/progress_line.h"
 
-#include <chrono>
-
 #include "host/signals.h"
 #include "texts/counted.h"
 #include "texts/notice_sink.h"
@@ -23,11 +21,11 @@ std::string ProgressLine(std::string_view area, int64_t filesDone, int64_t elaps
 
 void WriteProgressIfAsked(RunState& state) {
   if (!TakeProgressRequest()) return;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::steady_clock::now() - state.scan.startedAt);
+  const int64_t elapsedSeconds =
+      (state.scan.clock.Monotonic() - state.scan.startedNs) / 1'000'000'000;
   const int64_t done = static_cast<int64_t>(static_cast<uint32_t>(state.found.counters.found)) +
                        static_cast<uint32_t>(state.found.counters.missing);
-  NoteProgress(state.notices, ProgressLine(state.scan.progressArea, done, elapsed.count()));
+  NoteProgress(state.notices, ProgressLine(state.scan.progressArea, done, elapsedSeconds));
 }
 
 }  // namespace faprobe

@@ -4,12 +4,12 @@
 // change it; nothing of it outlives the run.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "dos/find_file.h"
 #include "dos/host_file_system.h"
+#include "host/clock.h"
 #include "host/host.h"
 #include "records/record_file.h"
 #include "records/records.h"
@@ -17,10 +17,13 @@
 namespace faprobe {
 
 struct ScanWork {
-  explicit ScanWork(Host& host) : hostFiles(host) {}
+  ScanWork(Host& host, const Clock& runClock)
+      : hostFiles(host), clock(runClock), startedNs(clock.Monotonic()) {}
 
   // Every lookup and every record file goes through it.
   HostFileSystem hostFiles;
+  // The run's clocks: the key polls and the progress line read them.
+  const Clock& clock;
 
   // The lookup: the path looked up and what it found.
   std::string lookupPath;        // always ends in one NUL
@@ -47,7 +50,7 @@ struct ScanWork {
 
   // For the progress line: when the run started, and the area being
   // checked ("" before the first).
-  std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+  int64_t startedNs;  // on the monotonic clock of `clock`
   std::string progressArea;
 };
 

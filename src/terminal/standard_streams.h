@@ -10,9 +10,21 @@
 
 namespace faprobe {
 
-inline constexpr int kStandardInput = 0;
-inline constexpr int kStandardOutput = 1;
-inline constexpr int kStandardError = 2;
+// A stream the console reads or writes: one of the program's standard
+// streams, or one that stands in for them in a test. Which descriptor or
+// handle it is stays with this layer.
+enum class StandardStream : int {};
+
+inline constexpr StandardStream kStandardInput{0};
+inline constexpr StandardStream kStandardOutput{1};
+inline constexpr StandardStream kStandardError{2};
+// No stream at all: a terminal whose output is not taken.
+inline constexpr StandardStream kNoStream{-1};
+
+// The stream on `descriptor`, a file, pipe or pseudo-terminal that a test
+// opened through the host and hands the console in place of the standard
+// streams.
+StandardStream StreamOnDescriptor(int descriptor);
 
 // How a shell of this host gives a program a standard input that never
 // ends and holds no ESC ("</dev/zero"), for the texts that tell how to run
@@ -25,15 +37,19 @@ extern const char* const kEndlessInputRedirection;
 // host's tools carries it itself.
 extern const std::string_view kHostLineEnd;
 
-// Whether `fd` is a terminal (a console window on Windows).
-bool IsTerminal(int fd);
+// Whether `stream` is a terminal (a console window on Windows).
+bool IsTerminal(StandardStream stream);
 
 // One read or write of up to `count` bytes: how many moved (0 from a read:
 // the end of the input), or -1 with the host's error in `err`. A read that
 // waits for its bytes (a pipe, a device) ends when a terminating signal is
 // noted, with kHostInterrupted, as soon as the signal comes.
-int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err);
-int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err);
+int64_t ReadSome(StandardStream stream, char* bytes, std::size_t count, int& err);
+int64_t WriteSome(StandardStream stream, const char* bytes, std::size_t count, int& err);
+
+// As the host's notes of the same names (host/signals.h), for `stream`.
+bool OutputAbandoned(StandardStream stream);
+bool StopWritingAfterSignal(StandardStream stream, bool progressed);
 
 // Gives each of the standard handles that is closed the null device, so
 // that no file the run opens later can take a standard handle's number: a

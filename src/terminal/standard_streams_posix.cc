@@ -5,22 +5,23 @@
 
 #include "host/retried_posix.h"
 #include "terminal/standard_streams.h"
+#include "terminal/stream_descriptor.h"
 
 namespace faprobe {
 
 const char* const kEndlessInputRedirection = "</dev/zero";
 const std::string_view kHostLineEnd = "\n";
 
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
+bool IsTerminal(StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
 
-int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err) {
-  const ssize_t got = ::read(fd, bytes, count);
+int64_t ReadSome(StandardStream stream, char* bytes, std::size_t count, int& err) {
+  const ssize_t got = ::read(DescriptorOf(stream), bytes, count);
   if (got < 0) err = errno;
   return got;
 }
 
-int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err) {
-  const ssize_t written = ::write(fd, bytes, count);
+int64_t WriteSome(StandardStream stream, const char* bytes, std::size_t count, int& err) {
+  const ssize_t written = ::write(DescriptorOf(stream), bytes, count);
   if (written < 0) err = errno;
   return written;
 }

@@ -8,6 +8,7 @@
 #include "host/signals_win32.h"
 #include "host/thread.h"
 #include "terminal/standard_streams.h"
+#include "terminal/stream_descriptor.h"
 
 namespace faprobe {
 
@@ -127,12 +128,13 @@ int64_t ReadThroughThread(WaitingReads& reads, int fd, char* bytes, std::size_t 
 
 }  // namespace
 
-bool IsTerminal(int fd) {
+bool IsTerminal(StandardStream stream) {
   DWORD mode = 0;
-  return GetConsoleMode(HandleOf(fd), &mode) != 0;
+  return GetConsoleMode(HandleOf(DescriptorOf(stream)), &mode) != 0;
 }
 
-int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err) {
+int64_t ReadSome(StandardStream stream, char* bytes, std::size_t count, int& err) {
+  const int fd = DescriptorOf(stream);
   WaitingReads& reads = Waiting();
   // While the thread holds a waiting read or bytes of another handle, this
   // one is read at once.
@@ -143,10 +145,10 @@ int64_t ReadSome(int fd, char* bytes, std::size_t count, int& err) {
   return ReadThroughThread(reads, fd, bytes, count, err);
 }
 
-int64_t WriteSome(int fd, const char* bytes, std::size_t count, int& err) {
+int64_t WriteSome(StandardStream stream, const char* bytes, std::size_t count, int& err) {
   DWORD put = 0;
   const DWORD asked = count < kLargestCall ? static_cast<DWORD>(count) : kLargestCall;
-  if (WriteFile(HandleOf(fd), bytes, asked, &put, nullptr)) return put;
+  if (WriteFile(HandleOf(DescriptorOf(stream)), bytes, asked, &put, nullptr)) return put;
   err = static_cast<int>(GetLastError());
   return -1;
 }

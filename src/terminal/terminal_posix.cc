@@ -14,6 +14,7 @@
 #include "host/retried_posix.h"
 #include "host/signals.h"
 #include "terminal/standard_streams.h"
+#include "terminal/stream_descriptor.h"
 #include "terminal/terminal.h"
 
 namespace faprobe {
@@ -72,8 +73,9 @@ InputWait Look(int fd, std::string& bytes) {
 
 }  // namespace
 
-int EnterRawMode(int inputFd, int /*outputFd*/) {
-  if (!IsTerminal(inputFd)) return 0;
+int EnterRawMode(StandardStream input, StandardStream /*output*/) {
+  if (!IsTerminal(input)) return 0;
+  const int inputFd = DescriptorOf(input);
   if (const int err = SaveModes(inputFd); err != 0) return err;
   struct termios raw = savedModes;
   // No line editing, echo or signal keys; no flow control or CR
@@ -87,8 +89,9 @@ int EnterRawMode(int inputFd, int /*outputFd*/) {
   return 0;
 }
 
-int EnterOutputOnlyMode(int outputFd) {
-  if (!IsTerminal(outputFd)) return 0;
+int EnterOutputOnlyMode(StandardStream output) {
+  if (!IsTerminal(output)) return 0;
+  const int outputFd = DescriptorOf(output);
   if (const int err = SaveModes(outputFd); err != 0) return err;
   struct termios quiet = savedModes;
   // Only the echo goes: ICANON, ISIG and IEXTEN stay, and with them the
@@ -105,15 +108,17 @@ void RestoreModes() {
   if (fd >= 0 && modesSaved) tcsetattr(fd, TCSANOW, &savedModes);
 }
 
-bool TerminalSizeOf(int fd, int& rows, int& columns) {
+bool TerminalSizeOf(StandardStream stream, int& rows, int& columns) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return false;
   rows = size.ws_row;
   columns = size.ws_col;
   return true;
 }
 
-InputWait WaitForInput(int fd, int timeoutMs, std::string& bytes) {
+InputWait WaitForInput(StandardStream stream, int timeoutMs, std::string& bytes) {
+  const int fd = DescriptorOf(stream);
   if (timeoutMs == 0) return Look(fd, bytes);
   // Terminating signals are blocked outside the wait, so one that comes
   // just before it still ends the wait. The mask is this thread's: the
@@ -142,13 +147,13 @@ InputWait WaitForInput(int fd, int timeoutMs, std::string& bytes) {
   return ReadReady(fd, bytes);
 }
 
-void DropTerminalInput(int fd) {
-  if (IsTerminal(fd)) tcflush(fd, TCIFLUSH);
+void DropTerminalInput(StandardStream stream) {
+  if (IsTerminal(stream)) tcflush(DescriptorOf(stream), TCIFLUSH);
 }
 
-bool WaitForOutputRoom(int fd, int err) {
+bool WaitForOutputRoom(StandardStream stream, int err) {
   if (err != EAGAIN) return false;
-  pollfd output{fd, POLLOUT, 0};
+  pollfd output{DescriptorOf(stream), POLLOUT, 0};
   poll(&output, 1, -1);
   return true;
 }

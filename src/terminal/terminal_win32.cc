@@ -12,6 +12,7 @@
 #include "host/signals_win32.h"
 #include "terminal/console_key_event.h"
 #include "terminal/standard_streams.h"
+#include "terminal/stream_descriptor.h"
 #include "terminal/terminal.h"
 
 namespace faprobe {
@@ -20,7 +21,9 @@ const bool kUnsetTermIsDumb = false;
 
 namespace {
 
-HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+HANDLE HandleOf(StandardStream stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(DescriptorOf(stream)));
+}
 
 struct Saved {
   HANDLE input = INVALID_HANDLE_VALUE;  // raw, with inputMode to give back
@@ -106,11 +109,11 @@ InputWait WaitOnOther(HANDLE input, int timeoutMs, std::string& bytes) {
 
 }  // namespace
 
-int EnterOutputOnlyMode(int outputFd) {
+int EnterOutputOnlyMode(StandardStream outputStream) {
   // The console echoes only what a read of it takes, and no read comes:
   // its input modes, Ctrl+C as a signal among them, stay as they are.
-  if (!IsTerminal(outputFd) || saved.output != INVALID_HANDLE_VALUE) return 0;
-  const HANDLE output = HandleOf(outputFd);
+  if (!IsTerminal(outputStream) || saved.output != INVALID_HANDLE_VALUE) return 0;
+  const HANDLE output = HandleOf(outputStream);
   if (!GetConsoleMode(output, &saved.outputMode)) return static_cast<int>(GetLastError());
   const DWORD vt = saved.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
                    DISABLE_NEWLINE_AUTO_RETURN;
@@ -122,9 +125,9 @@ int EnterOutputOnlyMode(int outputFd) {
   return 0;
 }
 
-int EnterRawMode(int inputFd, int outputFd) {
-  if (IsTerminal(inputFd) && saved.input == INVALID_HANDLE_VALUE) {
-    const HANDLE input = HandleOf(inputFd);
+int EnterRawMode(StandardStream inputStream, StandardStream outputStream) {
+  if (IsTerminal(inputStream) && saved.input == INVALID_HANDLE_VALUE) {
+    const HANDLE input = HandleOf(inputStream);
     if (!GetConsoleMode(input, &saved.inputMode)) return static_cast<int>(GetLastError());
     // Keys and resizes only: no line editing, no echo, Ctrl+C as a key.
     if (!SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
@@ -132,7 +135,7 @@ int EnterRawMode(int inputFd, int outputFd) {
     }
     saved.input = input;
   }
-  return EnterOutputOnlyMode(outputFd);
+  return EnterOutputOnlyMode(outputStream);
 }
 
 void RestoreModes() {
@@ -147,26 +150,26 @@ void RestoreModes() {
   }
 }
 
-bool TerminalSizeOf(int fd, int& rows, int& columns) {
+bool TerminalSizeOf(StandardStream stream, int& rows, int& columns) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(HandleOf(fd), &info)) return false;
+  if (!GetConsoleScreenBufferInfo(HandleOf(stream), &info)) return false;
   rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   columns = info.srWindow.Right - info.srWindow.Left + 1;
   return rows > 0 && columns > 0;
 }
 
-InputWait WaitForInput(int fd, int timeoutMs, std::string& bytes) {
+InputWait WaitForInput(StandardStream stream, int timeoutMs, std::string& bytes) {
   if (PendingSignal() != 0) return InputWait::kSignal;
-  const HANDLE input = HandleOf(fd);
-  return IsTerminal(fd) ? WaitOnConsole(input, timeoutMs, bytes)
-                        : WaitOnOther(input, timeoutMs, bytes);
+  const HANDLE input = HandleOf(stream);
+  return IsTerminal(stream) ? WaitOnConsole(input, timeoutMs, bytes)
+                            : WaitOnOther(input, timeoutMs, bytes);
 }
 
-void DropTerminalInput(int fd) {
-  if (IsTerminal(fd)) FlushConsoleInputBuffer(HandleOf(fd));
+void DropTerminalInput(StandardStream stream) {
+  if (IsTerminal(stream)) FlushConsoleInputBuffer(HandleOf(stream));
 }
 
-bool WaitForOutputRoom(int /*fd*/, int /*err*/) {
+bool WaitForOutputRoom(StandardStream /*stream*/, int /*err*/) {
   return false;  // console and pipe writes wait by themselves
 }
 

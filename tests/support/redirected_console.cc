@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "host/file.h"
+#include "terminal/standard_streams.h"
 
 namespace faprobe::test {
 
@@ -24,7 +25,8 @@ RedirectedConsole StartRedirectedConsole(std::string_view input, OutputForm form
   console.inputFd = OpenFile(inputPath.string(), FileAccess::kRead, err);
   console.outputFd = OpenFile(outputPath.string(), FileAccess::kReadWrite, err);
   if (console.inputFd < 0 || console.outputFd < 0) throw std::runtime_error("open");
-  ConsoleStartOn(console.inputFd, console.outputFd, {}, form, keys);
+  ConsoleStartOn(StreamOnDescriptor(console.inputFd), StreamOnDescriptor(console.outputFd), {},
+                 form, keys);
   return console;
 }
 
@@ -53,7 +55,7 @@ void StopRedirectedConsole(RedirectedConsole& console) {
     int err = 0;
     return OpenNullDevice(err);
   }();
-  ConsoleStartOn(null, null);
+  ConsoleStartOn(StreamOnDescriptor(null), StreamOnDescriptor(null));
 }
 
 }  // namespace faprobe::test
