@@ -619,9 +619,11 @@ HostStatus FakeHost::FlushToDisk(const FileHandle& file) {
   return result;
 }
 
-HostStatus FakeHost::WriteRefusal(const std::string& path) {
+// What a write to the entry `path` (a file, or a directory to make a file
+// in) would meet: no entry, or one that may not be written.
+HostStatus FakeHost::RefusalOf(HostCall call, const std::string& path) {
   std::unique_lock lock(mutex_);
-  Verdict verdict = Enter(HostCall::kWriteRefusal, path, lock);
+  Verdict verdict = Enter(call, path, lock);
   HostStatus result = HostStatus::Failed(verdict.error);
   if (verdict.error == 0) {
     const std::shared_ptr<Node> node = Find(path);
@@ -635,20 +637,12 @@ HostStatus FakeHost::WriteRefusal(const std::string& path) {
   return result;
 }
 
+HostStatus FakeHost::WriteRefusal(const std::string& path) {
+  return RefusalOf(HostCall::kWriteRefusal, path);
+}
+
 HostStatus FakeHost::CreateRefusal(const std::string& directory) {
-  std::unique_lock lock(mutex_);
-  Verdict verdict = Enter(HostCall::kCreateRefusal, directory, lock);
-  HostStatus result = HostStatus::Failed(verdict.error);
-  if (verdict.error == 0) {
-    const std::shared_ptr<Node> node = Find(directory);
-    if (node == nullptr) {
-      result = HostStatus::Failed(kHostNoSuchEntry);
-    } else if (!node->writable) {
-      result = HostStatus::Failed(kHostAccessDenied);
-    }
-  }
-  Leave(verdict, lock);
-  return result;
+  return RefusalOf(HostCall::kCreateRefusal, directory);
 }
 
 namespace {

@@ -171,6 +171,7 @@ class FakeHost final : public Host {
   Verdict Enter(HostCall call, const std::string& path, std::unique_lock<std::mutex>& lock);
   void Leave(Verdict& verdict, std::unique_lock<std::mutex>& lock);
   std::shared_ptr<Node> Find(const std::string& path) const;
+  HostStatus RefusalOf(HostCall call, const std::string& path);
   std::shared_ptr<Node> Make(const std::string& path, bool directory);
   HostResult<FileHandle> OpenNode(const std::string& path, std::shared_ptr<Node> node, bool read,
                                   bool write);
