@@ -110,9 +110,8 @@ int SetWritePosition(int fd, int64_t offset) {
 }
 
 int64_t WriteAtPosition(int fd, const uint8_t* bytes, std::size_t count, int& err) {
-  constexpr DWORD kLargestCall = DWORD{1} << 30;
   DWORD put = 0;
-  const DWORD asked = count < kLargestCall ? static_cast<DWORD>(count) : kLargestCall;
+  const auto asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
   if (WriteFile(HandleOf(fd), bytes, asked, &put, nullptr)) return put;
   err = static_cast<int>(GetLastError());
   return -1;
