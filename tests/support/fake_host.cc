@@ -162,58 +162,52 @@ void FakeHost::AddRule(Rule rule) {
   rules_.push_back(std::make_shared<Rule>(std::move(rule)));
 }
 
-void FakeHost::Fail(HostCall call, const std::string& path, int error, int count, int skip) {
-  Rule rule;
-  rule.kind = Rule::Kind::kFail;
+namespace {
+
+// A rule of `kind` for the calls `call` of `path` (every path when empty),
+// passing over the first `skip` of them.
+FakeHost::Rule RuleOf(FakeHost::Rule::Kind kind, HostCall call, const std::string& path, int skip) {
+  FakeHost::Rule rule;
+  rule.kind = kind;
   rule.call = call;
   rule.path = path;
+  rule.skip = skip;
+  return rule;
+}
+
+}  // namespace
+
+void FakeHost::Fail(HostCall call, const std::string& path, int error, int count, int skip) {
+  Rule rule = RuleOf(Rule::Kind::kFail, call, path, skip);
   rule.error = error;
   rule.count = count;
-  rule.skip = skip;
   AddRule(std::move(rule));
 }
 
 void FakeHost::Interrupt(HostCall call, const std::string& path, std::size_t moved, int count,
                          int skip) {
-  Rule rule;
-  rule.kind = Rule::Kind::kInterrupt;
-  rule.call = call;
-  rule.path = path;
+  Rule rule = RuleOf(Rule::Kind::kInterrupt, call, path, skip);
   rule.moved = moved;
   rule.count = count;
-  rule.skip = skip;
   AddRule(std::move(rule));
 }
 
 void FakeHost::Before(HostCall call, const std::string& path, std::function<void(FakeHost&)> change,
                       int skip) {
-  Rule rule;
-  rule.kind = Rule::Kind::kBefore;
-  rule.call = call;
-  rule.path = path;
+  Rule rule = RuleOf(Rule::Kind::kBefore, call, path, skip);
   rule.change = std::move(change);
-  rule.skip = skip;
   AddRule(std::move(rule));
 }
 
 void FakeHost::After(HostCall call, const std::string& path, std::function<void(FakeHost&)> change,
                      int skip) {
-  Rule rule;
-  rule.kind = Rule::Kind::kAfter;
-  rule.call = call;
-  rule.path = path;
+  Rule rule = RuleOf(Rule::Kind::kAfter, call, path, skip);
   rule.change = std::move(change);
-  rule.skip = skip;
   AddRule(std::move(rule));
 }
 
 void FakeHost::Hang(HostCall call, const std::string& path, int skip) {
-  Rule rule;
-  rule.kind = Rule::Kind::kHang;
-  rule.call = call;
-  rule.path = path;
-  rule.skip = skip;
-  AddRule(std::move(rule));
+  AddRule(RuleOf(Rule::Kind::kHang, call, path, skip));
 }
 
 bool FakeHost::WaitUntilHung(int seconds) {
